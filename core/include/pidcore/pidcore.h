@@ -1,0 +1,69 @@
+// Public interface of the simulation core: from the texts of the three value
+// boxes to the points of the three series, or an error with its message.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pidcore {
+
+// Line access to one value box. Line k (from 0) is the text between the k-th
+// and the (k+1)-th line break, without the break; a line the box does not have
+// reads as empty text.
+class TMemoLines {
+public:
+    virtual ~TMemoLines() = default;
+    virtual std::string Line(std::size_t k) const = 0;
+};
+
+// Lines of a plain text in which CR LF, a lone CR and a lone LF each end a line.
+class TTextLines final : public TMemoLines {
+public:
+    explicit TTextLines(std::string_view text);
+    std::string Line(std::size_t k) const override;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+struct TPoint {
+    double X;
+    double Y;
+};
+
+// A chart series as the runs see it. Points arrive in the order the run
+// produced them, in batches; a sink may throw (e.g. std::bad_alloc when its
+// memory budget is spent) after keeping any prefix of the batch.
+class TSeriesSink {
+public:
+    virtual ~TSeriesSink() = default;
+    virtual void Clear() = 0;
+    virtual void Add(std::span<const TPoint> points) = 0;
+};
+
+// A value that does not convert: "'<line>' is not a valid integer value", ...
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One of the three arithmetic faults that stop a run.
+class EMathError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Empties the three series, reads and converts the sixteen values and runs
+// both controllers. Returns when the command completed; otherwise throws
+// EConvertError, EMathError or whatever a sink threw, leaving in the series the
+// points handed before the failure. decimalSeparator is the user's decimal
+// symbol (a Unicode code point; the lines are UTF-8).
+void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
+                TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
+                char32_t decimalSeparator);
+
+}  // namespace pidcore

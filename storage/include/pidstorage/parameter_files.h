@@ -1,0 +1,33 @@
+// The three value boxes' texts in "memo1.txt", "memo3.txt" and "memo5.txt" of
+// the current directory.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace pidstorage {
+
+// A value box as the parameter files see it: its whole text as bytes, lines
+// separated by CR LF.
+class TMemoText {
+public:
+    virtual ~TMemoText() = default;
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// A file that cannot be opened, created or written, or a text too large for a box.
+class EFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Loads memo1.txt, memo3.txt, memo5.txt in that order; the first failure
+// throws and leaves the later boxes untouched.
+void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5);
+
+// Saves the three boxes in the same order; the first failure throws and the
+// later files keep their old contents.
+void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5);
+
+}  // namespace pidstorage
