@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "memo_double.h"
 #include "scratch_directory.h"
 
@@ -5,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TOpenFailureCase{"Memo3LockedByAWriter", 1, EWOULDBLOCK, LockForWriting},
                       TOpenFailureCase{"Memo5LinkLoop", 2, ELOOP, MakeLinkLoop}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TScratchDirectoryTest, AFileTheUserMayNotReadCannotBeOpened)
+{
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    for (const auto& file : kFiles)
+        WriteFile(file, "x");
+    ASSERT_EQ(::chmod("memo3.txt", 0200), 0);
+    // Root reads anything, so the load runs as an ordinary user.
+    const auto result = RunInChild(BecomeUnprivilegedUser, [] {
+        TStringMemo memo1, memo3, memo5;
+        LoadParameterFiles(memo1, memo3, memo5);
+    });
+    EXPECT_EQ(result.ExitCode, 1) << result.Message;
+    EXPECT_EQ(result.Message, FileMessage("Cannot open file", "memo3.txt", EACCES));
+}
 
 // ---- Capacity ------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <pidstorage/parameter_files.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TLinkCase{"DanglingGetsItsTargetCreated",
                                 [] { fs::create_symlink("real/memo.txt", "memo1.txt"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveTest, AFifoInTheFilesPlaceIsWrittenThroughNotReplaced)
+{
+    // Stands for any device a link may name (/dev/null, a terminal): a
+    // rename would put a plain file in its place.
+    ASSERT_EQ(::mkfifo("pipe", 0666), 0);
+    fs::create_symlink("pipe", "memo1.txt");
+    const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    SaveParameterFiles(TStringMemo("1\r\n2"), TStringMemo("3"), TStringMemo("5"));
+
+    char buffer[16];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "1\r\n2");
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+    EXPECT_EQ(fs::read_symlink("memo1.txt"), "pipe");
+    EXPECT_EQ(ReadFile("memo3.txt"), "3");
+}
 
 // ---- Permissions and owner -------------------------------------------------
 
