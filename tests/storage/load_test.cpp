@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TOpenFailureCase{"Memo5LinkLoop", 2, ELOOP, MakeLinkLoop}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TScratchDirectoryTest, AFileTheUserMayNotReadCannotBeOpened)
+using LoadTest = TScratchDirectoryTest;
+
+TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened)
 {
     ASSERT_EQ(::chmod(".", 0755), 0);
     for (const auto& file : kFiles)
