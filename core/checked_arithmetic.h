@@ -47,7 +47,7 @@ struct TCheckedArithmetic {
     static long double Mul(long double a, long double b) { return CheckedResult(a * b); }
     static long double Div(long double a, long double b) {
         if (b == 0) [[unlikely]] {
-            if (a == 0 || std::isnan(a)) ThrowInvalidOperation();
+            if (a == 0) ThrowInvalidOperation();
             ThrowDivisionByZero();
         }
         return CheckedResult(a / b);
