@@ -166,12 +166,17 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     EXPECT_TRUE(SamePoints(series3.points, {{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
 }
 
+// The largest Limit still runs from step 0 (Limit + 1 must not wrap); a sink
+// out of memory ends the run, keeping what it took.
 TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     TLoopState state;
     TRecordingSink series1(3000);
-    EXPECT_THROW(RunNormalPid(Level(10000, 1), Normal(0.5L, 0, 0, 1), state, series1),
+    EXPECT_THROW(RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1),
+                              Normal(0.5L, 0, 0, 1), state, series1),
                  std::bad_alloc);
-    EXPECT_EQ(series1.points.size(), 3000u);
+    ASSERT_EQ(series1.points.size(), 3000u);
+    for (std::size_t k = 0; k < series1.points.size(); ++k)
+        ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
 }
 
 }  // namespace
