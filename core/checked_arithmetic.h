@@ -21,16 +21,6 @@ inline constexpr const char* kOverflowMessage = "Floating point overflow";
 [[noreturn]] void ThrowInvalidOperation();
 [[noreturn]] void ThrowOverflow();
 
-// The smallest magnitude that rounds to infinity as a double: the largest
-// double plus half of its last unit (ties go to the even, infinite, side).
-inline constexpr long double kDoubleOverflowThreshold =
-    static_cast<long double>(std::numeric_limits<double>::max()) + 0x1p970L;
-
-// True when v is finite and becomes a finite double; false for NaN.
-inline bool FitsDouble(long double v) {
-    return std::fabs(v) < kDoubleOverflowThreshold;
-}
-
 // Operands are always finite here, so an infinite result is an overflow and a
 // NaN result an invalid operation.
 inline long double CheckedResult(long double r) {

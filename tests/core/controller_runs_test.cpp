@@ -155,6 +155,25 @@ TEST(ControllerRunsTest, UnstableLoopEndsWithTheLastPointThatFitsADouble) {
     EXPECT_TRUE(SamePoints(runs.series1.points, expected));
 }
 
+// The setpoint steps from 0 to 1 at step j + 1, the output then jumps to
+// 2^1000 and next to about -2^2000, which only the extended format holds: the
+// point after (j + 2, 2^1000) overflows. Positions around the points where the
+// run hands its points over in bulk.
+TEST(ControllerRunsTest, OverflowWhereverItFalls) {
+    for (const std::int32_t j : {508, 509, 510, 1020, 1021, 2044, 2045}) {
+        TScheduleParams schedule = Level(5000, 0);
+        schedule.Interval1 = j + 1;
+        schedule.A2 = -1;
+        std::vector<TPoint> expected;
+        for (std::int32_t i = 0; i <= j + 1; ++i) expected.push_back({static_cast<double>(i), 0});
+        expected.push_back({static_cast<double>(j + 2), 0x1p1000});
+
+        const TBothRuns runs(schedule, Normal(0x1p1000L, 0, 0, 1), kQuietScaled);
+        EXPECT_EQ(runs.error, kOverflow) << j;
+        EXPECT_TRUE(SamePoints(runs.series1.points, expected)) << j;
+    }
+}
+
 TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     TLoopState state;
     state.Integral = 3;
