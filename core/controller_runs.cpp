@@ -1,0 +1,139 @@
+#include "controller_runs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "checked_arithmetic.h"
+
+namespace pidcore {
+namespace {
+
+// One step's update after the setpoint r is known, in the order and grouping
+// the loop defines. Written once for both kinds of arithmetic so that the
+// checked replay of a step computes exactly what the fast pass computed.
+template <class A>
+void NormalUpdate(const TNormalPidParams& k, long double r, TLoopState& st) {
+    st.Error = A::Sub(r, st.Output);
+    const long double errorDt = A::Mul(st.Error, k.Dt);
+    st.Integral = A::Add(errorDt, st.Integral);
+    const long double change = A::Sub(st.Error, st.PrevError);
+    st.Derivative = A::Div(change, k.Dt);
+    st.PrevError = st.Error;
+    const long double proportional = A::Mul(st.Error, k.Kp);
+    const long double integral = A::Mul(st.Integral, k.Ki);
+    const long double pi = A::Add(proportional, integral);
+    const long double derivative = A::Mul(st.Derivative, k.Kd);
+    const long double command = A::Add(pi, derivative);
+    const long double increment = A::Mul(command, k.Dt);
+    st.Output = A::Add(increment, st.Output);
+}
+
+template <class A>
+void ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
+    const long double rs = A::Mul(r, k.Pot);
+    const long double ys = A::Mul(st.Output, k.Pot);
+    st.Error = A::Sub(rs, ys);
+    st.Integral = A::Add(st.Integral, st.Error);
+    st.Derivative = A::Sub(st.Error, st.PrevError);
+    st.PrevError = st.Error;
+    const long double proportional = A::Mul(st.Error, k.Kp);
+    const long double integral = A::Mul(st.Integral, k.Ki);
+    const long double pi = A::Add(proportional, integral);
+    const long double derivative = A::Mul(st.Derivative, k.Kd);
+    const long double command = A::Add(pi, derivative);
+    st.Output = A::Add(command, rs);
+}
+
+void HandChecked(TSeriesSink& sink, double x, long double y) {
+    const TPoint point{x, CheckedNarrow(y)};
+    sink.Add(std::span<const TPoint>(&point, 1));
+}
+
+// Steps are computed in chunks with plain arithmetic into a local buffer and
+// handed to the sinks a chunk at a time: no virtual call and no allocation per
+// step, and nothing on the arithmetic's critical path but the arithmetic.
+//
+// A fault is seen after the fact: an overflow or invalid operation leaves an
+// infinity or NaN that reaches the output (nothing divides by a computed value,
+// nothing is compared or dropped) and then stays in it, so every later point
+// and the chunk's final output carry it; a point beyond the double range is an
+// infinity itself. Each point adds y - y (0 unless y is infinite or NaN) to a
+// running sum. When a chunk shows a fault, it is replayed from its saved state
+// with a check on every operation and the points handed one by one, which
+// stops at the very operation that faulted. Chunks are small enough for the
+// buffers to stay in the first-level cache.
+constexpr std::int64_t kChunkSteps = 512;
+
+}  // namespace
+
+void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
+                  TLoopState& state, TSeriesSink& series1) {
+    state.Output = 0;
+    std::array<TPoint, kChunkSteps> points1;
+    const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
+    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
+        const std::int64_t count = std::min(kChunkSteps, end - first);
+        TLoopState s = state;
+        double faults = 0;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            const auto y = static_cast<double>(s.Output);
+            points1[k] = {static_cast<double>(i), y};
+            faults += y - y;
+            NormalUpdate<TPlainArithmetic>(params, SetpointWith<TPlainArithmetic>(schedule, i), s);
+        }
+        if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
+            state = s;
+            series1.Add(std::span<const TPoint>(points1.data(), count));
+            continue;
+        }
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            HandChecked(series1, static_cast<double>(i), state.Output);
+            NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
+        }
+    }
+}
+
+void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
+                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3) {
+    state.Output = 0;
+    std::array<TPoint, kChunkSteps> points2;
+    std::array<TPoint, kChunkSteps> points3;
+    const std::int64_t end = std::int64_t{schedule.Limit} + 1;
+    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
+        const std::int64_t count = std::min(kChunkSteps, end - first);
+        TLoopState s = state;
+        double faults = 0;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            const auto x = static_cast<double>(i);
+            const auto y = static_cast<double>(s.Output);
+            points2[k] = {x, y};
+            const long double r = SetpointWith<TPlainArithmetic>(schedule, i);
+            const auto yr = static_cast<double>(r);
+            points3[k] = {x, yr};
+            faults += (y - y) + (yr - yr);
+            ScaledUpdate<TPlainArithmetic>(params, r, s);
+        }
+        if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
+            state = s;
+            series2.Add(std::span<const TPoint>(points2.data(), count));
+            series3.Add(std::span<const TPoint>(points3.data(), count));
+            continue;
+        }
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            const auto x = static_cast<double>(i);
+            HandChecked(series2, x, state.Output);
+            const long double r = SetpointAt(schedule, i);
+            HandChecked(series3, x, r);
+            ScaledUpdate<TCheckedArithmetic>(params, r, state);
+        }
+    }
+}
+
+}  // namespace pidcore
