@@ -10,7 +10,7 @@ namespace {
 TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
                        const std::function<double(const std::vector<double>&)>& labelSize) {
     TAxisLayout axis;
-    axis.map = {range.min, range.max, from, to};
+    axis.map = TAxisMap(range.min, range.max, from, to);
     if (axis.map.Degenerate()) {
         axis.labels = {range.min};
         return axis;
