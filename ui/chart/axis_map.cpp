@@ -2,5 +2,5 @@
 
 double TAxisMap::ValueAt(double pixel) const {
     if (Degenerate() || to == from) return min;
-    return min + (pixel - from) * (max - min) / (to - from);
+    return min + (pixel - from) / (to - from) * Half(min, max) * 2;
 }

@@ -9,7 +9,7 @@
 struct TAxisMap {
     TAxisMap() = default;
     TAxisMap(double min, double max, int from, int to)
-        : min(min), max(max), from(from), to(to), scale_(max > min ? (to - from) / (max - min) : 0) {}
+        : min(min), max(max), from(from), to(to), scale_(max > min ? (to - from) / Half(min, max) : 0) {}
 
     double min = 0;  // the value range shown
     double max = 0;
@@ -24,7 +24,7 @@ struct TAxisMap {
     // value, so sorted values give sorted pixels.
     std::int64_t Snap(double value) const {
         if (Degenerate()) return (static_cast<std::int64_t>(from) + to) / 2;
-        double pixel = std::floor(from + (value - min) * scale_ + 0.5);
+        double pixel = std::floor(from + (value * 0.5 - min * 0.5) * scale_ + 0.5);
         if (!(pixel >= -kFarthest)) pixel = -kFarthest;  // also NaN
         if (pixel > kFarthest) pixel = kFarthest;
         return static_cast<std::int64_t>(pixel);
@@ -35,5 +35,8 @@ struct TAxisMap {
 
 private:
     static constexpr double kFarthest = 1e12;
+    // Half the distance from a to b: finite for any finite a and b, where
+    // the distance itself may overflow.
+    static double Half(double a, double b) { return b * 0.5 - a * 0.5; }
     double scale_ = 0;
 };
