@@ -2,6 +2,7 @@
 #include "chart_fixture.h"
 
 #include "axis_labels.h"
+#include "chart_render.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +153,11 @@ TEST(ChartRender, LabelStepIsTheSmallestThatFits) {
             }
         }
     }
+}
+
+// "Arial" or its metric twin, so labels take the room they are laid out for.
+TEST(ChartRender, LabelFontIsArialOrItsMetricTwin) {
+    const QString family = QFontInfo(ChartLabelFont()).family();
+    EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
+    EXPECT_EQ(ChartLabelFont().pointSize(), 8);
 }
