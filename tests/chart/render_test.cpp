@@ -161,3 +161,15 @@ TEST(ChartRender, LabelFontIsArialOrItsMetricTwin) {
     EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
     EXPECT_EQ(ChartLabelFont().pointSize(), 8);
 }
+
+// A window shrunk to almost nothing still draws (what fits) without failing.
+TEST(ChartRender, TinySizes) {
+    for (const QSize size : {QSize(1, 1), QSize(7, 5), QSize(40, 30), QSize(2000, 12)}) {
+        TChartFixture f;
+        f.series[0]->Add(RandomWalk(500, 5));
+        f.chart.resize(size);
+        const QImage image = f.chart.Render();
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(f.chart.Render(TSegmentMode::EverySegment), image);
+    }
+}

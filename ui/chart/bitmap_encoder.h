@@ -1,4 +1,4 @@
-// Uncompressed Windows BMP files: the bytes of a whole file for an image.
+// Uncompressed BMP files: the bytes of a whole file for an image.
 #pragma once
 
 #include <QImage>
