@@ -1,13 +1,49 @@
 #include <pidcore/pidcore.h>
 
+#include "controller_runs.h"
+#include "value_conversion.h"
+
 namespace pidcore {
 
-void RunCommand(const TMemoLines&, const TMemoLines&, const TMemoLines&,
-                TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3, char32_t) {
+void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
+                TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
+                char32_t decimalSeparator) {
+    TLoopState state;
+    state.Integral = 0;
+    state.PrevError = 0;
+
     series1.Clear();
     series2.Clear();
     series3.Clear();
-    throw EConvertError("not built yet");
+
+    // Each line is converted as soon as it is read: the first bad one ends
+    // the command before any later line is looked at.
+    TScheduleParams schedule;
+    schedule.Limit = ConvertInteger(memo5.Line(0));
+    schedule.Interval1 = ConvertInteger(memo5.Line(1));
+    schedule.Interval2 = ConvertInteger(memo5.Line(2));
+    schedule.Interval3 = ConvertInteger(memo5.Line(3));
+    schedule.Rise = ConvertReal(memo5.Line(4), decimalSeparator);
+    schedule.A1 = ConvertInteger(memo5.Line(5));
+    schedule.A2 = ConvertInteger(memo5.Line(6));
+    schedule.A3 = ConvertInteger(memo5.Line(7));
+
+    TNormalPidParams normal;
+    normal.Kp = ConvertReal(memo3.Line(0), decimalSeparator);
+    normal.Ki = ConvertReal(memo3.Line(1), decimalSeparator);
+    normal.Kd = ConvertReal(memo3.Line(2), decimalSeparator);
+    normal.Dt = ConvertReal(memo3.Line(3), decimalSeparator);
+
+    RunNormalPid(schedule, normal, state, series1);
+
+    // Read only now: a bad line here leaves the first run drawn in full.
+    TScaledPidParams scaled;
+    scaled.Kp = ConvertReal(memo1.Line(0), decimalSeparator);
+    scaled.Ki = ConvertReal(memo1.Line(1), decimalSeparator);
+    scaled.Kd = ConvertReal(memo1.Line(2), decimalSeparator);
+    scaled.Pot = ConvertReal(memo1.Line(3), decimalSeparator);
+
+    RunScaledPid(schedule, scaled, state, series2, series3);
 }
 
 }  // namespace pidcore

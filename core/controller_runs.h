@@ -1,0 +1,46 @@
+// The two closed loops: a normal PID over an integrating plant stepped by Dt,
+// and a PID on setpoint and output scaled by Pot.
+#pragma once
+
+#include <pidcore/pidcore.h>
+
+#include "setpoint_schedule.h"
+
+namespace pidcore {
+
+struct TNormalPidParams {
+    long double Kp = 0;
+    long double Ki = 0;
+    long double Kd = 0;
+    long double Dt = 0;
+};
+
+struct TScaledPidParams {
+    long double Kp = 0;
+    long double Ki = 0;
+    long double Kd = 0;
+    long double Pot = 0;
+};
+
+// One click's controller state. Integral and PrevError carry over from the
+// normal run into the scaled one.
+struct TLoopState {
+    long double Output = 0;
+    long double Error = 0;
+    long double Integral = 0;
+    long double Derivative = 0;
+    long double PrevError = 0;
+};
+
+// Steps 0 .. schedule.Limit, handing (i, output before the step) to series1.
+// Throws EMathError at the operation that faults; the points handed before
+// it stay with the series.
+void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
+                  TLoopState& state, TSeriesSink& series1);
+
+// As above with the scaled loop: (i, output) to series2, (i, setpoint) to
+// series3.
+void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
+                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3);
+
+}  // namespace pidcore

@@ -1,0 +1,9 @@
+#include "setpoint_schedule.h"
+
+namespace pidcore {
+
+long double SetpointAt(const TScheduleParams& params, std::int32_t i) {
+    return SetpointWith<TCheckedArithmetic>(params, i);
+}
+
+}  // namespace pidcore
