@@ -2,10 +2,15 @@
 // the current directory.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
 namespace pidstorage {
+
+// The most a value box takes, in bytes of its text after line-break
+// normalisation. Keeps loading well under a second and the box responsive.
+inline constexpr std::size_t kMemoCapacity = 16 * 1024 * 1024;
 
 // A value box as the parameter files see it: its whole text as bytes, lines
 // separated by CR LF.

@@ -1,0 +1,111 @@
+#include "atomic_file.h"
+
+#include "file_errors.h"
+#include "file_handle.h"
+#include "link_target.h"
+#include "temporary_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pidstorage {
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw StreamWriteError();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The old way, for the cases a rename cannot serve: a device or FIFO in the
+// file's place, or a writable file in a directory we may not add to.
+void RewriteInPlace(const std::string& name, TFileHandle& file, std::string_view bytes, bool truncate)
+{
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
+        throw CannotCreateFileError(name, errno);
+    if (truncate && ::ftruncate(file.Get(), 0) != 0)
+        throw CannotCreateFileError(name, errno);
+    WriteAll(file.Get(), bytes);
+    if (file.Close() != 0)
+        throw StreamWriteError();
+}
+
+void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old)
+{
+    // Only root, or an owner moving between own groups, may do this; anyone
+    // else gets the file as their own, which is what an editor's save gives.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not ours to change: the contents matter, the owner is a courtesy.
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        throw CannotCreateFileError(name, errno);
+}
+
+// Makes the rename itself durable. It has happened already and either name
+// holds whole contents, so a directory that cannot be flushed is no failure.
+void SyncDirectory(const std::string& directory)
+{
+    TFileHandle handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.IsOpen())
+        ::fsync(handle.Get());
+}
+
+}  // namespace
+
+void SaveFileAtomically(const std::string& name, std::string_view bytes)
+{
+    const std::string target = FinalLinkTarget(name);
+
+    // A rename would replace even a file we may not write, so ask the file
+    // itself first: read-only, no access, a directory, a running program.
+    // Opening without O_TRUNC leaves it untouched.
+    TFileHandle old(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!old.IsOpen() && errno != ENOENT)
+        throw CannotCreateFileError(name, errno);
+
+    struct stat oldStatus {};
+    if (old.IsOpen()) {
+        // Held to the end, so a concurrent load or save of ours waits its turn.
+        if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            throw CannotCreateFileError(name, errno);
+        if (::fstat(old.Get(), &oldStatus) != 0)
+            throw CannotCreateFileError(name, errno);
+        if (!S_ISREG(oldStatus.st_mode)) {
+            RewriteInPlace(name, old, bytes, false);
+            return;
+        }
+    }
+
+    TTemporaryFile temporary(DirectoryOf(target), BaseNameOf(target));
+    if (!temporary.IsOpen()) {
+        const int errnum = errno;
+        if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {
+            RewriteInPlace(name, old, bytes, true);
+            return;
+        }
+        throw CannotCreateFileError(name, errnum);
+    }
+    if (old.IsOpen())
+        KeepOwnerAndMode(name, temporary.Get(), oldStatus);
+
+    WriteAll(temporary.Get(), bytes);
+    if (::fsync(temporary.Get()) != 0 || temporary.Close() != 0)
+        throw StreamWriteError();
+    if (temporary.Replace(target) != 0)
+        throw CannotCreateFileError(name, errno);
+    SyncDirectory(DirectoryOf(target));
+}
+
+}  // namespace pidstorage

@@ -1,0 +1,21 @@
+// Saving a parameter file so that no failure can cost the old contents.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pidstorage {
+
+// Replaces the contents of name (relative to the current directory) with
+// bytes: a new file beside it is written and flushed to disk, then renamed over
+// it. Until that rename the old file stays whole; whatever fails, the new file
+// is removed again. A symbolic link stays a link and its target is replaced;
+// the new file keeps the old one's owner and mode, or gets those of any newly
+// created file.
+//
+// Fails with "Cannot create file" when the existing file may not be written
+// (read-only, no access, locked, a directory) or the new file cannot be made,
+// and with "Stream write error" when the bytes do not all reach the disk.
+void SaveFileAtomically(const std::string& name, std::string_view bytes);
+
+}  // namespace pidstorage

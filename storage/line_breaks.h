@@ -1,0 +1,13 @@
+// Line breaks of a loaded parameter file as a value box holds them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pidstorage {
+
+// Every CR LF stays; every lone CR and every lone LF becomes CR LF (so LF CR
+// gives two breaks). All other bytes pass through unchanged.
+std::string NormaliseLineBreaks(std::string_view bytes);
+
+}  // namespace pidstorage
