@@ -147,6 +147,11 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FitFrameOnce();
+}
+
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     FitFrameOnce();
