@@ -1,26 +1,211 @@
 #include "chart.h"
 
+#include "bitmap_file.h"
+#include "chart_render.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
-TChart::TChart(QWidget* parent) : QWidget(parent) {}
+#include <cmath>
+
+namespace {
+
+// A rubber band must span more than this many pixels both ways to count.
+constexpr int kZoomThreshold = 16;
+
+// Presses on the axis lines and their ticks also start a zoom.
+QRect ZoomArea(const QRect& plot) {
+    const int axisRoom = 2 + kAxisTick;
+    return plot.adjusted(-axisRoom, 0, 0, axisRoom);
+}
+
+}  // namespace
+
+TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::HalfOfPhysicalMemory()) {}
+
+TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
+    // Every pixel is painted from the cached image.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TChart::~TChart() = default;
 
 TLineSeries* TChart::AddSeries(QColor color) {
-    series_.push_back(std::make_unique<TLineSeries>(color));
-    series_.back()->SetOnChange([this] { update(); });
+    series_.push_back(std::make_unique<TLineSeries>(color, &budget_));
+    series_.back()->SetOnChange([this] { Invalidate(); });
+    Invalidate();
     return series_.back().get();
 }
 
-void TChart::SaveToBitmapFile(const std::string&) {}
+void TChart::SetLocale(const QLocale& locale) {
+    locale_ = locale;
+    Invalidate();
+}
+
+void TChart::Invalidate() {
+    cache_ = QImage();
+    update();
+}
+
+QImage TChart::NewImage(QSize imageSize) const {
+    QImage image(imageSize, QImage::Format_RGB32);
+    if (image.isNull()) throw EOutOfResources();
+    // Text gets the size it has on this screen.
+    image.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
+    return image;
+}
+
+TValueRange TChart::DataRangeX() const {
+    bool any = false;
+    TValueRange range;
+    for (const auto& s : series_) {
+        if (s->Count() == 0) continue;
+        const double first = s->X(0);
+        const double last = s->X(s->Count() - 1);
+        range.min = any ? std::min(range.min, first) : first;
+        range.max = any ? std::max(range.max, last) : last;
+        any = true;
+    }
+    return range;
+}
+
+TValueRange TChart::DataRangeY() const {
+    bool any = false;
+    TValueRange range;
+    for (const auto& s : series_) {
+        if (s->Count() == 0) continue;
+        const auto [low, high] = s->Points().MinMaxY(0, s->Count());
+        if (std::isnan(low)) continue;
+        range.min = any ? std::min(range.min, low) : low;
+        range.max = any ? std::max(range.max, high) : high;
+        any = true;
+    }
+    return range;
+}
+
+struct TChart::TScene {
+    static TChartScene Of(const TChart& chart) {
+        TChartScene scene;
+        for (const auto& s : chart.series_) scene.series.push_back(s.get());
+        scene.x = chart.ShownX();
+        scene.y = chart.ShownY();
+        scene.locale = chart.locale_;
+        return scene;
+    }
+};
+
+QImage TChart::Render(TSegmentMode mode) const {
+    QImage image = NewImage(size());
+    RenderChart(image, TScene::Of(*this), mode);
+    return image;
+}
+
+TChartLayout TChart::Layout() const {
+    // Text measured on an image of the same resolution as the drawing.
+    const QImage probe = NewImage(QSize(1, 1));
+    return LayoutFor(size(), &probe, TScene::Of(*this));
+}
+
+void TChart::SaveToBitmapFile(const std::string& fileName) {
+    const int depth = screen() ? screen()->depth() : 32;
+    const std::string bytes = EncodeBitmap(Render(), BitmapBitsForDepth(depth));
+    WriteFileReplacing(fileName, bytes);
+}
 
 void TChart::paintEvent(QPaintEvent*) {
+    if (cache_.isNull() || cache_.size() != size()) cache_ = Render();
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, cache_);
+    if (drag_ == TDrag::Zoom && dragNow_ != dragStart_) {
+        painter.setPen(QPen(Qt::black, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(dragStart_, dragNow_).normalized().adjusted(0, 0, -1, -1));
+    }
 }
 
-void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
-    emit DblClick();
+void TChart::resizeEvent(QResizeEvent*) { cache_ = QImage(); }
+
+void TChart::BeginZoom(QPoint at) {
+    if (!ZoomArea(Layout().plot).contains(at)) return;
+    drag_ = TDrag::Zoom;
+    dragStart_ = dragNow_ = at;
+}
+
+void TChart::FinishZoom(QPoint at) {
+    drag_ = TDrag::None;
+    const int dx = at.x() - dragStart_.x();
+    const int dy = at.y() - dragStart_.y();
+    if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
+        if (dx > 0 && dy > 0) {
+            const TChartLayout layout = Layout();
+            xFixed_ = TValueRange{layout.x.map.ValueAt(dragStart_.x()), layout.x.map.ValueAt(at.x())};
+            yFixed_ = TValueRange{layout.y.map.ValueAt(at.y()), layout.y.map.ValueAt(dragStart_.y())};
+        } else {
+            xFixed_.reset();
+            yFixed_.reset();
+        }
+        Invalidate();
+    }
+    update();
+}
+
+// The values under the pointer move with it; an axis whose range is empty has
+// nothing to move.
+void TChart::PanTo(QPoint at) {
+    const TChartLayout layout = Layout();
+    const QPoint delta = at - dragNow_;
+    dragNow_ = at;
+    if (!layout.plot.contains(at) || delta.isNull()) return;
+    const auto shifted = [](const TAxisMap& map, int pixels) {
+        const double shift = map.ValueAt(map.from + pixels) - map.ValueAt(map.from);
+        return TValueRange{map.min - shift, map.max - shift};
+    };
+    xFixed_ = shifted(layout.x.map, delta.x());
+    yFixed_ = shifted(layout.y.map, delta.y());
+    Invalidate();
+}
+
+void TChart::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (drag_ == TDrag::None) {
+        if (event->button() == Qt::LeftButton) {
+            BeginZoom(at);
+        } else if (event->button() == Qt::RightButton && Layout().plot.contains(at)) {
+            drag_ = TDrag::Pan;
+            dragStart_ = dragNow_ = at;
+        }
+    }
     event->accept();
 }
+
+void TChart::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (drag_ == TDrag::Zoom) {
+        dragNow_ = at;
+        update();
+    } else if (drag_ == TDrag::Pan) {
+        PanTo(at);
+    }
+    event->accept();
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (drag_ == TDrag::Zoom && event->button() == Qt::LeftButton) {
+        FinishZoom(at);
+    } else if (drag_ == TDrag::Pan && event->button() == Qt::RightButton) {
+        drag_ = TDrag::None;
+    }
+    event->accept();
+}
+
+// The second press of a double-click: first the export, then it starts a
+// zoom like any press.
+void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit DblClick();
+    mousePressEvent(event);
+}
+
+void TChart::wheelEvent(QWheelEvent* event) { event->accept(); }

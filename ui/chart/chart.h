@@ -1,12 +1,19 @@
-// The chart: three line series drawn over a step axis, with zoom, pan and
+// The chart: line series over a left and a bottom axis, with zoom, pan and
 // export to a bitmap file.
 #pragma once
 
+#include "chart_layout.h"
 #include "line_series.h"
+#include "memory_budget.h"
+#include "series_painter.h"
 
+#include <QImage>
+#include <QLocale>
+#include <QPoint>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,21 +21,65 @@ class TChart final : public QWidget {
     Q_OBJECT
 public:
     explicit TChart(QWidget* parent = nullptr);
+    // budgetBytes: the memory all series together may take.
+    TChart(QWidget* parent, std::size_t budgetBytes);
     ~TChart() override;
 
     // The chart owns its series; they are drawn in the order they were added.
     TLineSeries* AddSeries(QColor color);
 
-    // Writes what the chart shows now as an uncompressed BMP file.
+    // Writes what the chart shows now, in the screen's colour depth, as an
+    // uncompressed BMP file, replacing any file of that name. Throws
+    // EFCreateError, EWriteError or EOutOfResources.
     void SaveToBitmapFile(const std::string& fileName);
+
+    // What the screen shows (without a rubber band being dragged), drawn anew.
+    QImage Render(TSegmentMode mode = TSegmentMode::Aggregated) const;
+    // The current plot rectangle and axes.
+    TChartLayout Layout() const;
+    // False once a zoom or pan has fixed the axes.
+    bool AutomaticRanges() const { return !xFixed_; }
+
+    // The separators of the labels; the user's by default.
+    void SetLocale(const QLocale& locale);
 
 signals:
     void DblClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    struct TScene;
+    QImage NewImage(QSize imageSize) const;
+    TValueRange DataRangeX() const;
+    TValueRange DataRangeY() const;
+    TValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
+    TValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
+    void Invalidate();
+    void BeginZoom(QPoint at);
+    void FinishZoom(QPoint at);
+    void PanTo(QPoint at);
+
+    TMemoryBudget budget_;  // declared before the series, which use it
     std::vector<std::unique_ptr<TLineSeries>> series_;
+    QLocale locale_ = QLocale::system();
+    // Ranges fixed by a zoom or pan; empty while ranging automatically.
+    std::optional<TValueRange> xFixed_;
+    std::optional<TValueRange> yFixed_;
+
+    enum class TDrag { None, Zoom, Pan };
+    TDrag drag_ = TDrag::None;
+    QPoint dragStart_;
+    QPoint dragNow_;
+
+    // The last drawing, reused until something changes (e.g. while a rubber
+    // band moves over it).
+    mutable QImage cache_;
 };

@@ -1,5 +1,9 @@
-// One line series of the chart: an ordered list of (X, Y) points.
+// One line series of the chart: an ordered list of (X, Y) points, kept in
+// ascending X order.
 #pragma once
+
+#include "memory_budget.h"
+#include "point_store.h"
 
 #include <pidcore/pidcore.h>
 
@@ -7,32 +11,35 @@
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
 class TLineSeries final : public pidcore::TSeriesSink {
 public:
-    explicit TLineSeries(QColor color);
+    // budget, when given, is shared with the other series of the chart and
+    // must outlive this series.
+    explicit TLineSeries(QColor color, TMemoryBudget* budget = nullptr);
 
     // Removes all points; the chart keeps any zoom or pan.
     void Clear() override;
-    // Appends the points in order (each as AddXY would place it).
+    // Adds the points in order (each as AddXY would place it). When the memory
+    // budget is spent, keeps the points that fit and throws EOutOfMemory.
     void Add(std::span<const pidcore::TPoint> points) override;
     // Adds one point after the last point whose X is less than or equal to x.
     void AddXY(double x, double y);
 
-    std::size_t Count() const { return xs_.size(); }
-    double X(std::size_t i) const { return xs_[i]; }
-    double Y(std::size_t i) const { return ys_[i]; }
+    std::size_t Count() const { return points_.Count(); }
+    double X(std::size_t i) const { return points_.X(i); }
+    double Y(std::size_t i) const { return points_.Y(i); }
     QColor Color() const { return color_; }
+    const TPointStore& Points() const { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
 private:
+    void Place(double x, double y);
     void Changed();
 
     QColor color_;
-    std::vector<double> xs_;
-    std::vector<double> ys_;
+    TPointStore points_;
     std::function<void()> onChange_;
 };

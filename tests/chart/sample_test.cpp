@@ -1,0 +1,20 @@
+// Writes a picture of a typical chart for a person to look at
+// (chart-sample.png in the test's working directory).
+#include "chart_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(ChartSample, WritesPicture) {
+    TChartFixture f;
+    for (int i = 0; i < 300; ++i) {
+        const double setpoint = i < 100 ? 0 : i < 200 ? 50 : 20;
+        f.series[0]->AddXY(i, setpoint + 15 * std::exp(-0.03 * (i % 100)) * std::sin(0.3 * i));
+        f.series[1]->AddXY(i, setpoint + 8 * std::exp(-0.05 * (i % 100)) * std::cos(0.2 * i));
+        f.series[2]->AddXY(i, setpoint);
+    }
+    const QImage image = f.chart.Render();
+    ASSERT_TRUE(image.save("chart-sample.png"));
+    EXPECT_GT(CountColour(image, kBlue), 250u);
+}

@@ -1,0 +1,24 @@
+// Axis labels: their text and the distance between neighbouring labels.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// "#,##0.###": thousands grouped, at most three decimals, no trailing zeros,
+// with the separators of the given locale.
+QString FormatAxisLabel(double value, const QLocale& locale);
+
+// The multiples of step that lie in [min, max], ascending.
+std::vector<double> LabelValues(double min, double max, double step);
+
+// The smallest step of the 1-2-5 sequence (from 1 when the range is at least
+// 1, else from 1e-12) at which labels keep 10 % of their size clear of each
+// other. lengthPixels is the axis length; labelSize(values) gives the largest
+// size (in pixels, along the axis) of the labels of those values, and
+// minLabelSize a lower bound of it, used to skip hopeless steps cheaply.
+// Returns 0 when max <= min.
+double ChooseLabelStep(double min, double max, double lengthPixels, double minLabelSize,
+                       const std::function<double(const std::vector<double>&)>& labelSize);

@@ -1,0 +1,123 @@
+#include "chart_render.h"
+
+#include "axis_labels.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+const QColor kBevelShadow(160, 160, 160);
+
+void DrawBevel(QPainter& painter, QSize size) {
+    const int r = size.width() - 1;
+    const int b = size.height() - 1;
+    painter.setPen(Qt::white);
+    painter.drawLine(0, 0, r, 0);
+    painter.drawLine(0, 0, 0, b);
+    painter.setPen(kBevelShadow);
+    painter.drawLine(0, b, r, b);
+    painter.drawLine(r, 0, r, b);
+}
+
+void DrawGrid(QPainter& painter, const TChartLayout& layout) {
+    const QRect& plot = layout.plot;
+    painter.setPen(QPen(kGrey, 0, Qt::DotLine));
+    for (double v : layout.x.labels) {
+        const int x = int(layout.x.map.Snap(v));
+        if (x > plot.left() && x < plot.right()) painter.drawLine(x, plot.top() + 1, x, plot.bottom() - 1);
+    }
+    for (double v : layout.y.labels) {
+        const int y = int(layout.y.map.Snap(v));
+        if (y > plot.top() && y < plot.bottom()) painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+    }
+}
+
+// Ticks stand outside the two-pixel axis lines: left of column left-1 and
+// below row bottom+1.
+void DrawTicks(QPainter& painter, const TChartLayout& layout) {
+    const QRect& plot = layout.plot;
+    const int yTickEnd = plot.left() - 2;
+    const int xTickStart = plot.bottom() + 2;
+    painter.setPen(QPen(kGrey, 0));
+    const auto yTick = [&](double v, int length) {
+        const int y = int(layout.y.map.Snap(v));
+        painter.drawLine(yTickEnd - length + 1, y, yTickEnd, y);
+    };
+    const auto xTick = [&](double v, int length) {
+        const int x = int(layout.x.map.Snap(v));
+        painter.drawLine(x, xTickStart, x, xTickStart + length - 1);
+    };
+    for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
+        yTick(layout.y.labels[i], kAxisTick);
+        if (i + 1 < layout.y.labels.size())
+            for (int m = 1; m <= 3; ++m) yTick(layout.y.labels[i] + layout.y.step * m / 4, kMinorTick);
+    }
+    for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
+        xTick(layout.x.labels[i], kAxisTick);
+        if (i + 1 < layout.x.labels.size())
+            for (int m = 1; m <= 3; ++m) xTick(layout.x.labels[i] + layout.x.step * m / 4, kMinorTick);
+    }
+}
+
+void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& locale) {
+    const QRect& plot = layout.plot;
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int textRight = plot.left() - 2 - kAxisTick - kLabelGap;
+    const int textTop = plot.bottom() + 2 + kAxisTick + kLabelGap;
+    painter.setPen(Qt::black);
+    for (double v : layout.y.labels) {
+        const QString text = FormatAxisLabel(v, locale);
+        const int y = int(layout.y.map.Snap(v));
+        const QRect box(textRight - metrics.horizontalAdvance(text) + 1, y - metrics.height() / 2,
+                        metrics.horizontalAdvance(text), metrics.height());
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+    for (double v : layout.x.labels) {
+        const QString text = FormatAxisLabel(v, locale);
+        const int x = int(layout.x.map.Snap(v));
+        const int w = metrics.horizontalAdvance(text);
+        painter.drawText(QRect(x - w / 2, textTop, w, metrics.height()), Qt::AlignCenter, text);
+    }
+}
+
+void DrawFrameAndAxes(QPainter& painter, const QRect& plot) {
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));  // a 1-pixel outline on the rectangle's own edge pixels
+    painter.fillRect(QRect(QPoint(plot.left() - 1, plot.top()), QPoint(plot.left(), plot.bottom() + 1)), Qt::black);
+    painter.fillRect(QRect(QPoint(plot.left() - 1, plot.bottom()), QPoint(plot.right(), plot.bottom() + 1)),
+                     Qt::black);
+}
+
+}  // namespace
+
+QFont ChartLabelFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+}
+
+TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene) {
+    return LayoutChart(size, QFontMetrics(ChartLabelFont(), device), scene.locale, scene.x, scene.y);
+}
+
+void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
+    const TChartLayout layout = LayoutFor(image.size(), &image, scene);
+    {
+        QPainter painter(&image);
+        painter.setFont(ChartLabelFont());
+        painter.fillRect(image.rect(), Qt::white);
+        DrawBevel(painter, image.size());
+        DrawGrid(painter, layout);
+        DrawFrameAndAxes(painter, layout.plot);
+        DrawTicks(painter, layout);
+        DrawLabels(painter, layout, scene.locale);
+    }
+    // The series go straight into the pixels, after everything else.
+    const QRect& plot = layout.plot;
+    const TPixelClip clip{plot.left(), plot.top(), plot.right(), plot.bottom()};
+    for (const TLineSeries* series : scene.series) {
+        TSegmentRaster raster(image, clip, series->Color().rgb());
+        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
+    }
+}

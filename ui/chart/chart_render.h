@@ -1,0 +1,29 @@
+// Draws the whole chart into an image: background, axes, labels, grid and
+// the series. The screen, the bitmap export and the benchmarks all use it.
+#pragma once
+
+#include "chart_layout.h"
+#include "line_series.h"
+#include "series_painter.h"
+
+#include <QFont>
+#include <QImage>
+#include <QLocale>
+
+#include <vector>
+
+struct TChartScene {
+    std::vector<const TLineSeries*> series;  // drawn in this order
+    TValueRange x;
+    TValueRange y;
+    QLocale locale;
+};
+
+// The chart's label font; its pixel size follows the image's resolution.
+QFont ChartLabelFont();
+
+// The layout for an image of this size whose text is measured on device.
+TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene);
+
+// image must be Format_RGB32; it is painted over completely.
+void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode = TSegmentMode::Aggregated);

@@ -1,0 +1,58 @@
+// The points of one series in fixed-size chunks (X and Y as doubles, nothing
+// else per point), with a min/max summary of Y kept up to date on append so
+// that the extremes of any index range are found without visiting every point.
+// Chunks never move, so growing never copies points or needs twice the memory.
+#pragma once
+
+#include "memory_budget.h"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TPointStore {
+public:
+    static constexpr std::size_t kChunkBits = 16;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+    static constexpr std::size_t kBlock1 = 32;    // points per first-level summary entry
+    static constexpr std::size_t kBlock2 = 1024;  // points per second-level summary entry
+
+    // budget may be null (no limit besides the allocator's).
+    explicit TPointStore(TMemoryBudget* budget);
+    ~TPointStore();
+    TPointStore(const TPointStore&) = delete;
+    TPointStore& operator=(const TPointStore&) = delete;
+
+    std::size_t Count() const { return count_; }
+    double X(std::size_t i) const { return chunks_[i >> kChunkBits]->x[i & (kChunkSize - 1)]; }
+    double Y(std::size_t i) const { return chunks_[i >> kChunkBits]->y[i & (kChunkSize - 1)]; }
+
+    // Both may throw (EOutOfMemory, std::bad_alloc) and then change nothing.
+    void Append(double x, double y);
+    void Insert(std::size_t index, double x, double y);
+    void Clear() noexcept;
+
+    // Smallest and largest Y of the points [first, last), NaN ignored; the
+    // range must not be empty. Both are NaN when every Y there is NaN.
+    std::pair<double, double> MinMaxY(std::size_t first, std::size_t last) const;
+
+    // Bytes one chunk takes, for the memory budget.
+    static std::size_t ChunkBytes();
+
+private:
+    struct Chunk {
+        double x[kChunkSize];
+        double y[kChunkSize];
+        double min1[kChunkSize / kBlock1], max1[kChunkSize / kBlock1];
+        double min2[kChunkSize / kBlock2], max2[kChunkSize / kBlock2];
+        double min, max;
+    };
+
+    void Summarise(std::size_t index);
+    void ResummariseFrom(std::size_t index);
+
+    TMemoryBudget* budget_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t count_ = 0;
+};

@@ -1,0 +1,91 @@
+#include "series_painter.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class TSnappedPoints {
+public:
+    TSnappedPoints(const TPointStore& points, const TAxisMap& xMap, const TAxisMap& yMap)
+        : points_(points), xMap_(xMap), yMap_(yMap) {}
+
+    std::int64_t Column(std::size_t i) const { return xMap_.Snap(points_.X(i)); }
+    std::int64_t Row(std::size_t i) const { return yMap_.Snap(points_.Y(i)); }
+    std::int64_t RowOf(double y) const { return yMap_.Snap(y); }
+
+    // The first index from start on whose column is at least column (or the
+    // count): a galloping search, cheap when the answer is near start.
+    std::size_t FirstAtColumn(std::size_t start, std::int64_t column) const {
+        const std::size_t n = points_.Count();
+        if (start >= n || Column(start) >= column) return start;
+        std::size_t lo = start;  // Column(lo) < column
+        std::size_t hi = n;
+        for (std::size_t stride = 1;; stride *= 2) {
+            if (stride >= n - lo) break;
+            if (Column(lo + stride) >= column) {
+                hi = lo + stride;
+                break;
+            }
+            lo += stride;
+        }
+        ++lo;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (Column(mid) < column)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    const TPointStore& points_;
+    const TAxisMap& xMap_;
+    const TAxisMap& yMap_;
+};
+
+void DrawEverySegment(TSegmentRaster& raster, const TSnappedPoints& p, std::size_t n) {
+    for (std::size_t i = 0; i + 1 < n; ++i) raster.Draw(p.Column(i), p.Row(i), p.Column(i + 1), p.Row(i + 1));
+}
+
+// Points sharing a column are joined only by vertical segments, whose union
+// is the run from their lowest to their highest row; segments between columns
+// are drawn as they are. So each column needs its first and last point and
+// the extremes of its Y, which the summary gives without visiting the points.
+void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPointStore& points,
+                    const TSnappedPoints& p) {
+    const std::size_t n = points.Count();
+    // Segments wholly left or right of the clip show nothing.
+    std::size_t i = p.FirstAtColumn(0, clip.left);
+    bool hasPrevious = i > 0;
+    std::size_t previous = hasPrevious ? i - 1 : 0;
+    while (i < n) {
+        const std::int64_t column = p.Column(i);
+        if (column > clip.right) break;
+        const std::size_t end = p.FirstAtColumn(i + 1, column + 1);
+        if (hasPrevious) raster.Draw(p.Column(previous), p.Row(previous), column, p.Row(i));
+        if (end - i > 1) {
+            const auto [low, high] = points.MinMaxY(i, end);
+            raster.Draw(column, p.RowOf(high), column, p.RowOf(low));
+        }
+        hasPrevious = true;
+        previous = end - 1;
+        i = end;
+    }
+    if (hasPrevious && i < n) raster.Draw(p.Column(previous), p.Row(previous), p.Column(i), p.Row(i));
+}
+
+}  // namespace
+
+void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const TPointStore& points,
+                const TAxisMap& xMap, const TAxisMap& yMap, TSegmentMode mode) {
+    const std::size_t n = points.Count();
+    if (n < 2) return;
+    const TSnappedPoints snapped(points, xMap, yMap);
+    if (mode == TSegmentMode::EverySegment)
+        DrawEverySegment(raster, snapped, n);
+    else
+        DrawAggregated(raster, clip, points, snapped);
+}
