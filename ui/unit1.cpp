@@ -143,7 +143,10 @@ void TForm1::Button1Click() {
 void TForm1::Chart1DblClick() { Chart1->SaveToBitmapFile("tmp.bmp"); }
 
 void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
+    if (event->type() == QEvent::LocaleChange) {
+        decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
+        Chart1->SetLocale(QLocale::system());
+    }
     QWidget::changeEvent(event);
 }
 

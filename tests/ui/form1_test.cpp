@@ -3,6 +3,7 @@
 #include "unit1.h"
 
 #include <QTextDocument>
+#include <QtEndian>
 
 #include <memory>
 
@@ -231,6 +232,23 @@ private slots:
         TForm1 restarted;
         QCOMPARE(restarted.Memo6->toPlainText().left(6), QString::fromUtf8("Предел"));
         QCOMPARE(restarted.Memo4->toPlainText(), "kp\nki\nkd\ndt");
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // A double-click on the chart writes it, at its size, to tmp.bmp.
+    void doubleClickExportsTheChart() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ClickOk(form);
+        QTest::mouseDClick(form.Chart1, Qt::LeftButton);
+        const QByteArray bmp = ReadBytes("tmp.bmp");
+        QVERIFY(bmp.startsWith("BM"));
+        QVERIFY(bmp.size() > 26);
+        const auto le32 = [&](int at) { return qFromLittleEndian<qint32>(bmp.constData() + at); };
+        QCOMPARE(QSize(le32(18), le32(22)), form.Chart1->size());
         QVERIFY(errors.texts.isEmpty());
     }
 
