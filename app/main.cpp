@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
     // shows any error there before it appears.
     TApplication app(argc, argv);
     TForm1 Form1;
+    // What taskbars show for a minimised window; the caption stays "Form1".
+    Form1.setWindowIconText(app.Title());
     Form1.show();
     return app.exec();
 }

@@ -184,6 +184,9 @@ class TestProgram(unittest.TestCase):
         form = poll("the window Form1 after OK", lambda: visible_windows("Form1"))[0]
         poll("the error box to close", lambda: visible_windows(title) == [])
         self.assertEqual(run("xdotool", "getwindowname", form).stdout.strip(), "Form1")
+        # Taskbars find the program's title in the class and the icon name.
+        self.assertIn(f'"{title}"', run("xprop", "-id", form, "WM_CLASS").stdout)
+        self.assertIn(f'"{title}"', run("xprop", "-id", form, "_NET_WM_ICON_NAME").stdout)
         self.assertIsNone(program.poll())
         self.assertEqual(sorted(os.listdir(workdir)), ["program.log"])
 
