@@ -107,7 +107,7 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
             const long double r = SetpointWith<TPlainArithmetic>(schedule, i);
             batch3.Next() = {x, static_cast<double>(r)};
             ScaledUpdate<TPlainArithmetic>(params, r, next);
-            if (FitsDouble(next.Output) & FitsDouble(r)) [[likely]] {
+            if (FitsDouble(next.Output) && FitsDouble(r)) [[likely]] {
                 s = next;
                 batch2.Commit();
                 batch3.Commit();

@@ -1,0 +1,178 @@
+#include "controller_runs.h"
+
+#include <pidcore/pidcore.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "recording_sink.h"
+
+namespace pidcore {
+namespace {
+
+using testing::SamePoints;
+using testing::TRecordingSink;
+
+// A schedule that stays at level a1 for steps 0..limit.
+TScheduleParams Level(std::int32_t limit, std::int32_t a1) {
+    TScheduleParams p;
+    p.Limit = limit;
+    p.Interval1 = p.Interval2 = p.Interval3 = std::numeric_limits<std::int32_t>::max();
+    p.A1 = a1;
+    return p;
+}
+
+// A schedule whose ramp i * rise starts after step interval2 (level 0 before).
+TScheduleParams Ramp(std::int32_t limit, std::int32_t interval2, std::int32_t interval3,
+                     long double rise) {
+    TScheduleParams p;
+    p.Limit = limit;
+    p.Interval2 = interval2;
+    p.Interval3 = interval3;
+    p.Rise = rise;
+    return p;
+}
+
+TNormalPidParams Normal(long double kp, long double ki, long double kd, long double dt) {
+    return {kp, ki, kd, dt};
+}
+TScaledPidParams Scaled(long double kp, long double ki, long double kd, long double pot) {
+    return {kp, ki, kd, pot};
+}
+
+// Both runs as one click makes them: shared state, normal run first.
+struct TBothRuns {
+    TRecordingSink series1, series2, series3;
+    std::string error;  // message of the fault that stopped them, if any
+
+    TBothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal,
+              const TScaledPidParams& scaled) {
+        TLoopState state;
+        try {
+            RunNormalPid(schedule, normal, state, series1);
+            RunScaledPid(schedule, scaled, state, series2, series3);
+        } catch (const EMathError& e) {
+            error = e.what();
+        }
+    }
+};
+
+TEST(ControllerRunsTest, ReferenceRunBitForBit) {
+    // Series2 holds these values only because Integral and PrevError carry
+    // over from the normal run.
+    const TBothRuns runs(Level(3, 2), Normal(0.5L, 0.25L, 0.125L, 0.5L),
+                         Scaled(0.5L, 0.25L, 0.125L, 1));
+    EXPECT_EQ(runs.error, "");
+    EXPECT_TRUE(SamePoints(runs.series1.points,
+                           {{0, 0}, {1, 0.875}, {2, 1.2421875}, {3, 1.62841796875}}));
+    EXPECT_TRUE(SamePoints(runs.series2.points, {{0, 0},
+                                                 {1, 4.2353515625},
+                                                 {2, 0.82586669921875},
+                                                 {3, 3.77974700927734375}}));
+    EXPECT_TRUE(SamePoints(runs.series3.points, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
+}
+
+struct TFaultCase {
+    std::string name;
+    TScheduleParams schedule;
+    TNormalPidParams normal;
+    TScaledPidParams scaled;
+    std::string error;
+    std::vector<TPoint> series1, series2, series3;
+};
+
+class ControllerFaultTest : public ::testing::TestWithParam<TFaultCase> {};
+
+TEST_P(ControllerFaultTest, StopsAtTheFaultingOperation) {
+    const TFaultCase& c = GetParam();
+    const TBothRuns runs(c.schedule, c.normal, c.scaled);
+    EXPECT_EQ(runs.error, c.error);
+    EXPECT_TRUE(SamePoints(runs.series1.points, c.series1));
+    EXPECT_TRUE(SamePoints(runs.series2.points, c.series2));
+    EXPECT_TRUE(SamePoints(runs.series3.points, c.series3));
+}
+
+const char* const kDivisionByZero = "Floating point division by zero";
+const char* const kInvalid = "Invalid floating point operation";
+const char* const kOverflow = "Floating point overflow";
+const TScaledPidParams kQuietScaled = Scaled(0, 0, 0, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ControllerFaultTest,
+    ::testing::Values(
+        TFaultCase{"LimitMinusOne", Level(-1, 2), Normal(1, 1, 1, 0), kQuietScaled, "", {}, {}, {}},
+        TFaultCase{"LimitZero", Level(0, 2), Normal(1, 1, 1, 1), kQuietScaled, "",
+                   {{0, 0}}, {{0, 0}}, {{0, 2}}},
+        // Dt = 0: the first derivative divides by zero, in the last step too.
+        TFaultCase{"DtZeroNonzeroSetpoint", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled,
+                   kDivisionByZero, {{0, 0}}, {}, {}},
+        TFaultCase{"DtZeroInLastStep", Level(0, 2), Normal(1, 1, 1, 0), kQuietScaled,
+                   kDivisionByZero, {{0, 0}}, {}, {}},
+        TFaultCase{"DtZeroZeroSetpoint", Level(5, 0), Normal(1, 1, 1, 0), kQuietScaled,
+                   kInvalid, {{0, 0}}, {}, {}},
+        TFaultCase{"ExtendedOverflowInProduct", Level(5, 1000), Normal(1e4930L, 0, 0, 1),
+                   kQuietScaled, kOverflow, {{0, 0}}, {}, {}},
+        // 2^1000 fits a double; the next output, about -2^2000, only the
+        // extended format: the point of step 2 overflows.
+        TFaultCase{"OutputBeyondDouble", Level(5, 1), Normal(0x1p1000L, 0, 0, 1), kQuietScaled,
+                   kOverflow, {{0, 0}, {1, 0x1p1000}}, {}, {}},
+        // The output of the last step is never handed, so it cannot overflow.
+        TFaultCase{"OutputBeyondDoubleAfterLastStep", Level(1, 1), Normal(0x1p1000L, 0, 0, 1),
+                   kQuietScaled, "", {{0, 0}, {1, 0x1p1000}}, {{0, 0}, {1, 1}}, {{0, 1}, {1, 1}}},
+        TFaultCase{"RampOverflow", Ramp(5, 1, 100, 1e4932L), Normal(0, 0, 0, 1), kQuietScaled,
+                   kOverflow, {{0, 0}, {1, 0}, {2, 0}}, {}, {}},
+        TFaultCase{"ReplacedRampOverflow", Ramp(5, 1, 0, 1e4932L), Normal(0, 0, 0, 1),
+                   kQuietScaled, kOverflow, {{0, 0}, {1, 0}, {2, 0}}, {}, {}},
+        // The scaled run hands the output before the setpoint that overflows.
+        TFaultCase{"SetpointBeyondDouble", Ramp(5, 0, 100, 1e400L), Normal(0, 0, 0, 1e-9L),
+                   Scaled(0, 0, 0, 0), kOverflow, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
+                   {{0, 0}, {1, 0}}, {{0, 0}}},
+        TFaultCase{"ScaledSetpointOverflow", Level(5, 1000), Normal(0, 0, 0, 1),
+                   Scaled(0, 0, 0, 1e4930L), kOverflow,
+                   {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {{0, 0}}, {{0, 1000}}}),
+    [](const auto& info) { return info.param.name; });
+
+// An oscillation growing by 1.1 a step runs for thousands of steps, across
+// many batches, until its output no longer fits a double.
+TEST(ControllerRunsTest, UnstableLoopEndsWithTheLastPointThatFitsADouble) {
+    constexpr long double kp = 2.1L;
+    std::vector<TPoint> expected;
+    long double y = 0;
+    for (int i = 0; std::isfinite(static_cast<double>(y)); ++i) {
+        expected.push_back({static_cast<double>(i), static_cast<double>(y)});
+        y = (1 - y) * kp + y;  // with Ki = Kd = 0 and Dt = 1 the update reduces to this
+    }
+    ASSERT_GT(expected.size(), 5000u);
+
+    const TBothRuns runs(Level(1000000, 1), Normal(kp, 0, 0, 1), kQuietScaled);
+    EXPECT_EQ(runs.error, kOverflow);
+    EXPECT_TRUE(SamePoints(runs.series1.points, expected));
+}
+
+TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
+    TLoopState state;
+    state.Integral = 3;
+    state.PrevError = 2;
+    TRecordingSink series2, series3;
+    RunScaledPid(Level(3, 5), Scaled(7, 0.5L, 0.25L, 0), state, series2, series3);
+    // S * Ki - P * Kd after step 0, S * Ki from then on.
+    EXPECT_TRUE(SamePoints(series2.points, {{0, 0}, {1, 1}, {2, 1.5}, {3, 1.5}}));
+    EXPECT_TRUE(SamePoints(series3.points, {{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
+}
+
+TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
+    TLoopState state;
+    TRecordingSink series1(3000);
+    EXPECT_THROW(RunNormalPid(Level(10000, 1), Normal(0.5L, 0, 0, 1), state, series1),
+                 std::bad_alloc);
+    EXPECT_EQ(series1.points.size(), 3000u);
+}
+
+}  // namespace
+}  // namespace pidcore

@@ -1,0 +1,92 @@
+#include "setpoint_schedule.h"
+
+#include <pidcore/pidcore.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace pidcore {
+namespace {
+
+TScheduleParams Schedule(std::int32_t interval1, std::int32_t interval2, std::int32_t interval3,
+                         long double rise, std::int32_t a1, std::int32_t a2, std::int32_t a3) {
+    TScheduleParams p;
+    p.Limit = 100;
+    p.Interval1 = interval1;
+    p.Interval2 = interval2;
+    p.Interval3 = interval3;
+    p.Rise = rise;
+    p.A1 = a1;
+    p.A2 = a2;
+    p.A3 = a3;
+    return p;
+}
+
+struct TSetpointCase {
+    std::string name;
+    TScheduleParams params;
+    std::vector<std::pair<std::int32_t, long double>> values;  // (i, r(i))
+};
+
+class SetpointTest : public ::testing::TestWithParam<TSetpointCase> {};
+
+TEST_P(SetpointTest, GivesTheValueOfEachStep) {
+    const TSetpointCase& c = GetParam();
+    for (const auto& [i, r] : c.values) EXPECT_EQ(SetpointAt(c.params, i), r) << "i = " << i;
+}
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, SetpointTest,
+    ::testing::Values(
+        // Strict comparisons at all three boundaries; the ramp uses the absolute index.
+        TSetpointCase{"InOrder",
+                      Schedule(10, 20, 30, 0.5L, 1, 2, 3),
+                      {{0, 1}, {9, 1}, {10, -2}, {20, -2}, {21, 10.5L}, {30, 15}, {31, 3}, {1000, 3}}},
+        TSetpointCase{"Interval1Zero", Schedule(0, 5, 9, 1, 7, 5, 3), {{0, -5}, {5, -5}, {6, 6}}},
+        TSetpointCase{"NegativeA2", Schedule(0, 5, 9, 1, 7, -5, 3), {{0, 5}}},
+        TSetpointCase{"A2Minimum", Schedule(0, 5, 9, 1, 7, kMin, 3), {{0, -2147483648.0L}}},
+        TSetpointCase{"NoRampWhenInterval2EqualsInterval3",
+                      Schedule(2, 5, 5, 100, 1, 2, 3),
+                      {{5, -2}, {6, 3}}},
+        TSetpointCase{"Interval3BeforeInterval2",
+                      Schedule(10, 20, 5, 100, 1, 2, 3),
+                      {{4, 1}, {5, 1}, {6, 3}, {10, 3}, {21, 3}}},
+        TSetpointCase{"Interval2BeforeInterval1",
+                      Schedule(10, 3, 30, 0.25L, 1, 2, 3),
+                      {{3, 1}, {4, 1.0L}, {9, 2.25L}, {10, 2.5L}}},
+        TSetpointCase{"RampRoundedInExtended",
+                      Schedule(0, 0, 1000, 0.1L, 0, 0, 0),
+                      {{3, 3 * 0.1L}, {7, 7 * 0.1L}}}),
+    [](const auto& info) { return info.param.name; });
+
+// The ramp is multiplied whenever i is past Interval2, so its overflow is a
+// fault even when the last level replaces it.
+TEST(SetpointOverflowTest, RampBeyondTheExtendedRangeOverflows) {
+    struct TCase {
+        TScheduleParams params;
+        std::int32_t i;
+    };
+    const TCase cases[] = {
+        {Schedule(0, 1, 100, 1e4932L, 0, 0, 0), 2},
+        {Schedule(0, 1, 0, 1e4932L, 0, 0, 7), 2},
+        {Schedule(0, 1, 100, -1e4932L, 0, 0, 0), 2},
+    };
+    for (const TCase& c : cases) {
+        try {
+            SetpointAt(c.params, c.i);
+            ADD_FAILURE() << "no overflow at i = " << c.i;
+        } catch (const EMathError& e) {
+            EXPECT_STREQ(e.what(), "Floating point overflow");
+        }
+    }
+    EXPECT_EQ(SetpointAt(Schedule(0, 1, 100, 1e4932L, 0, 0, 0), 1), 0.0L);
+}
+
+}  // namespace
+}  // namespace pidcore
