@@ -28,8 +28,9 @@ void WriteAll(int fd, std::string_view bytes)
     }
 }
 
-// The old way, for the cases a rename cannot serve: a device or FIFO in the
-// file's place, or a writable file in a directory we may not add to.
+// Writing into the existing file itself, for the cases a rename cannot serve:
+// a device or FIFO in the file's place, or a writable file in a directory we
+// may not add to. Only here can a failed write cost the old contents.
 void RewriteInPlace(const std::string& name, TFileHandle& file, std::string_view bytes, bool truncate)
 {
     const int flags = ::fcntl(file.Get(), F_GETFL);
@@ -77,7 +78,8 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
 
     struct stat oldStatus {};
     if (old.IsOpen()) {
-        // Held to the end, so a concurrent load or save of ours waits its turn.
+        // The file is ours alone until the save ends: another instance
+        // loading or saving it meanwhile finds it locked.
         if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             throw CannotCreateFileError(name, errno);
         if (::fstat(old.Get(), &oldStatus) != 0)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-TFileHandle OpenForReading(const std::string& name)
+TFileHandle OpenForReading(const std::string& name, struct stat& status)
 {
     // Non-blocking so that a FIFO in the file's place cannot hang the window
     // while it opens.
@@ -25,7 +26,6 @@ TFileHandle OpenForReading(const std::string& name)
     if (!file.IsOpen())
         throw CannotOpenFileError(name, errno);
 
-    struct stat status {};
     if (::fstat(file.Get(), &status) != 0)
         throw CannotOpenFileError(name, errno);
     // A directory opens read-only without complaint; say what is wrong with it
@@ -48,8 +48,13 @@ TFileHandle OpenForReading(const std::string& name)
 
 std::string ReadBytesBeforeNul(const std::string& name, std::size_t limit)
 {
-    TFileHandle file = OpenForReading(name);
+    struct stat status {};
+    TFileHandle file = OpenForReading(name, status);
+    // Sized once from the file's own length: growing a box-sized buffer step
+    // by step costs more in copies and page faults than the reading itself.
     std::string bytes;
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+        bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), limit) + kReadChunk);
     while (bytes.size() <= limit) {
         const std::size_t start = bytes.size();
         bytes.resize(start + kReadChunk);

@@ -7,19 +7,21 @@ namespace pidstorage {
 std::string NormaliseLineBreaks(std::string_view bytes)
 {
     std::string text;
-    text.reserve(bytes.size() + bytes.size() / 16);
+    text.reserve(bytes.size() + bytes.size() / 8);
+    // Copies the runs between breaks whole: appending byte by byte made
+    // loading a full box many times slower than reading it.
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            text += "\r\n";
-        } else {
-            text += c;
-        }
+        if (c != '\r' && c != '\n')
+            continue;
+        text.append(bytes.substr(runStart, i - runStart));
+        text += "\r\n";
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        runStart = i + 1;
     }
+    text.append(bytes.substr(runStart));
     return text;
 }
 

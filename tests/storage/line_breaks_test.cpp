@@ -1,0 +1,35 @@
+#include "line_breaks.h"
+
+#include <gtest/gtest.h>
+
+namespace pidstorage {
+namespace {
+
+struct TBreakCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+};
+
+class NormaliseLineBreaksTest : public ::testing::TestWithParam<TBreakCase> {};
+
+TEST_P(NormaliseLineBreaksTest, GivesCrLfForEveryBreak)
+{
+    EXPECT_EQ(NormaliseLineBreaks(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NormaliseLineBreaksTest,
+    ::testing::Values(TBreakCase{"Empty", "", ""},
+                      TBreakCase{"CrLfStays", "1\r\n2\r\n", "1\r\n2\r\n"},
+                      TBreakCase{"LoneLf", "1\n2\n", "1\r\n2\r\n"},
+                      TBreakCase{"LoneCr", "1\r2\r", "1\r\n2\r\n"},
+                      TBreakCase{"LfCrIsTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
+                      TBreakCase{"CrCrLf", "1\r\r\n2", "1\r\n\r\n2"},
+                      TBreakCase{"OnlyBreaks", "\n\r\n\r", "\r\n\r\n\r\n"},
+                      TBreakCase{"OtherBytesUntouched", std::string("\xEF\xBB\xBF\xE9\t\x7F", 6),
+                                 std::string("\xEF\xBB\xBF\xE9\t\x7F", 6)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pidstorage

@@ -1,0 +1,207 @@
+#include "child_process.h"
+#include "memo_double.h"
+#include "scratch_directory.h"
+
+#include <pidstorage/parameter_files.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+namespace pidstorage::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::array<std::string, 3> kFiles = {"memo1.txt", "memo3.txt", "memo5.txt"};
+
+// ---- Loading and saving back -------------------------------------------
+
+struct TRoundTripCase {
+    const char* name;
+    std::string bytes;  // as another program left the file
+    std::string text;   // what the box shows, and what saving writes
+};
+
+class RoundTripTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TRoundTripCase> {};
+
+TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
+{
+    // Each file its own contents, so that a box filled from the wrong file shows.
+    WriteFile("memo1.txt", GetParam().bytes);
+    WriteFile("memo3.txt", "3:" + GetParam().bytes);
+    WriteFile("memo5.txt", "5:" + GetParam().bytes);
+    TStringMemo memo1, memo3, memo5;
+    LoadParameterFiles(memo1, memo3, memo5);
+    EXPECT_EQ(memo1.Text(), GetParam().text);
+    EXPECT_EQ(memo3.Text(), "3:" + GetParam().text);
+    EXPECT_EQ(memo5.Text(), "5:" + GetParam().text);
+
+    SaveParameterFiles(memo1, memo3, memo5);
+    EXPECT_EQ(ReadFile("memo1.txt"), GetParam().text);
+    EXPECT_EQ(ReadFile("memo3.txt"), "3:" + GetParam().text);
+    EXPECT_EQ(ReadFile("memo5.txt"), "5:" + GetParam().text);
+
+    TStringMemo again1, again3, again5;
+    LoadParameterFiles(again1, again3, again5);
+    EXPECT_EQ(again1.Text(), memo1.Text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RoundTripTest,
+    ::testing::Values(
+        TRoundTripCase{"CrLfUnchanged", "0,5\r\n2\r\n-1e3", "0,5\r\n2\r\n-1e3"},
+        TRoundTripCase{"LfOnly", "1\n2\n3", "1\r\n2\r\n3"},
+        TRoundTripCase{"CrOnly", "1\r2\r3", "1\r\n2\r\n3"},
+        TRoundTripCase{"LfCrGivesTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
+        TRoundTripCase{"StopsAtNul", std::string("1\r\n2\0\r\n3", 8), "1\r\n2"},
+        TRoundTripCase{"Utf8BomKept", "\xEF\xBB\xBF" "1\r\n2", "\xEF\xBB\xBF" "1\r\n2"},
+        TRoundTripCase{"NotUtf8BackByteForByte", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80"},
+        TRoundTripCase{"Empty", "", ""},
+        TRoundTripCase{"EndsInBreak", "1\r\n2\n", "1\r\n2\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files that cannot be opened ----------------------------------------
+
+struct TOpenFailureCase {
+    const char* name;
+    int failing;  // index into kFiles
+    int errnum;
+    // Puts the faulty thing in place of the file; returns a descriptor to
+    // close afterwards, or -1.
+    std::function<int(const std::string&)> spoil;
+};
+
+class OpenFailureTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TOpenFailureCase> {};
+
+TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
+{
+    const auto& param = GetParam();
+    for (const auto& file : kFiles)
+        WriteFile(file, "from " + file);
+    const int held = param.spoil(kFiles[param.failing]);
+
+    std::array<TStringMemo, 3> memos{TStringMemo("before"), TStringMemo("before"), TStringMemo("before")};
+    try {
+        LoadParameterFiles(memos[0], memos[1], memos[2]);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.what(), FileMessage("Cannot open file", kFiles[param.failing], param.errnum));
+    }
+    if (held >= 0)
+        ::close(held);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kFiles[i]);
+        EXPECT_EQ(memos[i].Touched(), i < param.failing);
+        EXPECT_EQ(memos[i].Text(), i < param.failing ? "from " + kFiles[i] : "before");
+    }
+}
+
+int Remove(const std::string& file)
+{
+    fs::remove(file);
+    return -1;
+}
+
+int MakeDirectory(const std::string& file)
+{
+    fs::remove(file);
+    fs::create_directory(file);
+    return -1;
+}
+
+int LockForWriting(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ::flock(fd, LOCK_EX);
+    return fd;
+}
+
+int MakeLinkLoop(const std::string& file)
+{
+    fs::remove(file);
+    fs::create_symlink(file, file);
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenFailureTest,
+    ::testing::Values(TOpenFailureCase{"Memo1Missing", 0, ENOENT, Remove},
+                      TOpenFailureCase{"Memo3Missing", 1, ENOENT, Remove},
+                      TOpenFailureCase{"Memo5Missing", 2, ENOENT, Remove},
+                      TOpenFailureCase{"Memo1IsADirectory", 0, EISDIR, MakeDirectory},
+                      TOpenFailureCase{"Memo3LockedByAWriter", 1, EWOULDBLOCK, LockForWriting},
+                      TOpenFailureCase{"Memo5LinkLoop", 2, ELOOP, MakeLinkLoop}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using LoadTest = TScratchDirectoryTest;
+
+TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened)
+{
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    for (const auto& file : kFiles)
+        WriteFile(file, "x");
+    ASSERT_EQ(::chmod("memo3.txt", 0200), 0);
+    // Root reads anything, so the load runs as an ordinary user.
+    const auto result = RunInChild(BecomeUnprivilegedUser, [] {
+        TStringMemo memo1, memo3, memo5;
+        LoadParameterFiles(memo1, memo3, memo5);
+    });
+    EXPECT_EQ(result.ExitCode, 1) << result.Message;
+    EXPECT_EQ(result.Message, FileMessage("Cannot open file", "memo3.txt", EACCES));
+}
+
+// ---- Capacity ------------------------------------------------------------
+
+struct TCapacityCase {
+    const char* name;
+    std::string head;
+    char fill;
+    std::size_t fillCount;   // bytes of fill after head
+    std::size_t loadedSize;  // 0: too large
+};
+
+class CapacityTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TCapacityCase> {};
+
+TEST_P(CapacityTest, RefusesANormalisedTextAboveCapacityBeforeTheBoxSeesIt)
+{
+    WriteFile("memo1.txt", GetParam().head + std::string(GetParam().fillCount, GetParam().fill));
+    WriteFile("memo3.txt", "3");
+    WriteFile("memo5.txt", "5");
+    TStringMemo memo1, memo3, memo5;
+    if (GetParam().loadedSize > 0) {
+        LoadParameterFiles(memo1, memo3, memo5);
+        EXPECT_EQ(memo1.Text().size(), GetParam().loadedSize);
+        EXPECT_EQ(memo5.Text(), "5");
+        return;
+    }
+    try {
+        LoadParameterFiles(memo1, memo3, memo5);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+    }
+    EXPECT_FALSE(memo1.Touched());
+    EXPECT_FALSE(memo3.Touched());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CapacityTest,
+    ::testing::Values(TCapacityCase{"Full", "", 'a', kMemoCapacity, kMemoCapacity},
+                      TCapacityCase{"OneByteOver", "", 'a', kMemoCapacity + 1, 0},
+                      TCapacityCase{"FullAfterNormalising", "", '\n', kMemoCapacity / 2, kMemoCapacity},
+                      TCapacityCase{"OverAfterNormalising", "", '\n', kMemoCapacity / 2 + 1, 0},
+                      TCapacityCase{"HugeTailAfterNul", std::string("x\0", 2), 'a', kMemoCapacity + 10, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pidstorage::test
