@@ -121,10 +121,15 @@ TForm1::TForm1(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Chart1, &TChart::DblClick, this, &TForm1::Chart1DblClick);
 
-    // The outer size is fixed whatever the resolution; the frame, once the
-    // window manager has added one, is taken off the client size.
-    move(kOuterFrame.topLeft());
-    resize(kOuterFrame.size());
+    // The outer frame keeps its place and size in screen pixels whatever the
+    // resolution; the frame, once the window manager has added one, is taken
+    // off the client size.
+    const qreal pixelRatio = devicePixelRatioF();
+    const auto logical = [pixelRatio](int v) { return static_cast<int>(std::lround(v / pixelRatio)); };
+    outerFrame_ = QRect(logical(kOuterFrame.x()), logical(kOuterFrame.y()), logical(kOuterFrame.width()),
+                        logical(kOuterFrame.height()));
+    move(outerFrame_.topLeft());
+    resize(outerFrame_.size());
 
     ShowErrorsOf([this] { FormCreate(); });
 }
@@ -172,8 +177,8 @@ void TForm1::FitFrameOnce() {
     frameFitted_ = true;
     // A size or state that someone else chose (Qt's -geometry, the window
     // manager's maximise) is left as it is.
-    if (windowState() != Qt::WindowNoState || size() != kOuterFrame.size()) return;
-    resize(kOuterFrame.width() - frame.left() - frame.right(),
-           kOuterFrame.height() - frame.top() - frame.bottom());
-    move(kOuterFrame.topLeft());
+    if (windowState() != Qt::WindowNoState || size() != outerFrame_.size()) return;
+    resize(outerFrame_.width() - frame.left() - frame.right(),
+           outerFrame_.height() - frame.top() - frame.bottom());
+    move(outerFrame_.topLeft());
 }

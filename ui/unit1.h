@@ -50,5 +50,8 @@ private:
     void FitFrameOnce();
 
     char32_t decimalSeparator_;
+    // The outer frame in this window's coordinates (the design place and size
+    // are in screen pixels, which may be smaller than Qt's own).
+    QRect outerFrame_;
     bool frameFitted_ = false;
 };

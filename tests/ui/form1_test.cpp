@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QtEndian>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -36,28 +37,46 @@ private slots:
     void init() { workDir_ = std::make_unique<TWorkDir>(); }
     void cleanup() { workDir_.reset(); }
 
-    void layoutAtDesignResolution() {
+    // The component table at 96 dots per inch; at other resolutions the
+    // controls scale with it while the outer frame keeps its screen pixels
+    // (ctest also runs this with other resolutions).
+    void layoutAtAnyResolution() {
         CopyExamples();
         TRecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        if (form.logicalDpiY() != 96) QSKIP("the screen is not at 96 dots per inch");
+        const double scale = form.logicalDpiY() / 96.0;
+        const double pixelRatio = form.devicePixelRatioF();
+        const auto s = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
         QCOMPARE(form.objectName(), "Form1");
         QCOMPARE(form.windowTitle(), "Form1");
-        QCOMPARE(form.frameGeometry(), QRect(835, 256, 947, 585));
+        const QRect frame = form.frameGeometry();
+        const QRect screenPixels(qRound(frame.x() * pixelRatio), qRound(frame.y() * pixelRatio),
+                                 qRound(frame.width() * pixelRatio), qRound(frame.height() * pixelRatio));
+        // Exact at whole pixel ratios; a pixel of rounding either way otherwise.
+        const int slack = pixelRatio == std::floor(pixelRatio) ? 0 : 2;
+        const QRect design(835, 256, 947, 585);
+        for (const auto& [actual, expected] : {std::pair{screenPixels.x(), design.x()},
+                                               std::pair{screenPixels.y(), design.y()},
+                                               std::pair{screenPixels.width(), design.width()},
+                                               std::pair{screenPixels.height(), design.height()}})
+            QVERIFY2(qAbs(actual - expected) <= slack, qPrintable(QString("%1 for %2").arg(actual).arg(expected)));
         QCOMPARE(form.font().family(), "Liberation Sans");
         QCOMPARE(form.font().pointSize(), 8);
 
         // The client area is what the frame leaves of the outer size.
-        const int w = form.width(), h = form.height();
+        const int w = form.width(), h = form.height(), panel = s(179);
         const struct {
             QWidget* widget;
             QRect geometry;
         } placed[] = {
-            {form.Chart1, {0, 0, w - 179, h}},       {form.Panel1, {w - 179, 0, 179, h}},
-            {form.Button1, {48, 358, 75, 25}},       {form.GroupBox1, {1, 1, 177, 88}},
-            {form.GroupBox2, {1, 89, 177, 88}},      {form.GroupBox3, {1, 177, 177, 168}},
+            {form.Chart1, {0, 0, w - panel, h}},
+            {form.Panel1, {w - panel, 0, panel, h}},
+            {form.Button1, {s(48), s(358), s(75), s(25)}},
+            {form.GroupBox1, {1, 1, panel - 2, s(88)}},
+            {form.GroupBox2, {1, 1 + s(88), panel - 2, s(88)}},
+            {form.GroupBox3, {1, 1 + 2 * s(88), panel - 2, s(168)}},
         };
         for (const auto& p : placed) QCOMPARE(p.widget->geometry(), p.geometry);
 
@@ -78,10 +97,10 @@ private slots:
             QCOMPARE(g.group->title(), g.caption);
             QCOMPARE(g.label->parentWidget(), g.group);
             QCOMPARE(g.value->parentWidget(), g.group);
-            QCOMPARE(g.label->width(), g.labelWidth);
+            QCOMPARE(g.label->width(), s(g.labelWidth));
             QCOMPARE(g.label->toPlainText(), g.labelText);
             // Label beside value, same top: label line k lines up with value line k.
-            QCOMPARE(g.value->x(), g.label->x() + g.labelWidth);
+            QCOMPARE(g.value->x(), g.label->x() + s(g.labelWidth));
             QCOMPARE(g.value->y(), g.label->y());
             QCOMPARE(g.value->height(), g.label->height());
             QCOMPARE(g.value->geometry().right(), g.group->contentsRect().right());
@@ -107,8 +126,8 @@ private slots:
 
         // Resizing the window resizes the chart; the panel keeps its width.
         form.resize(1200, 700);
-        QTRY_COMPARE(form.Chart1->size(), QSize(1200 - 179, 700));
-        QCOMPARE(form.Panel1->width(), 179);
+        QTRY_COMPARE(form.Chart1->size(), QSize(1200 - panel, 700));
+        QCOMPARE(form.Panel1->width(), panel);
         QVERIFY(errors.texts.isEmpty());
     }
 
