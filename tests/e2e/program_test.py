@@ -187,7 +187,9 @@ class TestProgram(unittest.TestCase):
         # Taskbars find the program's title in the class and the icon name.
         self.assertIn(f'"{title}"', run("xprop", "-id", form, "WM_CLASS").stdout)
         self.assertIn(f'"{title}"', run("xprop", "-id", form, "_NET_WM_ICON_NAME").stdout)
+        time.sleep(1)  # closing the box before the event loop ran must not end the program
         self.assertIsNone(program.poll())
+        self.assertEqual(visible_windows("Form1"), [form])
         self.assertEqual(sorted(os.listdir(workdir)), ["program.log"])
 
 

@@ -196,6 +196,13 @@ private slots:
         QCOMPARE(form.Series2->Count(), 0u);
         QCOMPARE(form.Series3->Count(), 0u);
         QCOMPARE(FileBytes(), before);
+
+        // The window goes on: with the values mended the next click completes.
+        SetText(form.Memo5, ExampleBytes("memo5.txt"));
+        SetText(form.Memo1, ExampleBytes("memo1.txt"));
+        ClickOk(form);
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(form.Series2->Count(), 401u);
     }
 
     // First start in an empty directory: one error about memo1.txt, empty
