@@ -21,16 +21,6 @@ inline constexpr const char* kOverflowMessage = "Floating point overflow";
 [[noreturn]] void ThrowInvalidOperation();
 [[noreturn]] void ThrowOverflow();
 
-// The smallest magnitude that rounds to infinity as a double: the largest
-// double plus half of its last unit (ties go to the even, infinite, side).
-inline constexpr long double kDoubleOverflowThreshold =
-    static_cast<long double>(std::numeric_limits<double>::max()) + 0x1p970L;
-
-// True when v is finite and becomes a finite double; false for NaN.
-inline bool FitsDouble(long double v) {
-    return std::fabs(v) < kDoubleOverflowThreshold;
-}
-
 // Operands are always finite here, so an infinite result is an overflow and a
 // NaN result an invalid operation.
 inline long double CheckedResult(long double r) {
@@ -47,7 +37,7 @@ struct TCheckedArithmetic {
     static long double Mul(long double a, long double b) { return CheckedResult(a * b); }
     static long double Div(long double a, long double b) {
         if (b == 0) [[unlikely]] {
-            if (a == 0 || std::isnan(a)) ThrowInvalidOperation();
+            if (a == 0) ThrowInvalidOperation();
             ThrowDivisionByZero();
         }
         return CheckedResult(a / b);

@@ -1,9 +1,12 @@
 #include "controller_runs.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "checked_arithmetic.h"
-#include "point_batch.h"
 
 namespace pidcore {
 namespace {
@@ -49,84 +52,88 @@ void HandChecked(TSeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const TPoint>(&point, 1));
 }
 
+// Steps are computed in chunks with plain arithmetic into a local buffer and
+// handed to the sinks a chunk at a time: no virtual call and no allocation per
+// step, and nothing on the arithmetic's critical path but the arithmetic.
+//
+// A fault is seen after the fact: an overflow or invalid operation leaves an
+// infinity or NaN that reaches the output (nothing divides by a computed value,
+// nothing is compared or dropped) and then stays in it, so every later point
+// and the chunk's final output carry it; a point beyond the double range is an
+// infinity itself. Each point adds y - y (0 unless y is infinite or NaN) to a
+// running sum. When a chunk shows a fault, it is replayed from its saved state
+// with a check on every operation and the points handed one by one, which
+// stops at the very operation that faulted. Chunks are small enough for the
+// buffers to stay in the first-level cache.
+constexpr std::int64_t kChunkSteps = 512;
+
 }  // namespace
 
-// Each step is first computed with plain arithmetic. A fault always leaves an
-// infinity or NaN in the new output (or a setpoint beyond a double), so only
-// then is the step replayed from its saved state with a check on every
-// operation, which throws at the operation that faulted. A step whose output
-// is finite but beyond a double is fine in itself; the next step then runs
-// checked and faults when handing that output.
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
                   TLoopState& state, TSeriesSink& series1) {
     state.Output = 0;
-    if (schedule.Limit < 0) return;
-    TPointBatch batch1(series1);
-    TLoopState s = state;
-    bool checkEachOperation = false;
-    const std::int64_t last = schedule.Limit;  // Limit + 1 steps without overflow
-    for (std::int64_t step = 0; step <= last; ++step) {
-        const auto i = static_cast<std::int32_t>(step);
-        const auto x = static_cast<double>(i);
-        if (!checkEachOperation) [[likely]] {
-            TLoopState next = s;
-            batch1.Next() = {x, static_cast<double>(s.Output)};
-            NormalUpdate<TPlainArithmetic>(params, SetpointWith<TPlainArithmetic>(schedule, i), next);
-            if (FitsDouble(next.Output)) [[likely]] {
-                s = next;
-                batch1.Commit();
-                continue;
-            }
-            batch1.Flush();
+    std::array<TPoint, kChunkSteps> points1;
+    const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
+    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
+        const std::int64_t count = std::min(kChunkSteps, end - first);
+        TLoopState s = state;
+        double faults = 0;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            const auto y = static_cast<double>(s.Output);
+            points1[k] = {static_cast<double>(i), y};
+            faults += y - y;
+            NormalUpdate<TPlainArithmetic>(params, SetpointWith<TPlainArithmetic>(schedule, i), s);
         }
-        state = s;
-        HandChecked(series1, x, state.Output);
-        NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
-        s = state;
-        checkEachOperation = !FitsDouble(s.Output);
+        if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
+            state = s;
+            series1.Add(std::span<const TPoint>(points1.data(), count));
+            continue;
+        }
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            HandChecked(series1, static_cast<double>(i), state.Output);
+            NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
+        }
     }
-    batch1.Flush();
-    state = s;
 }
 
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
                   TLoopState& state, TSeriesSink& series2, TSeriesSink& series3) {
     state.Output = 0;
-    if (schedule.Limit < 0) return;
-    TPointBatch batch2(series2);
-    TPointBatch batch3(series3);
-    TLoopState s = state;
-    bool checkEachOperation = false;
-    const std::int64_t last = schedule.Limit;
-    for (std::int64_t step = 0; step <= last; ++step) {
-        const auto i = static_cast<std::int32_t>(step);
-        const auto x = static_cast<double>(i);
-        if (!checkEachOperation) [[likely]] {
-            TLoopState next = s;
-            batch2.Next() = {x, static_cast<double>(s.Output)};
+    std::array<TPoint, kChunkSteps> points2;
+    std::array<TPoint, kChunkSteps> points3;
+    const std::int64_t end = std::int64_t{schedule.Limit} + 1;
+    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
+        const std::int64_t count = std::min(kChunkSteps, end - first);
+        TLoopState s = state;
+        double faults = 0;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            const auto x = static_cast<double>(i);
+            const auto y = static_cast<double>(s.Output);
+            points2[k] = {x, y};
             const long double r = SetpointWith<TPlainArithmetic>(schedule, i);
-            batch3.Next() = {x, static_cast<double>(r)};
-            ScaledUpdate<TPlainArithmetic>(params, r, next);
-            if (FitsDouble(next.Output) && FitsDouble(r)) [[likely]] {
-                s = next;
-                batch2.Commit();
-                batch3.Commit();
-                continue;
-            }
-            batch2.Flush();
-            batch3.Flush();
+            const auto yr = static_cast<double>(r);
+            points3[k] = {x, yr};
+            faults += (y - y) + (yr - yr);
+            ScaledUpdate<TPlainArithmetic>(params, r, s);
         }
-        state = s;
-        HandChecked(series2, x, state.Output);
-        const long double r = SetpointAt(schedule, i);
-        HandChecked(series3, x, r);
-        ScaledUpdate<TCheckedArithmetic>(params, r, state);
-        s = state;
-        checkEachOperation = !FitsDouble(s.Output);
+        if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
+            state = s;
+            series2.Add(std::span<const TPoint>(points2.data(), count));
+            series3.Add(std::span<const TPoint>(points3.data(), count));
+            continue;
+        }
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::int32_t>(first + k);
+            const auto x = static_cast<double>(i);
+            HandChecked(series2, x, state.Output);
+            const long double r = SetpointAt(schedule, i);
+            HandChecked(series3, x, r);
+            ScaledUpdate<TCheckedArithmetic>(params, r, state);
+        }
     }
-    batch2.Flush();
-    batch3.Flush();
-    state = s;
 }
 
 }  // namespace pidcore

@@ -87,20 +87,19 @@ long double BareSetpoint(const TClickValues& v, std::int32_t i) {
     return r;
 }
 
+// Stores through plain pointers into vectors sized up front: the cheapest
+// way to keep the same doubles.
 void BM_BareLoop(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     const TClickValues v = ValuesFor(steps);
-    std::vector<TPoint> series1, series2, series3;
-    Prepare(series1, steps);
-    Prepare(series2, steps);
-    Prepare(series3, steps);
+    std::vector<TPoint> series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
-        series1.clear();
-        series2.clear();
-        series3.clear();
+        TPoint* out1 = series1.data();
+        TPoint* out2 = series2.data();
+        TPoint* out3 = series3.data();
         long double y = 0, e = 0, s = 0, d = 0, p = 0;
         for (std::int64_t i = 0; i <= v.limit; ++i) {
-            series1.push_back({static_cast<double>(i), static_cast<double>(y)});
+            *out1++ = {static_cast<double>(i), static_cast<double>(y)};
             const long double r = BareSetpoint(v, static_cast<std::int32_t>(i));
             e = r - y;
             s = e * v.dt + s;
@@ -110,9 +109,9 @@ void BM_BareLoop(benchmark::State& state) {
         }
         y = 0;
         for (std::int64_t i = 0; i <= v.limit; ++i) {
-            series2.push_back({static_cast<double>(i), static_cast<double>(y)});
+            *out2++ = {static_cast<double>(i), static_cast<double>(y)};
             const long double r = BareSetpoint(v, static_cast<std::int32_t>(i));
-            series3.push_back({static_cast<double>(i), static_cast<double>(r)});
+            *out3++ = {static_cast<double>(i), static_cast<double>(r)};
             const long double rs = r * v.pot;
             const long double ys = y * v.pot;
             e = rs - ys;
@@ -124,6 +123,7 @@ void BM_BareLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(series1.data());
         benchmark::DoNotOptimize(series2.data());
         benchmark::DoNotOptimize(series3.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * steps);
 }

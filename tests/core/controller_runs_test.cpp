@@ -155,6 +155,25 @@ TEST(ControllerRunsTest, UnstableLoopEndsWithTheLastPointThatFitsADouble) {
     EXPECT_TRUE(SamePoints(runs.series1.points, expected));
 }
 
+// The setpoint steps from 0 to 1 at step j + 1, the output then jumps to
+// 2^1000 and next to about -2^2000, which only the extended format holds: the
+// point after (j + 2, 2^1000) overflows. Positions around the points where the
+// run hands its points over in bulk.
+TEST(ControllerRunsTest, OverflowWhereverItFalls) {
+    for (const std::int32_t j : {508, 509, 510, 1020, 1021, 2044, 2045}) {
+        TScheduleParams schedule = Level(5000, 0);
+        schedule.Interval1 = j + 1;
+        schedule.A2 = -1;
+        std::vector<TPoint> expected;
+        for (std::int32_t i = 0; i <= j + 1; ++i) expected.push_back({static_cast<double>(i), 0});
+        expected.push_back({static_cast<double>(j + 2), 0x1p1000});
+
+        const TBothRuns runs(schedule, Normal(0x1p1000L, 0, 0, 1), kQuietScaled);
+        EXPECT_EQ(runs.error, kOverflow) << j;
+        EXPECT_TRUE(SamePoints(runs.series1.points, expected)) << j;
+    }
+}
+
 TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     TLoopState state;
     state.Integral = 3;
@@ -166,12 +185,17 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     EXPECT_TRUE(SamePoints(series3.points, {{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
 }
 
+// The largest Limit still runs from step 0 (Limit + 1 must not wrap); a sink
+// out of memory ends the run, keeping what it took.
 TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     TLoopState state;
     TRecordingSink series1(3000);
-    EXPECT_THROW(RunNormalPid(Level(10000, 1), Normal(0.5L, 0, 0, 1), state, series1),
+    EXPECT_THROW(RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1),
+                              Normal(0.5L, 0, 0, 1), state, series1),
                  std::bad_alloc);
-    EXPECT_EQ(series1.points.size(), 3000u);
+    ASSERT_EQ(series1.points.size(), 3000u);
+    for (std::size_t k = 0; k < series1.points.size(); ++k)
+        ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
 }
 
 }  // namespace
