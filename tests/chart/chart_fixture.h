@@ -4,9 +4,12 @@
 
 #include "chart.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 inline const QColor kRed(255, 0, 0);
@@ -31,4 +34,32 @@ inline std::size_t CountColour(const QImage& image, QColor colour, QRect area = 
         for (int x = area.left(); x <= area.right(); ++x)
             if (image.pixelColor(x, y) == colour) ++n;
     return n;
+}
+
+// Mouse input as the window system delivers it to the widget.
+inline void SendMouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+                      QPoint at) {
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Press at from, move in a few steps to to, release there.
+inline void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to) {
+    SendMouse(widget, QEvent::MouseButtonPress, button, button, from);
+    for (int k = 1; k <= 4; ++k)
+        SendMouse(widget, QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * k / 4);
+    SendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, to);
+}
+
+// A seeded random walk of n points at X = 0, 1, 2, ...
+inline std::vector<pidcore::TPoint> RandomWalk(std::size_t n, unsigned seed) {
+    std::vector<pidcore::TPoint> points(n);
+    std::uint64_t state = seed * 6364136223846793005ull + 1442695040888963407ull;
+    double y = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        y += double(std::int64_t(state >> 33) % 2001 - 1000) / 1000.0;
+        points[i] = {double(i), y};
+    }
+    return points;
 }

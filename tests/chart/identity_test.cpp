@@ -1,0 +1,62 @@
+// Drawing a column's first, lowest, highest and last point gives exactly the
+// picture of drawing every segment, in every view.
+#include "chart_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
+    TChartFixture f;
+    f.series[0]->Add(RandomWalk(100000, 11));
+    f.series[1]->Add(RandomWalk(100000, 12));
+    // Repeated X values make vertical runs inside one X as well.
+    auto steps = RandomWalk(100000, 13);
+    for (std::size_t i = 0; i < steps.size(); ++i) steps[i].X = double(i / 3);
+    f.series[2]->Add(steps);
+
+    const QRect plot = f.chart.Layout().plot;
+    // Zooms in around the pixel of a point of Series1, so its line stays in view.
+    const auto zoomAtPoint = [&](std::size_t i, int half) {
+        const TChartLayout layout = f.chart.Layout();
+        const QPoint at(int(layout.x.map.Snap(f.series[0]->X(i))), int(layout.y.map.Snap(f.series[0]->Y(i))));
+        Drag(f.chart, Qt::LeftButton, at - QPoint(half, half), at + QPoint(half, half));
+    };
+    const struct {
+        const char* view;
+        std::function<void()> go;
+    } views[] = {
+        {"automatic", [] {}},
+        {"zoomed", [&] { zoomAtPoint(30000, 150); }},
+        {"zoomed to a few points", [&] { zoomAtPoint(70000, 20); }},
+        {"about two points per column", [&] {
+             zoomAtPoint(60000, 42);
+             zoomAtPoint(60000, 42);
+         }},
+        {"far zoomed", [&] {
+             for (int k = 0; k < 4; ++k) zoomAtPoint(50000, 20);
+         }},
+        {"panned", [&] { Drag(f.chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-150, 90)); }},
+        {"window narrower", [&] { f.chart.resize(333, 250); }},
+    };
+    for (const auto& v : views) {
+        Drag(f.chart, Qt::LeftButton, plot.center(), plot.center() - QPoint(50, 50));  // automatic again
+        v.go();
+        const QImage fast = f.chart.Render(TSegmentMode::Aggregated);
+        const QImage every = f.chart.Render(TSegmentMode::EverySegment);
+        EXPECT_EQ(DifferentPixels(fast, every), 0) << v.view;
+        EXPECT_GT(CountColour(fast, kRed), 100u) << v.view;
+    }
+}

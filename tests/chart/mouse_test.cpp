@@ -1,0 +1,145 @@
+// Zoom, pan, wheel and double-click.
+#include "chart_fixture.h"
+
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMouseFixture : TChartFixture {
+    TMouseFixture() {
+        const auto walk = RandomWalk(1000, 7);
+        series[0]->Add(walk);
+        series[2]->AddXY(0, 100);
+        series[2]->AddXY(999, -100);
+        plot = chart.Layout().plot;
+    }
+    TValueRange X() const { const auto m = chart.Layout().x.map; return {m.min, m.max}; }
+    TValueRange Y() const { const auto m = chart.Layout().y.map; return {m.min, m.max}; }
+    QRect plot;
+};
+
+}  // namespace
+
+TEST(ChartMouse, ZoomTakesTheRubberBandsRange) {
+    TMouseFixture f;
+    const TAxisMap x = f.chart.Layout().x.map;
+    const TAxisMap y = f.chart.Layout().y.map;
+    const QPoint from = f.plot.topLeft() + QPoint(100, 50);
+    const QPoint to = from + QPoint(200, 150);
+    Drag(f.chart, Qt::LeftButton, from, to);
+    EXPECT_FALSE(f.chart.AutomaticRanges());
+    EXPECT_DOUBLE_EQ(f.X().min, x.ValueAt(from.x()));
+    EXPECT_DOUBLE_EQ(f.X().max, x.ValueAt(to.x()));
+    EXPECT_DOUBLE_EQ(f.Y().min, y.ValueAt(to.y()));
+    EXPECT_DOUBLE_EQ(f.Y().max, y.ValueAt(from.y()));
+}
+
+TEST(ChartMouse, RubberBandNeedsMoreThanSixteenPixelsBothWays) {
+    const struct {
+        QPoint move;
+        bool zoomed;
+    } cases[] = {
+        {{17, 17}, true},    {{16, 100}, false}, {{100, 16}, false},
+        {{100, 0}, false},   {{17, 200}, true},  {{0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        TMouseFixture f;
+        const QPoint from = f.plot.center() - QPoint(150, 150);
+        Drag(f.chart, Qt::LeftButton, from, from + c.move);
+        EXPECT_EQ(!f.chart.AutomaticRanges(), c.zoomed) << c.move.x() << "," << c.move.y();
+    }
+}
+
+TEST(ChartMouse, DragLeftOrUpRestoresAutomaticRanges) {
+    const QPoint backs[] = {{-30, -30}, {-30, 30}, {30, -30}};
+    for (const QPoint back : backs) {
+        TMouseFixture f;
+        const TValueRange autoX = f.X();
+        const TValueRange autoY = f.Y();
+        const QPoint from = f.plot.center() - QPoint(100, 100);
+        Drag(f.chart, Qt::LeftButton, from, from + QPoint(100, 100));
+        ASSERT_FALSE(f.chart.AutomaticRanges());
+        // Too short to count: the zoom stays.
+        Drag(f.chart, Qt::LeftButton, f.plot.center(), f.plot.center() + back / 3);
+        EXPECT_FALSE(f.chart.AutomaticRanges());
+        Drag(f.chart, Qt::LeftButton, f.plot.center(), f.plot.center() + back);
+        EXPECT_TRUE(f.chart.AutomaticRanges());
+        EXPECT_EQ(f.X().min, autoX.min);
+        EXPECT_EQ(f.X().max, autoX.max);
+        EXPECT_EQ(f.Y().min, autoY.min);
+        EXPECT_EQ(f.Y().max, autoY.max);
+    }
+}
+
+TEST(ChartMouse, RightDragPansWhileInsideThePlot) {
+    TMouseFixture f;
+    const TAxisMap x = f.chart.Layout().x.map;
+    const TAxisMap y = f.chart.Layout().y.map;
+    const double unitsPerPixelX = (x.max - x.min) / (x.to - x.from);
+    const double unitsPerPixelY = (y.max - y.min) / (y.from - y.to);
+    const QPoint start = f.plot.center();
+    Drag(f.chart, Qt::RightButton, start, start + QPoint(40, 20));
+    EXPECT_FALSE(f.chart.AutomaticRanges());
+    // Dragging right and down brings smaller X and larger Y into view. The
+    // plot may change width a little as the left labels change.
+    EXPECT_NEAR(f.X().min, x.min - 40 * unitsPerPixelX, 2 * unitsPerPixelX);
+    EXPECT_NEAR(f.X().max - f.X().min, x.max - x.min, 1e-9 * (x.max - x.min));
+    EXPECT_NEAR(f.Y().min, y.min + 20 * unitsPerPixelY, 1e-6 * unitsPerPixelY);
+    EXPECT_NEAR(f.Y().max - f.Y().min, y.max - y.min, 1e-9 * (y.max - y.min));
+
+    // Moves outside the plot area leave the view alone.
+    const TValueRange before = f.X();
+    SendMouse(f.chart, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, start);
+    SendMouse(f.chart, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPoint(2, 2));
+    SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(2, 2));
+    EXPECT_EQ(f.X().min, before.min);
+}
+
+TEST(ChartMouse, ZoomAndPanStayForLaterRuns) {
+    TMouseFixture f;
+    Drag(f.chart, Qt::LeftButton, f.plot.topLeft() + QPoint(50, 50), f.plot.center());
+    Drag(f.chart, Qt::RightButton, f.plot.center(), f.plot.center() + QPoint(10, 10));
+    const TValueRange x = f.X();
+    const TValueRange y = f.Y();
+    const QImage before = f.chart.Render();
+    for (TLineSeries* s : f.series) s->Clear();
+    EXPECT_EQ(f.X().min, x.min);
+    f.series[0]->Add(RandomWalk(1000, 7));
+    f.series[2]->AddXY(0, 100);
+    f.series[2]->AddXY(999, -100);
+    EXPECT_EQ(f.X().min, x.min);
+    EXPECT_EQ(f.Y().max, y.max);
+    EXPECT_EQ(f.chart.Render(), before);
+}
+
+TEST(ChartMouse, WheelDoesNothing) {
+    TMouseFixture f;
+    const QImage before = f.chart.Render();
+    QWheelEvent wheel(QPointF(f.plot.center()), f.chart.mapToGlobal(QPointF(f.plot.center())), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f.chart, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());  // not passed on to the window either
+    EXPECT_TRUE(f.chart.AutomaticRanges());
+    EXPECT_EQ(f.chart.Render(), before);
+}
+
+TEST(ChartMouse, DoubleClickEmitsAndItsSecondPressStartsAZoom) {
+    TMouseFixture f;
+    QSignalSpy spy(&f.chart, &TChart::DblClick);
+    const QPoint at = f.plot.topLeft() + QPoint(30, 30);
+    SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    SendMouse(f.chart, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+    EXPECT_EQ(spy.count(), 1);
+    SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    EXPECT_TRUE(f.chart.AutomaticRanges());  // released without moving
+
+    SendMouse(f.chart, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+    SendMouse(f.chart, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at + QPoint(60, 60));
+    SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at + QPoint(60, 60));
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_FALSE(f.chart.AutomaticRanges());
+}

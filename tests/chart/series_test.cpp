@@ -1,0 +1,102 @@
+// Series storage: placement of points, the min/max summary and the memory
+// budget.
+#include "chart_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
+    const struct {
+        std::vector<double> xs;
+        std::vector<int> order;  // the positions in xs, as the series holds them
+    } cases[] = {
+        {{0, 1, 2, 3}, {0, 1, 2, 3}},
+        {{0, 2, 1}, {0, 2, 1}},
+        {{5, 1, 3}, {1, 2, 0}},
+        {{1, 1, 0, 1}, {2, 0, 1, 3}},
+        {{2, 2, 2}, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        TLineSeries series(kRed);
+        for (std::size_t i = 0; i < c.xs.size(); ++i) series.AddXY(c.xs[i], double(i));
+        ASSERT_EQ(series.Count(), c.xs.size());
+        for (std::size_t k = 0; k < c.order.size(); ++k) {
+            EXPECT_EQ(series.Y(k), c.order[k]) << "position " << k;
+            EXPECT_EQ(series.X(k), c.xs[c.order[k]]);
+        }
+    }
+}
+
+TEST(Series, InsertingAcrossChunksKeepsOrderAndSummary) {
+    TLineSeries series(kRed);
+    const std::size_t n = TPointStore::kChunkSize + 100;
+    for (std::size_t i = 0; i < n; ++i) series.AddXY(double(i), double(i % 7));
+    series.AddXY(10.5, 99);  // into the first chunk: everything after moves
+    ASSERT_EQ(series.Count(), n + 1);
+    EXPECT_EQ(series.X(11), 10.5);
+    EXPECT_EQ(series.X(n), double(n - 1));
+    EXPECT_EQ(series.Points().MinMaxY(0, n + 1), std::make_pair(0.0, 99.0));
+    EXPECT_EQ(series.Points().MinMaxY(12, n + 1), std::make_pair(0.0, 6.0));
+}
+
+TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
+    TLineSeries series(kRed);
+    const auto walk = RandomWalk(3 * TPointStore::kChunkSize + 1234, 3);
+    series.Add(walk);
+    const std::size_t n = series.Count();
+    const std::pair<std::size_t, std::size_t> ranges[] = {
+        {0, 1}, {0, n}, {5, 6}, {31, 33}, {32, 64}, {1000, 5000}, {1023, 1025},
+        {TPointStore::kChunkSize - 1, TPointStore::kChunkSize + 1}, {7, 2 * TPointStore::kChunkSize + 999},
+        {n - 40, n}, {TPointStore::kChunkSize, 2 * TPointStore::kChunkSize},
+    };
+    for (const auto& [first, last] : ranges) {
+        double lo = walk[first].Y, hi = lo;
+        for (std::size_t i = first; i < last; ++i) {
+            lo = std::min(lo, walk[i].Y);
+            hi = std::max(hi, walk[i].Y);
+        }
+        EXPECT_EQ(series.Points().MinMaxY(first, last), std::make_pair(lo, hi)) << first << ".." << last;
+    }
+}
+
+TEST(Series, NaNDoesNotHideTheExtremes) {
+    TLineSeries series(kRed);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double y : {nan, 3.0, nan, -1.0, nan}) series.AddXY(series.Count(), y);
+    EXPECT_EQ(series.Points().MinMaxY(0, 5), std::make_pair(-1.0, 3.0));
+}
+
+TEST(Series, StorageStaysWithinEighteenBytesPerPoint) {
+    // 16 bytes of X and Y, plus at most an eighth of that for the summary.
+    EXPECT_LE(double(TPointStore::ChunkBytes()) / TPointStore::kChunkSize, 16.0 * 9 / 8);
+}
+
+TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
+    const std::size_t chunk = TPointStore::kChunkSize;
+    TChart chart(nullptr, 2 * TPointStore::ChunkBytes());
+    TLineSeries* a = chart.AddSeries(kRed);
+    TLineSeries* b = chart.AddSeries(kGreen);
+    a->Add(RandomWalk(chunk, 1));  // one chunk
+    const auto many = RandomWalk(3 * chunk, 2);
+    try {
+        b->Add(many);
+        FAIL() << "no error";
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "Out of memory");
+    }
+    EXPECT_EQ(a->Count(), chunk);
+    EXPECT_EQ(b->Count(), chunk);  // the points that fitted
+    EXPECT_EQ(b->Y(chunk - 1), many[chunk - 1].Y);
+    // Clearing gives the memory back to the other series.
+    a->Clear();
+    EXPECT_NO_THROW(b->Add(std::span(many).subspan(chunk, chunk)));
+    EXPECT_EQ(b->Count(), 2 * chunk);
+}
+
+TEST(Series, BudgetIsHalfThePhysicalMemory) {
+    const double physical = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    EXPECT_NEAR(double(TMemoryBudget::HalfOfPhysicalMemory()), physical / 2, double(sysconf(_SC_PAGESIZE)));
+}
