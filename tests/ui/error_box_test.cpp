@@ -3,7 +3,10 @@
 
 #include <pidcore/pidcore.h>
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <new>
 #include <stdexcept>
@@ -91,6 +94,32 @@ private slots:
         QCOMPARE(errors.texts, QStringList(2, "'' is not a valid integer value."));
         QCOMPARE(errors.titles, QStringList(2, ApplicationTitle(QCoreApplication::applicationFilePath())));
         QCOMPARE(QCoreApplication::applicationName(), errors.titles.front());
+    }
+
+    // Without a reporter the error is a critical message box with one OK
+    // button, owned by the application and blocking every window.
+    void defaultBoxIsAnApplicationModalCriticalBox() {
+        QMessageBox* seen = nullptr;
+        QString title, text;
+        QMessageBox::Icon icon{};
+        Qt::WindowModality modality{};
+        QObject* parent = this;
+        QList<QAbstractButton*> buttons;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (seen == nullptr) return;
+            title = seen->windowTitle(), text = seen->text(), icon = seen->icon();
+            modality = seen->windowModality(), parent = seen->parent(), buttons = seen->buttons();
+            seen->button(QMessageBox::Ok)->click();
+        });
+        TApplication::Instance()->ShowError(std::make_exception_ptr(std::runtime_error("Stream write error")));
+        QVERIFY(seen != nullptr);
+        QCOMPARE(title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(text, "Stream write error.");
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QCOMPARE(parent, nullptr);
+        QCOMPARE(buttons.size(), 1);
     }
 
     void errorsOutsideEventsUseTheSameBox() {
