@@ -39,22 +39,23 @@ QPlainTextEdit* NewMemo(const QString& name, const QString& designText, QWidget*
     return memo;
 }
 
-// A group box whose label box is docked left and whose value box fills the rest.
-QGroupBox* NewGroup(const QString& name, const QString& caption, int top, int height,
-                    QPlainTextEdit* value, QPlainTextEdit* label, int labelWidth,
-                    int width, double scale, QWidget* parent) {
-    auto* group = new QGroupBox(caption, parent);
+// A group box of the panel, docked top, full width inside the panel's border.
+QGroupBox* NewGroup(const QString& name, const QString& caption, int top, int height, QFrame* panel) {
+    auto* group = new QGroupBox(caption, panel);
     group->setObjectName(name);
-    group->setGeometry(kPanelBorder, top, width, static_cast<int>(std::lround(height * scale)));
-    value->setParent(group);
-    label->setParent(group);
-    label->setFixedWidth(static_cast<int>(std::lround(labelWidth * scale)));
+    group->setGeometry(kPanelBorder, top, panel->width() - 2 * kPanelBorder, height);
+    return group;
+}
+
+// The label box docked left, the value box filling the rest, both at the same
+// top so that label line k stands beside value line k.
+void DockInGroup(QGroupBox* group, QPlainTextEdit* value, QPlainTextEdit* label, int labelWidth) {
+    label->setFixedWidth(labelWidth);
     auto* layout = new QHBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(label);
     layout->addWidget(value, 1);
-    return group;
 }
 
 }  // namespace
@@ -87,22 +88,25 @@ TForm1::TForm1(QWidget* parent)
     Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
                          scaled(kButton1.height()));
 
-    const int groupWidth = Panel1->width() - 2 * kPanelBorder;
-    Memo1 = NewMemo("Memo1", {}, this);
-    Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", this);
-    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8("ПИДР VEL'a"), kPanelBorder, kGroupHeight12,
-                         Memo1, Memo2, kLabelWidth12, groupWidth, scale, Panel1);
-    Memo3 = NewMemo("Memo3", {}, this);
-    Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", this);
-    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8("Нормальный ПИДР"),
-                         GroupBox1->geometry().bottom() + 1, kGroupHeight12, Memo3, Memo4,
-                         kLabelWidth12, groupWidth, scale, Panel1);
-    Memo5 = NewMemo("Memo5", {}, this);
+    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8("ПИДР VEL'a"), kPanelBorder, scaled(kGroupHeight12),
+                         Panel1);
+    Memo1 = NewMemo("Memo1", {}, GroupBox1);
+    Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
+    DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
+
+    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8("Нормальный ПИДР"), GroupBox1->geometry().bottom() + 1,
+                         scaled(kGroupHeight12), Panel1);
+    Memo3 = NewMemo("Memo3", {}, GroupBox2);
+    Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
+    DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
+
+    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8("график"), GroupBox2->geometry().bottom() + 1,
+                         scaled(kGroupHeight3), Panel1);
+    Memo5 = NewMemo("Memo5", {}, GroupBox3);
     Memo6 = NewMemo("Memo6",
                     QString::fromUtf8("Предел\nИнтервал 1\nИнтервал 2\nИнтервал 3\nподьем\nA1\nA2\nA3"),
-                    this);
-    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8("график"), GroupBox2->geometry().bottom() + 1,
-                         kGroupHeight3, Memo5, Memo6, kLabelWidth3, groupWidth, scale, Panel1);
+                    GroupBox3);
+    DockInGroup(GroupBox3, Memo5, Memo6, scaled(kLabelWidth3));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
