@@ -1,8 +1,12 @@
 // The lossless box text beside Qt's own UTF-8 conversion of the same bytes
-// (which replaces invalid bytes and so cannot give a file back unchanged).
-// Run both in one invocation and compare their bytes per second.
+// (which replaces invalid bytes and so cannot give a file back unchanged), and
+// what putting a full box into a value box costs beside the conversion alone.
+// Run them in one invocation and compare their bytes per second.
 #include "lossless_text.h"
+#include "memo_adapters.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -45,10 +49,28 @@ void BM_QtToUtf8(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 
+// The whole load of one box: conversion plus the text document taking it.
+void BM_SetTextIntoBox(benchmark::State& state) {
+    QPlainTextEdit memo;
+    TMemoFileText text(memo);
+    for (auto _ : state) text.SetText(Bytes());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_DecodeLossless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtFromUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeLossless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtToUtf8)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_SetTextIntoBox)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
