@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace pidcore {
@@ -17,6 +18,8 @@ struct TFaultCase {
     std::function<void()> operation;
     std::string message;  // empty: no fault
 };
+
+void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckedArithmeticTest : public ::testing::TestWithParam<TFaultCase> {};
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct TFaultCase {
     std::string error;
     std::vector<TPoint> series1, series2, series3;
 };
+
+void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ControllerFaultTest : public ::testing::TestWithParam<TFaultCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct TCommandCase {
     std::string error;
     std::vector<TPoint> series1, series2, series3;
 };
+
+void PrintTo(const TCommandCase& c, std::ostream* os) { *os << c.name; }
 
 class RunCommandTest : public ::testing::TestWithParam<TCommandCase> {};
 

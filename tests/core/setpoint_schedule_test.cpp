@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct TSetpointCase {
     TScheduleParams params;
     std::vector<std::pair<std::int32_t, long double>> values;  // (i, r(i))
 };
+
+void PrintTo(const TSetpointCase& c, std::ostream* os) { *os << c.name; }
 
 class SetpointTest : public ::testing::TestWithParam<TSetpointCase> {};
 
