@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -58,5 +59,38 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
         const QImage every = f.chart.Render(TSegmentMode::EverySegment);
         EXPECT_EQ(DifferentPixels(fast, every), 0) << v.view;
         EXPECT_GT(CountColour(fast, kRed), 100u) << v.view;
+    }
+}
+
+// Values far from the usual: the drawing stays exact where the values are
+// finite and never fails where they are not.
+TEST(SeriesDrawing, ExtremeValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<pidcore::TPoint> points;
+        bool finite;
+    } cases[] = {
+        {"huge", {{0, -1e300}, {1, 1e300}, {2, 0}, {3, 1e300}}, true},
+        {"one X", {{5, 1}, {5, 3}, {5, -2}, {5, 0}}, true},
+        {"large X, small steps", {{1e17, 0}, {1e17 + 16, 1}, {1e17 + 32, -1}, {1e17 + 48, 0.5}}, true},
+        {"tiny", {{0, 1e-300}, {1e-300, 0}, {2e-300, 3e-300}}, true},
+        {"not a number", {{0, 1}, {1, nan}, {2, 2}, {3, 0}}, false},
+        {"infinite", {{0, 1}, {1, inf}, {2, -inf}, {3, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        TChartFixture f;
+        f.series[0]->Add(c.points);
+        const QImage fast = f.chart.Render(TSegmentMode::Aggregated);
+        const QImage every = f.chart.Render(TSegmentMode::EverySegment);
+        if (c.finite) {
+            EXPECT_EQ(DifferentPixels(fast, every), 0) << c.name;
+            EXPECT_GT(CountColour(fast, kRed), 0u) << c.name;
+        }
+        const QRect plot = f.chart.Layout().plot;
+        Drag(f.chart, Qt::LeftButton, plot.center(), plot.center() + QPoint(30, 30));
+        Drag(f.chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-30, 30));
+        EXPECT_FALSE(f.chart.Render().isNull()) << c.name;
     }
 }

@@ -1,5 +1,5 @@
 // Writes a picture of a typical chart for a person to look at
-// (chart-sample.png in the test's working directory).
+// (chart-sample*.png in the test's working directory).
 #include "chart_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,4 +17,12 @@ TEST(ChartSample, WritesPicture) {
     const QImage image = f.chart.Render();
     ASSERT_TRUE(image.save("chart-sample.png"));
     EXPECT_GT(CountColour(image, kBlue), 250u);
+
+    // The same zoomed in, labels in German, and the empty chart.
+    f.chart.SetLocale(QLocale(QLocale::German, QLocale::Germany));
+    const QRect plot = f.chart.Layout().plot;
+    Drag(f.chart, Qt::LeftButton, plot.topLeft() + QPoint(240, 20), plot.topLeft() + QPoint(420, 200));
+    ASSERT_TRUE(f.chart.Render().save("chart-sample-zoomed.png"));
+    TChartFixture empty;
+    ASSERT_TRUE(empty.chart.Render().save("chart-sample-empty.png"));
 }

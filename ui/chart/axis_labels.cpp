@@ -23,7 +23,11 @@ std::vector<double> LabelValues(double min, double max, double step) {
     // A little slack so that a label exactly on an end is not lost to rounding.
     const double first = std::ceil(min / step - 1e-9);
     const double last = std::floor(max / step + 1e-9);
-    for (double k = first; k <= last && values.size() < 100000; k += 1) values.push_back(k * step);
+    if (!(last - first < 100000)) return values;
+    for (double k = first; k <= last; k += 1) {
+        values.push_back(k * step);
+        if (k + 1 == k) break;  // beyond the precision of doubles
+    }
     return values;
 }
 

@@ -10,7 +10,7 @@ namespace {
 TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
                        const std::function<double(const std::vector<double>&)>& labelSize) {
     TAxisLayout axis;
-    axis.map = {range.min, range.max, from, to};
+    axis.map = TAxisMap(range.min, range.max, from, to);
     if (axis.map.Degenerate()) {
         axis.labels = {range.min};
         return axis;
@@ -43,7 +43,9 @@ TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale&
         for (double v : values) widest = std::max(widest, metrics.horizontalAdvance(FormatAxisLabel(v, locale)));
         return double(widest);
     };
-    const int leftRoom = int(textWidth(layout.y.labels)) + kLabelGap + kAxisTick + 1;
+    // Absurdly long labels (values near the limits of doubles) may not push
+    // the plot out of the chart.
+    const int leftRoom = std::min(int(textWidth(layout.y.labels)) + kLabelGap + kAxisTick + 1, width / 2);
     const int left = marginX + leftRoom;
     const int right = std::max(left + 1, width - 1 - marginX);
     layout.x = LayoutAxis(x, left, right, metrics.horizontalAdvance(QLatin1Char('1')), textWidth);

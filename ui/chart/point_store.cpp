@@ -1,12 +1,37 @@
 #include "point_store.h"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-// Min/max that let a number replace NaN, so NaN never hides a real extreme.
-double Lower(double a, double b) { return (b < a || std::isnan(a)) ? b : a; }
-double Higher(double a, double b) { return (b > a || std::isnan(a)) ? b : a; }
+// Extremes start empty (+inf, -inf) and take values with std::min/max, whose
+// comparisons are false for NaN: NaN is skipped without a test of its own,
+// and the loops stay free of branches.
+struct TExtremes {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    void Take(const double* values, std::size_t n) {
+        double lo = low, hi = high;
+        for (std::size_t k = 0; k < n; ++k) {
+            lo = std::min(lo, values[k]);
+            hi = std::max(hi, values[k]);
+        }
+        low = lo;
+        high = hi;
+    }
+    // pairs: n (lowest, highest) pairs.
+    void TakePairs(const double* pairs, std::size_t n) {
+        double lo = low, hi = high;
+        for (std::size_t k = 0; k < n; ++k) {
+            lo = std::min(lo, pairs[2 * k]);
+            hi = std::max(hi, pairs[2 * k + 1]);
+        }
+        low = lo;
+        high = hi;
+    }
+};
 
 }  // namespace
 
@@ -59,28 +84,20 @@ void TPointStore::Insert(std::size_t index, double x, double y) {
 
 // Folds point `index` (the newest of its blocks) into every summary level.
 void TPointStore::Summarise(std::size_t index) {
+    constexpr double kEmptyLow = std::numeric_limits<double>::infinity();
     Chunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     const double y = c.y[offset];
-    const std::size_t b1 = offset / kBlock1;
-    const std::size_t b2 = offset / kBlock2;
-    if (offset % kBlock1 == 0) {
-        c.min1[b1] = c.max1[b1] = y;
-    } else {
-        c.min1[b1] = Lower(c.min1[b1], y);
-        c.max1[b1] = Higher(c.max1[b1], y);
-    }
-    if (offset % kBlock2 == 0) {
-        c.min2[b2] = c.max2[b2] = y;
-    } else {
-        c.min2[b2] = Lower(c.min2[b2], y);
-        c.max2[b2] = Higher(c.max2[b2], y);
-    }
-    if (offset == 0) {
-        c.min = c.max = y;
-    } else {
-        c.min = Lower(c.min, y);
-        c.max = Higher(c.max, y);
+    double* const entries[] = {c.level1 + 2 * (offset / kBlock1), c.level2 + 2 * (offset / kBlock2), c.whole};
+    const bool starts[] = {offset % kBlock1 == 0, offset % kBlock2 == 0, offset == 0};
+    for (int level = 0; level < 3; ++level) {
+        double* e = entries[level];
+        if (starts[level]) {
+            e[0] = kEmptyLow;
+            e[1] = -kEmptyLow;
+        }
+        e[0] = std::min(e[0], y);
+        e[1] = std::max(e[1], y);
     }
 }
 
@@ -89,30 +106,47 @@ void TPointStore::ResummariseFrom(std::size_t index) {
     for (std::size_t i = chunkStart; i < count_; ++i) Summarise(i);
 }
 
+void TPointStore::Prefetch(std::size_t index) const {
+    if (index >= count_) return;
+    constexpr std::size_t kLine = 64 / sizeof(double);
+    const Chunk& c = *chunks_[index >> kChunkBits];
+    const std::size_t offset = index & (kChunkSize - 1);
+    __builtin_prefetch(&c.x[offset]);
+    for (std::size_t k = offset & ~(kBlock1 - 1); k <= offset; k += kLine) __builtin_prefetch(&c.y[k]);
+    const std::size_t block = offset / kBlock1;
+    for (std::size_t k = 2 * (block & ~(kBlock2 / kBlock1 - 1)); k <= 2 * block; k += kLine)
+        __builtin_prefetch(&c.level1[k]);
+}
+
+// Climbs from first to ever larger aligned blocks, then back down towards
+// last; each run of one level is a tight loop.
 std::pair<double, double> TPointStore::MinMaxY(std::size_t first, std::size_t last) const {
-    double lo = Y(first);
-    double hi = lo;
-    std::size_t i = first + 1;
+    TExtremes e;
+    std::size_t i = first;
     while (i < last) {
         const Chunk& c = *chunks_[i >> kChunkBits];
         const std::size_t offset = i & (kChunkSize - 1);
-        if (offset == 0 && i + kChunkSize <= last) {
-            lo = Lower(lo, c.min);
-            hi = Higher(hi, c.max);
-            i += kChunkSize;
-        } else if (offset % kBlock2 == 0 && i + kBlock2 <= last) {
-            lo = Lower(lo, c.min2[offset / kBlock2]);
-            hi = Higher(hi, c.max2[offset / kBlock2]);
-            i += kBlock2;
-        } else if (offset % kBlock1 == 0 && i + kBlock1 <= last) {
-            lo = Lower(lo, c.min1[offset / kBlock1]);
-            hi = Higher(hi, c.max1[offset / kBlock1]);
-            i += kBlock1;
+        const std::size_t left = last - i;
+        if (offset % kBlock1 != 0 || left < kBlock1) {
+            const std::size_t n = std::min(left, kBlock1 - offset % kBlock1);
+            e.Take(c.y + offset, n);
+            i += n;
+        } else if (offset % kBlock2 != 0 || left < kBlock2) {
+            const std::size_t n = std::min(left / kBlock1, (kBlock2 - offset % kBlock2) / kBlock1);
+            e.TakePairs(c.level1 + 2 * (offset / kBlock1), n);
+            i += n * kBlock1;
+        } else if (offset != 0 || left < kChunkSize) {
+            const std::size_t n = std::min(left / kBlock2, (kChunkSize - offset) / kBlock2);
+            e.TakePairs(c.level2 + 2 * (offset / kBlock2), n);
+            i += n * kBlock2;
         } else {
-            lo = Lower(lo, c.y[offset]);
-            hi = Higher(hi, c.y[offset]);
-            ++i;
+            e.TakePairs(c.whole, 1);
+            i += kChunkSize;
         }
     }
-    return {lo, hi};
+    if (e.low > e.high) {  // every value NaN
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan};
+    }
+    return {e.low, e.high};
 }

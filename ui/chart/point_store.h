@@ -37,6 +37,10 @@ public:
     // range must not be empty. Both are NaN when every Y there is NaN.
     std::pair<double, double> MinMaxY(std::size_t first, std::size_t last) const;
 
+    // Asks the processor to start loading what MinMaxY needs to end a range
+    // at index, so that the load overlaps other work.
+    void Prefetch(std::size_t index) const;
+
     // Bytes one chunk takes, for the memory budget.
     static std::size_t ChunkBytes();
 
@@ -44,9 +48,11 @@ private:
     struct Chunk {
         double x[kChunkSize];
         double y[kChunkSize];
-        double min1[kChunkSize / kBlock1], max1[kChunkSize / kBlock1];
-        double min2[kChunkSize / kBlock2], max2[kChunkSize / kBlock2];
-        double min, max;
+        // Lowest and highest Y of each block, side by side: one cache line
+        // serves both.
+        double level1[2 * kChunkSize / kBlock1];
+        double level2[2 * kChunkSize / kBlock2];
+        double whole[2];
     };
 
     void Summarise(std::size_t index);

@@ -1,5 +1,6 @@
 #include "series_painter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,19 +16,34 @@ public:
     std::int64_t RowOf(double y) const { return yMap_.Snap(y); }
 
     // The first index from start on whose column is at least column (or the
-    // count): a galloping search, cheap when the answer is near start.
-    std::size_t FirstAtColumn(std::size_t start, std::int64_t column) const {
+    // count). The search begins at start + guess and gallops from there, so a
+    // good guess (the size of the previous column) costs only two probes, both
+    // next to memory that drawing the column touches anyway.
+    std::size_t FirstAtColumn(std::size_t start, std::int64_t column, std::size_t guess) const {
         const std::size_t n = points_.Count();
         if (start >= n || Column(start) >= column) return start;
-        std::size_t lo = start;  // Column(lo) < column
+        // Invariant: Column(lo) < column, and hi == n or Column(hi) >= column.
+        std::size_t lo = start;
         std::size_t hi = n;
-        for (std::size_t stride = 1;; stride *= 2) {
-            if (stride >= n - lo) break;
-            if (Column(lo + stride) >= column) {
-                hi = lo + stride;
-                break;
+        const std::size_t probe = start + std::min(std::max<std::size_t>(guess, 1), n - start);
+        if (probe < n && Column(probe) < column) {
+            lo = probe;
+            for (std::size_t stride = 1; stride < n - lo; stride *= 2) {
+                if (Column(lo + stride) >= column) {
+                    hi = lo + stride;
+                    break;
+                }
+                lo += stride;
             }
-            lo += stride;
+        } else {
+            hi = probe;
+            for (std::size_t stride = 1; stride < hi - lo; stride *= 2) {
+                if (Column(hi - stride) < column) {
+                    lo = hi - stride;
+                    break;
+                }
+                hi -= stride;
+            }
         }
         ++lo;
         while (lo < hi) {
@@ -58,13 +74,17 @@ void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPoint
                     const TSnappedPoints& p) {
     const std::size_t n = points.Count();
     // Segments wholly left or right of the clip show nothing.
-    std::size_t i = p.FirstAtColumn(0, clip.left);
+    std::size_t i = p.FirstAtColumn(0, clip.left, 1);
+    std::size_t guess = 1;
     bool hasPrevious = i > 0;
     std::size_t previous = hasPrevious ? i - 1 : 0;
     while (i < n) {
         const std::int64_t column = p.Column(i);
         if (column > clip.right) break;
-        const std::size_t end = p.FirstAtColumn(i + 1, column + 1);
+        const std::size_t end = p.FirstAtColumn(i + 1, column + 1, guess);
+        guess = end - i;
+        // The next column most likely ends as far on as this one did.
+        points.Prefetch(end + guess - 1);
         if (hasPrevious) raster.Draw(p.Column(previous), p.Row(previous), column, p.Row(i));
         if (end - i > 1) {
             const auto [low, high] = points.MinMaxY(i, end);

@@ -1,0 +1,117 @@
+// A full repaint of the chart at the window's size, with 10^3 and with 10^7
+// points in each of the three series, in the automatic, a zoomed and a panned
+// view. Prints, after the table, how much longer the large repaint takes.
+//
+//   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_chart
+#include "chart.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<pidcore::TPoint> RandomWalk(std::size_t n, unsigned seed) {
+    std::vector<pidcore::TPoint> points(n);
+    std::uint64_t state = seed * 6364136223846793005ull + 1;
+    double y = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        y += double(std::int64_t(state >> 33) % 2001 - 1000) / 1000.0;
+        points[i] = {double(i), y};
+    }
+    return points;
+}
+
+enum class TView { Automatic, Zoomed, Panned };
+const char* const kViewNames[] = {"automatic", "zoomed", "panned"};
+
+void Drag(TChart& chart, Qt::MouseButton button, QPoint from, QPoint to) {
+    const auto send = [&](QEvent::Type type, Qt::MouseButton b, Qt::MouseButtons held, QPoint at) {
+        QMouseEvent event(type, QPointF(at), chart.mapToGlobal(QPointF(at)), b, held, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &event);
+    };
+    send(QEvent::MouseButtonPress, button, button, from);
+    send(QEvent::MouseMove, Qt::NoButton, button, to);
+    send(QEvent::MouseButtonRelease, button, Qt::NoButton, to);
+}
+
+// One chart per number of points, filled once; each benchmark sets its view.
+TChart& ChartWith(std::size_t points, TView view) {
+    static std::map<std::size_t, std::unique_ptr<TChart>> charts;
+    auto& chart = charts[points];
+    if (!chart) {
+        chart = std::make_unique<TChart>();
+        chart->resize(760, 558);
+        const QColor colours[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)};
+        for (unsigned s = 0; s < 3; ++s) chart->AddSeries(colours[s])->Add(RandomWalk(points, s + 1));
+    }
+    QRect plot = chart->Layout().plot;
+    Drag(*chart, Qt::LeftButton, plot.center(), plot.center() - QPoint(50, 50));  // automatic ranges
+    plot = chart->Layout().plot;
+    if (view == TView::Zoomed)
+        Drag(*chart, Qt::LeftButton, plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4),
+             plot.center() + QPoint(plot.width() / 4, plot.height() / 4));
+    if (view == TView::Panned) Drag(*chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-150, 60));
+    return *chart;
+}
+
+void Repaint(benchmark::State& state, std::size_t points, TView view) {
+    TChart& chart = ChartWith(points, view);
+    for (auto _ : state) {
+        QImage image = chart.Render();
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+
+// The console table, then the ratio of each view's large repaint to its small one.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median stands for the benchmark.
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                seconds_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* view : kViewNames) {
+            const std::string small = std::string("Repaint/") + view + "/1000";
+            const std::string large = std::string("Repaint/") + view + "/10000000";
+            if (seconds_.count(small) && seconds_.count(large))
+                std::cout << "repaint " << view << ": 10^7 points per series take "
+                          << seconds_[large].first / seconds_[small].first << " x the time of 10^3 ("
+                          << seconds_[large].second / seconds_[small].second << " x in processor time)\n";
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> seconds_;  // real, processor
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int v = 0; v < 3; ++v)
+        for (std::size_t points : {std::size_t{1000}, std::size_t{10000000}})
+            benchmark::RegisterBenchmark(
+                (std::string("Repaint/") + kViewNames[v] + "/" + std::to_string(points)).c_str(),
+                [points, v](benchmark::State& state) { Repaint(state, points, TView(v)); })
+                ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
