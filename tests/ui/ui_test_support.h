@@ -56,8 +56,10 @@ inline void CopyExamples() {
 class TRecordedErrors {
 public:
     TRecordedErrors() {
-        TApplication::Instance()->SetReporter(
-            [this](const QString& title, const QString& text) { titles << title, texts << text; });
+        TApplication::Instance()->SetReporter([this](const QString& title, const QString& text) {
+            titles << title;
+            texts << text;
+        });
     }
     ~TRecordedErrors() { TApplication::Instance()->SetReporter({}); }
     QStringList titles;
