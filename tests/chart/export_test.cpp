@@ -1,7 +1,8 @@
 // The bitmap export: file layout, pixels, replacing and the error messages.
 #include "chart_fixture.h"
 
-#include "bitmap_file.h"
+#include "bitmap_encoder.h"
+#include "file_replace.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,8 +168,12 @@ TEST_F(ExportTest, SecondExportReplacesTheFile) {
     const std::string first = ReadAll(Path("tmp.bmp"));
     EXPECT_EQ(first.compare(0, 2, "BM"), 0);
     for (TLineSeries* s : f.series) s->Clear();
+    ASSERT_EQ(chmod(Path("tmp.bmp").c_str(), 0640), 0);
     f.chart.SaveToBitmapFile("tmp.bmp");
     const std::string second = ReadAll(Path("tmp.bmp"));
+    struct stat status {};
+    ASSERT_EQ(stat(Path("tmp.bmp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);  // the replaced file's permissions
     EXPECT_EQ(second.size(), first.size());
     EXPECT_NE(second, first);
     EXPECT_EQ(CheckBitmap(Path("tmp.bmp"), f.chart.Render(), BitmapBitsForDepth(f.chart.screen()->depth()), "exact"),

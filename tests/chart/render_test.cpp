@@ -2,6 +2,7 @@
 #include "chart_fixture.h"
 
 #include "axis_labels.h"
+#include "chart_render.h"
 
 #include <gtest/gtest.h>
 
@@ -151,5 +152,24 @@ TEST(ChartRender, LabelStepIsTheSmallestThatFits) {
                 EXPECT_LT(smaller * perUnit, 1.1 * labelSize(smaller));
             }
         }
+    }
+}
+
+// "Arial" or its metric twin, so labels take the room they are laid out for.
+TEST(ChartRender, LabelFontIsArialOrItsMetricTwin) {
+    const QString family = QFontInfo(ChartLabelFont()).family();
+    EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
+    EXPECT_EQ(ChartLabelFont().pointSize(), 8);
+}
+
+// A window shrunk to almost nothing still draws (what fits) without failing.
+TEST(ChartRender, TinySizes) {
+    for (const QSize size : {QSize(1, 1), QSize(7, 5), QSize(40, 30), QSize(2000, 12)}) {
+        TChartFixture f;
+        f.series[0]->Add(RandomWalk(500, 5));
+        f.chart.resize(size);
+        const QImage image = f.chart.Render();
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(f.chart.Render(TSegmentMode::EverySegment), image);
     }
 }

@@ -1,5 +1,5 @@
-// Writes a picture of a typical chart for a person to look at
-// (chart-sample*.png in the test's working directory).
+// Writes pictures of a typical chart for a person to look at
+// (chart-sample*.png in the build directory).
 #include "chart_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,14 @@ TEST(ChartSample, WritesPicture) {
         f.series[2]->AddXY(i, setpoint);
     }
     const QImage image = f.chart.Render();
-    ASSERT_TRUE(image.save("chart-sample.png"));
+    ASSERT_TRUE(image.save(PIDCHART_SAMPLE_DIR "/chart-sample.png"));
     EXPECT_GT(CountColour(image, kBlue), 250u);
 
     // The same zoomed in, labels in German, and the empty chart.
     f.chart.SetLocale(QLocale(QLocale::German, QLocale::Germany));
     const QRect plot = f.chart.Layout().plot;
     Drag(f.chart, Qt::LeftButton, plot.topLeft() + QPoint(240, 20), plot.topLeft() + QPoint(420, 200));
-    ASSERT_TRUE(f.chart.Render().save("chart-sample-zoomed.png"));
+    ASSERT_TRUE(f.chart.Render().save(PIDCHART_SAMPLE_DIR "/chart-sample-zoomed.png"));
     TChartFixture empty;
-    ASSERT_TRUE(empty.chart.Render().save("chart-sample-empty.png"));
+    ASSERT_TRUE(empty.chart.Render().save(PIDCHART_SAMPLE_DIR "/chart-sample-empty.png"));
 }

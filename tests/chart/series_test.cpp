@@ -18,14 +18,23 @@ TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
         {{5, 1, 3}, {1, 2, 0}},
         {{1, 1, 0, 1}, {2, 0, 1, 3}},
         {{2, 2, 2}, {0, 1, 2}},
+        {{0, 1, 2, 1.5, 3, 4, 0.5, 5}, {0, 6, 1, 3, 2, 4, 5, 7}},
     };
     for (const auto& c : cases) {
-        TLineSeries series(kRed);
-        for (std::size_t i = 0; i < c.xs.size(); ++i) series.AddXY(c.xs[i], double(i));
-        ASSERT_EQ(series.Count(), c.xs.size());
-        for (std::size_t k = 0; k < c.order.size(); ++k) {
-            EXPECT_EQ(series.Y(k), c.order[k]) << "position " << k;
-            EXPECT_EQ(series.X(k), c.xs[c.order[k]]);
+        // One point at a time, and all in one batch, place them the same.
+        TLineSeries single(kRed), batch(kRed);
+        std::vector<pidcore::TPoint> points;
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            single.AddXY(c.xs[i], double(i));
+            points.push_back({c.xs[i], double(i)});
+        }
+        batch.Add(points);
+        for (const TLineSeries* series : {&single, &batch}) {
+            ASSERT_EQ(series->Count(), c.xs.size());
+            for (std::size_t k = 0; k < c.order.size(); ++k) {
+                EXPECT_EQ(series->Y(k), c.order[k]) << "position " << k;
+                EXPECT_EQ(series->X(k), c.xs[c.order[k]]);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "chart.h"
 
-#include "bitmap_file.h"
+#include "bitmap_encoder.h"
+#include "file_replace.h"
 #include "chart_render.h"
 
 #include <QMouseEvent>
@@ -85,27 +86,25 @@ TValueRange TChart::DataRangeY() const {
     return range;
 }
 
-struct TChart::TScene {
-    static TChartScene Of(const TChart& chart) {
-        TChartScene scene;
-        for (const auto& s : chart.series_) scene.series.push_back(s.get());
-        scene.x = chart.ShownX();
-        scene.y = chart.ShownY();
-        scene.locale = chart.locale_;
-        return scene;
-    }
-};
+TChartScene TChart::Scene() const {
+    TChartScene scene;
+    for (const auto& s : series_) scene.series.push_back(s.get());
+    scene.x = ShownX();
+    scene.y = ShownY();
+    scene.locale = locale_;
+    return scene;
+}
 
 QImage TChart::Render(TSegmentMode mode) const {
     QImage image = NewImage(size());
-    RenderChart(image, TScene::Of(*this), mode);
+    RenderChart(image, Scene(), mode);
     return image;
 }
 
 TChartLayout TChart::Layout() const {
     // Text measured on an image of the same resolution as the drawing.
     const QImage probe = NewImage(QSize(1, 1));
-    return LayoutFor(size(), &probe, TScene::Of(*this));
+    return LayoutFor(size(), &probe, Scene());
 }
 
 void TChart::SaveToBitmapFile(const std::string& fileName) {

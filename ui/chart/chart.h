@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chart_layout.h"
+#include "chart_render.h"
 #include "line_series.h"
 #include "memory_budget.h"
 #include "series_painter.h"
@@ -56,7 +57,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    struct TScene;
+    TChartScene Scene() const;
     QImage NewImage(QSize imageSize) const;
     TValueRange DataRangeX() const;
     TValueRange DataRangeY() const;

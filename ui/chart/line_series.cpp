@@ -1,5 +1,7 @@
 #include "line_series.h"
 
+#include <limits>
+
 TLineSeries::TLineSeries(QColor color, TMemoryBudget* budget) : color_(color), points_(budget) {}
 
 void TLineSeries::Clear() {
@@ -9,7 +11,20 @@ void TLineSeries::Clear() {
 
 void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
     try {
-        for (const pidcore::TPoint& p : points) Place(p.X, p.Y);
+        // Runs of ascending X (all of a simulation's points) go to the end
+        // in one piece; any other point is placed on its own.
+        while (!points.empty()) {
+            double last = Count() ? X(Count() - 1) : -std::numeric_limits<double>::infinity();
+            std::size_t run = 0;
+            while (run < points.size() && points[run].X >= last) last = points[run++].X;
+            if (run == 0) {
+                Place(points[0].X, points[0].Y);
+                run = 1;
+            } else {
+                points_.Append(points.first(run));
+            }
+            points = points.subspan(run);
+        }
     } catch (...) {
         Changed();  // the points kept so far are shown
         throw;

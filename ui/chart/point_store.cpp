@@ -47,9 +47,8 @@ void TPointStore::Clear() noexcept {
     count_ = 0;
 }
 
-void TPointStore::Append(double x, double y) {
-    const std::size_t offset = count_ & (kChunkSize - 1);
-    if (offset == 0 && (count_ >> kChunkBits) == chunks_.size()) {
+TPointStore::Chunk& TPointStore::ChunkForNext() {
+    if ((count_ >> kChunkBits) == chunks_.size()) {
         chunks_.reserve(chunks_.size() + 1);
         if (budget_) budget_->Reserve(sizeof(Chunk));
         try {
@@ -60,11 +59,31 @@ void TPointStore::Append(double x, double y) {
             throw;
         }
     }
-    Chunk& chunk = *chunks_[count_ >> kChunkBits];
+    return *chunks_[count_ >> kChunkBits];
+}
+
+void TPointStore::Append(double x, double y) {
+    Chunk& chunk = ChunkForNext();
+    const std::size_t offset = count_ & (kChunkSize - 1);
     chunk.x[offset] = x;
     chunk.y[offset] = y;
-    Summarise(count_);
+    Summarise(chunk, offset, offset + 1);
     ++count_;
+}
+
+void TPointStore::Append(std::span<const pidcore::TPoint> points) {
+    while (!points.empty()) {
+        Chunk& chunk = ChunkForNext();
+        const std::size_t offset = count_ & (kChunkSize - 1);
+        const std::size_t n = std::min(points.size(), kChunkSize - offset);
+        for (std::size_t k = 0; k < n; ++k) {
+            chunk.x[offset + k] = points[k].X;
+            chunk.y[offset + k] = points[k].Y;
+        }
+        Summarise(chunk, offset, offset + n);
+        count_ += n;
+        points = points.subspan(n);
+    }
 }
 
 void TPointStore::Insert(std::size_t index, double x, double y) {
@@ -82,28 +101,32 @@ void TPointStore::Insert(std::size_t index, double x, double y) {
     ResummariseFrom(index);
 }
 
-// Folds point `index` (the newest of its blocks) into every summary level.
-void TPointStore::Summarise(std::size_t index) {
-    constexpr double kEmptyLow = std::numeric_limits<double>::infinity();
-    Chunk& c = *chunks_[index >> kChunkBits];
-    const std::size_t offset = index & (kChunkSize - 1);
-    const double y = c.y[offset];
-    double* const entries[] = {c.level1 + 2 * (offset / kBlock1), c.level2 + 2 * (offset / kBlock2), c.whole};
-    const bool starts[] = {offset % kBlock1 == 0, offset % kBlock2 == 0, offset == 0};
-    for (int level = 0; level < 3; ++level) {
-        double* e = entries[level];
-        if (starts[level]) {
-            e[0] = kEmptyLow;
-            e[1] = -kEmptyLow;
+// Folds the points [from, to) of a chunk, the newest of their blocks, into
+// every summary level.
+void TPointStore::Summarise(Chunk& c, std::size_t from, std::size_t to) {
+    const struct {
+        std::size_t block;
+        double* entries;
+    } levels[] = {{kBlock1, c.level1}, {kBlock2, c.level2}, {kChunkSize, c.whole}};
+    for (const auto& level : levels) {
+        for (std::size_t b = from / level.block; b * level.block < to; ++b) {
+            const std::size_t start = std::max(from, b * level.block);
+            const std::size_t end = std::min(to, (b + 1) * level.block);
+            double* e = level.entries + 2 * b;
+            TExtremes extremes;
+            if (start != b * level.block) extremes = {e[0], e[1]};
+            extremes.Take(c.y + start, end - start);
+            e[0] = extremes.low;
+            e[1] = extremes.high;
         }
-        e[0] = std::min(e[0], y);
-        e[1] = std::max(e[1], y);
     }
 }
 
 void TPointStore::ResummariseFrom(std::size_t index) {
-    const std::size_t chunkStart = index & ~(kChunkSize - 1);
-    for (std::size_t i = chunkStart; i < count_; ++i) Summarise(i);
+    for (std::size_t chunk = index >> kChunkBits; chunk < chunks_.size(); ++chunk) {
+        const std::size_t first = chunk << kChunkBits;
+        Summarise(*chunks_[chunk], 0, std::min(count_ - first, kChunkSize));
+    }
 }
 
 void TPointStore::Prefetch(std::size_t index) const {

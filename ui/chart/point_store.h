@@ -6,8 +6,11 @@
 
 #include "memory_budget.h"
 
+#include <pidcore/pidcore.h>
+
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,8 @@ public:
 
     // Both may throw (EOutOfMemory, std::bad_alloc) and then change nothing.
     void Append(double x, double y);
+    // Appends in order; when memory runs out, keeps those that fit and throws.
+    void Append(std::span<const pidcore::TPoint> points);
     void Insert(std::size_t index, double x, double y);
     void Clear() noexcept;
 
@@ -55,7 +60,8 @@ private:
         double whole[2];
     };
 
-    void Summarise(std::size_t index);
+    Chunk& ChunkForNext();
+    static void Summarise(Chunk& chunk, std::size_t from, std::size_t to);
     void ResummariseFrom(std::size_t index);
 
     TMemoryBudget* budget_;

@@ -1,16 +1,10 @@
-#include "bitmap_file.h"
+#include "bitmap_encoder.h"
 
 #include <QColor>
 #include <QSet>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -57,16 +51,6 @@ QImage ToIndexed(const QImage& rgb, int bitsPerPixel) {
     }
     if (table.size() > capacity) table = FixedPalette(bitsPerPixel);
     return rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
-}
-
-std::string ErrorTextOf(const char* text) {
-    std::string s = text ? text : "";
-    while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
-    return s;
-}
-
-[[noreturn]] void ThrowCannotCreate(const std::string& path, int error) {
-    throw EFCreateError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
 }
 
 }  // namespace
@@ -149,62 +133,4 @@ std::string EncodeBitmap(const QImage& image, int bitsPerPixel) {
         out += row;
     }
     return out;
-}
-
-std::string AbsoluteFilePath(const std::string& fileName) {
-    if (!fileName.empty() && fileName.front() == '/') return fileName;
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return fileName;
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::string(buffer.data()) + "/" + fileName;
-}
-
-std::string SystemErrorText(int error) { return ErrorTextOf(std::strerror(error)); }
-
-void WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
-    const std::string path = AbsoluteFilePath(fileName);
-
-    // rename() would replace a file we may not write (it needs only the
-    // directory's permission), so ask for write access to the target first.
-    const int existing = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (existing >= 0) {
-        ::close(existing);
-    } else if (errno != ENOENT) {
-        ThrowCannotCreate(path, errno);
-    }
-
-    const std::size_t slash = path.rfind('/');
-    std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) ThrowCannotCreate(path, errno);
-
-    const auto fail = [&](auto&& raise) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        raise();
-    };
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail([] { throw EWriteError("Stream write error"); });
-        written += std::size_t(n);
-    }
-    if (::fsync(fd) != 0) fail([] { throw EWriteError("Stream write error"); });
-    if (::close(fd) != 0) {
-        ::unlink(temporary.c_str());
-        throw EWriteError("Stream write error");
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        ThrowCannotCreate(path, error);
-    }
 }
