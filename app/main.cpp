@@ -1,10 +1,14 @@
+#include "error_box.h"
 #include "unit1.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TForm1 form;
-    form.show();
+    // The application with its title; the window reads the number formats
+    // first thing while it is created, then loads the parameter files and
+    // shows any error there before it appears.
+    TApplication app(argc, argv);
+    TForm1 Form1;
+    // What taskbars show for a minimised window; the caption stays "Form1".
+    Form1.setWindowIconText(app.Title());
+    Form1.show();
     return app.exec();
 }

@@ -1,13 +1,188 @@
 #include "unit1.h"
 
-#include <QHBoxLayout>
+#include "decimal_separator.h"
+#include "error_box.h"
+#include "memo_adapters.h"
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+#include <pidcore/pidcore.h>
+#include <pidstorage/parameter_files.h>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+// The layout is designed for 96 dots per inch; other resolutions scale it.
+constexpr int kDesignDpi = 96;
+constexpr QRect kOuterFrame(835, 256, 947, 585);
+constexpr int kPanelWidth = 179;
+constexpr int kPanelBorder = 1;
+constexpr QRect kButton1(48, 358, 75, 25);
+constexpr int kGroupHeight12 = 88;
+constexpr int kGroupHeight3 = 168;
+constexpr int kLabelWidth12 = 47;
+constexpr int kLabelWidth3 = 87;
+
+QPlainTextEdit* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setTabChangesFocus(true);
+    memo->setPlainText(designText);
+    return memo;
+}
+
+// A group box of the panel, docked top, full width inside the panel's border.
+QGroupBox* NewGroup(const QString& name, const QString& caption, int top, int height, QFrame* panel) {
+    auto* group = new QGroupBox(caption, panel);
+    group->setObjectName(name);
+    group->setGeometry(kPanelBorder, top, panel->width() - 2 * kPanelBorder, height);
+    return group;
+}
+
+// The label box docked left, the value box filling the rest, both at the same
+// top so that label line k stands beside value line k.
+void DockInGroup(QGroupBox* group, QPlainTextEdit* value, QPlainTextEdit* label, int labelWidth) {
+    label->setFixedWidth(labelWidth);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(label);
+    layout->addWidget(value, 1);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), decimalSeparator_(DecimalSeparatorOf(QLocale::system())) {
+    setObjectName("Form1");
     setWindowTitle("Form1");
+    setFont(QFont("Liberation Sans", 8));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    const double scale = static_cast<double>(logicalDpiY()) / kDesignDpi;
+    const auto scaled = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+
     Chart1 = new TChart(this);
-    Series1 = Chart1->AddSeries(Qt::red);
-    Series2 = Chart1->AddSeries(Qt::darkGreen);
-    Series3 = Chart1->AddSeries(Qt::blue);
+    Chart1->setObjectName("Chart1");
+    Series1 = Chart1->AddSeries(QColor(255, 0, 0));
+    Series2 = Chart1->AddSeries(QColor(0, 128, 0));
+    Series3 = Chart1->AddSeries(QColor(0, 0, 255));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(kPanelBorder);
+    Panel1->setFixedWidth(scaled(kPanelWidth));
+
+    Button1 = new QPushButton("OK", Panel1);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
+                         scaled(kButton1.height()));
+
+    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8("ПИДР VEL'a"), kPanelBorder, scaled(kGroupHeight12),
+                         Panel1);
+    Memo1 = NewMemo("Memo1", {}, GroupBox1);
+    Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
+    DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
+
+    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8("Нормальный ПИДР"), GroupBox1->geometry().bottom() + 1,
+                         scaled(kGroupHeight12), Panel1);
+    Memo3 = NewMemo("Memo3", {}, GroupBox2);
+    Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
+    DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
+
+    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8("график"), GroupBox2->geometry().bottom() + 1,
+                         scaled(kGroupHeight3), Panel1);
+    Memo5 = NewMemo("Memo5", {}, GroupBox3);
+    Memo6 = NewMemo("Memo6",
+                    QString::fromUtf8("Предел\nИнтервал 1\nИнтервал 2\nИнтервал 3\nподьем\nA1\nA2\nA3"),
+                    GroupBox3);
+    DockInGroup(GroupBox3, Memo5, Memo6, scaled(kLabelWidth3));
+
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(Chart1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Chart1, 1);
+    layout->addWidget(Panel1);
+
+    setTabOrder(Chart1, Button1);
+    setTabOrder(Button1, Memo1);
+    setTabOrder(Memo1, Memo2);
+    setTabOrder(Memo2, Memo3);
+    setTabOrder(Memo3, Memo4);
+    setTabOrder(Memo4, Memo5);
+    setTabOrder(Memo5, Memo6);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Chart1, &TChart::DblClick, this, &TForm1::Chart1DblClick);
+
+    // The outer frame keeps its place and size in screen pixels whatever the
+    // resolution; the frame, once the window manager has added one, is taken
+    // off the client size.
+    const qreal pixelRatio = devicePixelRatioF();
+    const auto logical = [pixelRatio](int v) { return static_cast<int>(std::lround(v / pixelRatio)); };
+    outerFrame_ = QRect(logical(kOuterFrame.x()), logical(kOuterFrame.y()), logical(kOuterFrame.width()),
+                        logical(kOuterFrame.height()));
+    move(outerFrame_.topLeft());
+    resize(outerFrame_.size());
+
+    ShowErrorsOf([this] { FormCreate(); });
+}
+
+void TForm1::FormCreate() {
+    TMemoFileText memo1(*Memo1), memo3(*Memo3), memo5(*Memo5);
+    pidstorage::LoadParameterFiles(memo1, memo3, memo5);
+}
+
+void TForm1::Button1Click() {
+    pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
+                        *Series3, decimalSeparator_);
+    pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5));
+}
+
+void TForm1::Chart1DblClick() { Chart1->SaveToBitmapFile("tmp.bmp"); }
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
+        Chart1->SetLocale(QLocale::system());
+    }
+    QWidget::changeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FitFrameOnce();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitFrameOnce();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitFrameOnce();
+}
+
+void TForm1::FitFrameOnce() {
+    if (frameFitted_ || !isVisible() || windowHandle() == nullptr) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) return;
+    frameFitted_ = true;
+    // A size or state that someone else chose (Qt's -geometry, the window
+    // manager's maximise) is left as it is.
+    if (windowState() != Qt::WindowNoState || size() != outerFrame_.size()) return;
+    resize(outerFrame_.width() - frame.left() - frame.right(),
+           outerFrame_.height() - frame.top() - frame.bottom());
+    move(outerFrame_.topLeft());
 }

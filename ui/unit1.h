@@ -1,17 +1,57 @@
-// The main window.
+// The main window: the chart on the left, the panel with the three parameter
+// groups and "OK" on the right.
 #pragma once
 
 #include "chart.h"
 
+#include <QFrame>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
+    // Builds the window from its layout, reads the decimal separator and runs
+    // FormCreate; an error there is shown before the constructor returns.
     explicit TForm1(QWidget* parent = nullptr);
 
+    void FormCreate();
+    void Button1Click();
+    void Chart1DblClick();
+
+    // The separator the next run parses with.
+    char32_t DecimalSeparator() const { return decimalSeparator_; }
+
     TChart* Chart1;
+    QFrame* Panel1;
+    QPushButton* Button1;
+    QGroupBox* GroupBox1;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;
+    QGroupBox* GroupBox2;
+    QPlainTextEdit* Memo3;
+    QPlainTextEdit* Memo4;
+    QGroupBox* GroupBox3;
+    QPlainTextEdit* Memo5;
+    QPlainTextEdit* Memo6;
     TLineSeries* Series1;
     TLineSeries* Series2;
     TLineSeries* Series3;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FitFrameOnce();
+
+    char32_t decimalSeparator_;
+    // The outer frame in this window's coordinates (the design place and size
+    // are in screen pixels, which may be smaller than Qt's own).
+    QRect outerFrame_;
+    bool frameFitted_ = false;
 };

@@ -1,0 +1,298 @@
+#include "memo_adapters.h"
+#include "ui_test_support.h"
+#include "unit1.h"
+
+#include <QTextDocument>
+#include <QtEndian>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QStringList kFiles{"memo1.txt", "memo3.txt", "memo5.txt"};
+
+QByteArray Text(const QPlainTextEdit* memo) { return QByteArray::fromStdString(MemoBytes(*memo)); }
+
+void SetText(QPlainTextEdit* memo, const QByteArray& bytes) {
+    TMemoFileText(*memo).SetText(bytes.toStdString());
+}
+
+void ClickOk(TForm1& form) { QTest::mouseClick(form.Button1, Qt::LeftButton); }
+
+QList<QByteArray> FileBytes() {
+    QList<QByteArray> files;
+    for (const QString& name : kFiles) files << ReadBytes(name);
+    return files;
+}
+
+}  // namespace
+
+class TForm1Test final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TWorkDir> workDir_;
+
+private slots:
+    void init() { workDir_ = std::make_unique<TWorkDir>(); }
+    void cleanup() { workDir_.reset(); }
+
+    // The component table at 96 dots per inch; at other resolutions the
+    // controls scale with it while the outer frame keeps its screen pixels
+    // (ctest also runs this with other resolutions).
+    void layoutAtAnyResolution() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const double scale = form.logicalDpiY() / 96.0;
+        const double pixelRatio = form.devicePixelRatioF();
+        const auto s = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+        QCOMPARE(form.objectName(), "Form1");
+        QCOMPARE(form.windowTitle(), "Form1");
+        const QRect frame = form.frameGeometry();
+        const QRect screenPixels(qRound(frame.x() * pixelRatio), qRound(frame.y() * pixelRatio),
+                                 qRound(frame.width() * pixelRatio), qRound(frame.height() * pixelRatio));
+        // Exact at whole pixel ratios; a pixel of rounding either way otherwise.
+        const int slack = pixelRatio == std::floor(pixelRatio) ? 0 : 2;
+        const QRect design(835, 256, 947, 585);
+        for (const auto& [actual, expected] : {std::pair{screenPixels.x(), design.x()},
+                                               std::pair{screenPixels.y(), design.y()},
+                                               std::pair{screenPixels.width(), design.width()},
+                                               std::pair{screenPixels.height(), design.height()}})
+            QVERIFY2(qAbs(actual - expected) <= slack, qPrintable(QString("%1 for %2").arg(actual).arg(expected)));
+        QCOMPARE(form.font().family(), "Liberation Sans");
+        QCOMPARE(form.font().pointSize(), 8);
+
+        // The client area is what the frame leaves of the outer size.
+        const int w = form.width(), h = form.height(), panel = s(179);
+        const struct {
+            QWidget* widget;
+            QRect geometry;
+        } placed[] = {
+            {form.Chart1, {0, 0, w - panel, h}},
+            {form.Panel1, {w - panel, 0, panel, h}},
+            {form.Button1, {s(48), s(358), s(75), s(25)}},
+            {form.GroupBox1, {1, 1, panel - 2, s(88)}},
+            {form.GroupBox2, {1, 1 + s(88), panel - 2, s(88)}},
+            {form.GroupBox3, {1, 1 + 2 * s(88), panel - 2, s(168)}},
+        };
+        for (const auto& p : placed) QCOMPARE(p.widget->geometry(), p.geometry);
+
+        const struct {
+            QGroupBox* group;
+            QString caption;
+            QPlainTextEdit* value;
+            QPlainTextEdit* label;
+            int labelWidth;
+            QString labelText;
+        } groups[] = {
+            {form.GroupBox1, QString::fromUtf8("ПИДР VEL'a"), form.Memo1, form.Memo2, 47, "kp\nki\nkd\npot"},
+            {form.GroupBox2, QString::fromUtf8("Нормальный ПИДР"), form.Memo3, form.Memo4, 47, "kp\nki\nkd\ndt"},
+            {form.GroupBox3, QString::fromUtf8("график"), form.Memo5, form.Memo6, 87,
+             QString::fromUtf8("Предел\nИнтервал 1\nИнтервал 2\nИнтервал 3\nподьем\nA1\nA2\nA3")},
+        };
+        for (const auto& g : groups) {
+            QCOMPARE(g.group->title(), g.caption);
+            QCOMPARE(g.label->parentWidget(), g.group);
+            QCOMPARE(g.value->parentWidget(), g.group);
+            QCOMPARE(g.label->width(), s(g.labelWidth));
+            QCOMPARE(g.label->toPlainText(), g.labelText);
+            // Label beside value, same top: label line k lines up with value line k.
+            QCOMPARE(g.value->x(), g.label->x() + s(g.labelWidth));
+            QCOMPARE(g.value->y(), g.label->y());
+            QCOMPARE(g.value->height(), g.label->height());
+            QCOMPARE(g.value->geometry().right(), g.group->contentsRect().right());
+            QVERIFY(g.value->y() > 0 && g.value->geometry().bottom() < g.group->height());
+            for (QPlainTextEdit* memo : {g.value, g.label}) {
+                QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+                QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+                QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+                QVERIFY(memo->tabChangesFocus());
+                QVERIFY(!memo->isReadOnly());
+            }
+        }
+        QCOMPARE(form.Button1->text(), "OK");
+
+        // Tab order: the button, then each value box before its label box.
+        const QList<QWidget*> order{form.Button1, form.Memo1, form.Memo2, form.Memo3,
+                                    form.Memo4,   form.Memo5, form.Memo6};
+        for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+            QWidget* next = order[i]->nextInFocusChain();
+            while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+            QCOMPARE(next, order[i + 1]);
+        }
+
+        // Resizing the window resizes the chart; the panel keeps its width.
+        form.resize(1200, 700);
+        QTRY_COMPARE(form.Chart1->size(), QSize(1200 - panel, 700));
+        QCOMPARE(form.Panel1->width(), panel);
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // "OK" with the example values draws all three curves and rewrites the
+    // three files with the boxes' texts.
+    void okWithExampleValues() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
+        QCOMPARE(Text(form.Memo3), ExampleBytes("memo3.txt"));
+        QCOMPARE(Text(form.Memo5), ExampleBytes("memo5.txt"));
+        // Edits since loading are what gets saved.
+        SetText(form.Memo1, Text(form.Memo1) + "\r\nnote \xC2\xA0" "kept");
+        for (const QString& name : kFiles) QFile::remove(name);
+
+        ClickOk(form);
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+        for (TLineSeries* series : {form.Series1, form.Series2, form.Series3}) QCOMPARE(series->Count(), 401u);
+        const TPoints setpoint = Points(*form.Series3);
+        // All three levels and the ramp are shown; both loops start at 0 and settle.
+        const struct { int step; double value; } schedule[] = {{0, 10}, {100, -5}, {201, 20.1}, {300, 30}, {301, 25}};
+        for (const auto& s : schedule) QCOMPARE(setpoint[s.step].second, s.value);
+        for (TLineSeries* series : {form.Series1, form.Series2}) {
+            QCOMPARE(series->Y(0), 0.0);
+            QVERIFY(qAbs(series->Y(99) - 10) < 0.5);
+            QVERIFY(qAbs(series->Y(400) - 25) < 0.1);
+        }
+        QCOMPARE(FileBytes(), (QList<QByteArray>{Text(form.Memo1), Text(form.Memo3), Text(form.Memo5)}));
+        QCOMPARE(ReadBytes("memo1.txt"), ExampleBytes("memo1.txt") + "\r\nnote \xC2\xA0" "kept");
+    }
+
+    // A value that does not convert is shown with a full stop; the series keep
+    // what the run handed before it and no file is written.
+    void badValue_data() {
+        QTest::addColumn<QByteArray>("memo5");
+        QTest::addColumn<QByteArray>("memo1");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<uint>("series1Count");
+        const QByteArray memo5 = ExampleBytes("memo5.txt");
+        const QByteArray memo1 = ExampleBytes("memo1.txt");
+        QTest::newRow("empty Memo5") << QByteArray() << memo1 << "'' is not a valid integer value." << 0u;
+        QTest::newRow("text as Limit") << "abc\r\n" + memo5.mid(5) << memo1
+                                       << "'abc' is not a valid integer value." << 0u;
+        QTest::newRow("Memo1 with three lines") << memo5 << QByteArray("0.3\r\n0.1\r\n0.05")
+                                                << "'' is not a valid floating point value." << 401u;
+    }
+    void badValue() {
+        QFETCH(QByteArray, memo5);
+        QFETCH(QByteArray, memo1);
+        QFETCH(QString, message);
+        QFETCH(uint, series1Count);
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        ClickOk(form);  // fills the series, so that emptying them shows
+        SetText(form.Memo5, memo5);
+        SetText(form.Memo1, memo1);
+        WriteBytes("memo1.txt", "old 1");
+        WriteBytes("memo5.txt", "old 5");
+        const QList<QByteArray> before = FileBytes();
+
+        ClickOk(form);
+        QCOMPARE(errors.texts, QStringList{message});
+        QCOMPARE(form.Series1->Count(), std::size_t{series1Count});
+        QCOMPARE(form.Series2->Count(), 0u);
+        QCOMPARE(form.Series3->Count(), 0u);
+        QCOMPARE(FileBytes(), before);
+
+        // The window goes on: with the values mended the next click completes.
+        SetText(form.Memo5, ExampleBytes("memo5.txt"));
+        SetText(form.Memo1, ExampleBytes("memo1.txt"));
+        ClickOk(form);
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(form.Series2->Count(), 401u);
+    }
+
+    // First start in an empty directory: one error about memo1.txt, empty
+    // value boxes, label boxes with their design texts; a run then fails at
+    // the first value and saves nothing.
+    void startInEmptyDirectory() {
+        TRecordedErrors errors;
+        TForm1 form;
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].startsWith("Cannot open file \"" + QDir::currentPath() + "/memo1.txt\". "),
+                 qPrintable(errors.texts[0]));
+        QVERIFY(errors.texts[0].endsWith('.'));
+        QCOMPARE(errors.titles[0], QCoreApplication::applicationName());
+        for (QPlainTextEdit* memo : {form.Memo1, form.Memo3, form.Memo5}) QCOMPARE(Text(memo), QByteArray());
+        QCOMPARE(form.Memo2->toPlainText(), "kp\nki\nkd\npot");
+
+        ClickOk(form);
+        QCOMPARE(errors.texts.size(), 2);
+        QCOMPARE(errors.texts[1], "'' is not a valid integer value.");
+        QVERIFY(QDir().entryList(QDir::Files).isEmpty());
+    }
+
+    // A missing later file leaves only the boxes from it on empty.
+    void missingLaterFile() {
+        CopyExamples();
+        QFile::remove("memo3.txt");
+        TRecordedErrors errors;
+        TForm1 form;
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY(errors.texts[0].contains("/memo3.txt\""));
+        QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
+        QCOMPARE(Text(form.Memo3), QByteArray());
+        QCOMPARE(Text(form.Memo5), QByteArray());
+    }
+
+    // Typing into a label box changes no run and is never stored.
+    void labelBoxesAreNotStored() {
+        CopyExamples();
+        TRecordedErrors errors;
+        {
+            TForm1 form;
+            ClickOk(form);
+            const TPoints before = Points(*form.Series1);
+            for (QPlainTextEdit* label : {form.Memo2, form.Memo4, form.Memo6}) {
+                label->moveCursor(QTextCursor::Start);
+                QTest::keyClicks(label, "99");
+                QTest::keyClick(label, Qt::Key_Return);
+            }
+            ClickOk(form);
+            QCOMPARE(Points(*form.Series1), before);
+        }
+        for (const QString& name : kFiles) QCOMPARE(ReadBytes(name), ExampleBytes(name));
+        TForm1 restarted;
+        QCOMPARE(restarted.Memo6->toPlainText().left(6), QString::fromUtf8("Предел"));
+        QCOMPARE(restarted.Memo4->toPlainText(), "kp\nki\nkd\ndt");
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // A double-click on the chart writes it, at its size, to tmp.bmp.
+    void doubleClickExportsTheChart() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ClickOk(form);
+        QTest::mouseDClick(form.Chart1, Qt::LeftButton);
+        const QByteArray bmp = ReadBytes("tmp.bmp");
+        QVERIFY(bmp.startsWith("BM"));
+        QVERIFY(bmp.size() > 26);
+        const auto le32 = [&](int at) { return qFromLittleEndian<qint32>(bmp.constData() + at); };
+        QCOMPARE(QSize(le32(18), le32(22)), form.Chart1->size());
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    void twoPressesGiveTheSameResult() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        ClickOk(form);
+        const TPoints first[] = {Points(*form.Series1), Points(*form.Series2), Points(*form.Series3)};
+        const QList<QByteArray> files = FileBytes();
+        ClickOk(form);
+        QCOMPARE(Points(*form.Series1), first[0]);
+        QCOMPARE(Points(*form.Series2), first[1]);
+        QCOMPARE(Points(*form.Series3), first[2]);
+        QCOMPARE(FileBytes(), files);
+        QVERIFY(errors.texts.isEmpty());
+    }
+};
+
+PIDCOMPARE_TEST_MAIN(TForm1Test)
+#include "form1_test.moc"

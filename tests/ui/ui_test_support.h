@@ -1,0 +1,82 @@
+// Shared pieces of the widget tests: a temporary working directory, file
+// helpers, a recorder that replaces the error box, and the test main.
+#pragma once
+
+#include "error_box.h"
+#include "line_series.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
+#include <vector>
+
+// Makes a fresh temporary directory the current one for its lifetime.
+class TWorkDir {
+public:
+    TWorkDir() : previous_(QDir::currentPath()) {
+        QVERIFY2(dir_.isValid(), "no temporary directory");
+        QDir::setCurrent(dir_.path());
+    }
+    ~TWorkDir() { QDir::setCurrent(previous_); }
+    QString Path() const { return dir_.path(); }
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+};
+
+inline void WriteBytes(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadBytes(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll();
+}
+
+// The seed parameter files shipped with the program.
+inline QByteArray ExampleBytes(const QString& name) {
+    return ReadBytes(QStringLiteral(PIDCOMPARE_EXAMPLES_DIR "/") + name);
+}
+
+inline void CopyExamples() {
+    for (const char* name : {"memo1.txt", "memo3.txt", "memo5.txt"}) WriteBytes(name, ExampleBytes(name));
+}
+
+// Records what the error box would show, for its lifetime.
+class TRecordedErrors {
+public:
+    TRecordedErrors() {
+        TApplication::Instance()->SetReporter([this](const QString& title, const QString& text) {
+            titles << title;
+            texts << text;
+        });
+    }
+    ~TRecordedErrors() { TApplication::Instance()->SetReporter({}); }
+    QStringList titles;
+    QStringList texts;
+};
+
+using TPoints = std::vector<std::pair<double, double>>;
+
+inline TPoints Points(const TLineSeries& series) {
+    TPoints points;
+    for (std::size_t i = 0; i < series.Count(); ++i) points.emplace_back(series.X(i), series.Y(i));
+    return points;
+}
+
+#define PIDCOMPARE_TEST_MAIN(TestClass)          \
+    int main(int argc, char** argv) {            \
+        TApplication app(argc, argv);            \
+        TestClass test;                          \
+        return QTest::qExec(&test, argc, argv);  \
+    }

@@ -1,0 +1,68 @@
+// The error box: every exception that leaves an event handler ends up here and
+// is shown to the user in a modal message box, or handed to a replacement
+// reporter (widget tests record the messages instead of blocking).
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// The message with a full stop appended when its last character's code is
+// above the full stop's (so texts ending in a letter or digit get one, those
+// ending in punctuation or a blank do not).
+QString WithFinalFullStop(const QString& message);
+
+// The title of the program's message boxes and taskbar entry, from the
+// executable's path: the file name, cut at its first full stop, with every
+// character after the first in lower case.
+QString ApplicationTitle(const QString& executablePath);
+
+// The text to show for an exception: what() for std::exception (as UTF-8),
+// "Out of memory" for std::bad_alloc, a generic text for anything else.
+QString ExceptionMessage(std::exception_ptr error);
+
+// Receives the title and the final text (full stop already applied).
+using TErrorReporter = std::function<void(const QString& title, const QString& text)>;
+
+class TApplication final : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    // Catches whatever an event handler throws and shows it; the event counts
+    // as not handled.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the error in the error box (or hands it to the installed reporter).
+    void ShowError(std::exception_ptr error);
+
+    // Replaces the message box; an empty function restores it.
+    void SetReporter(TErrorReporter reporter);
+
+    QString Title() const { return title_; }
+
+    // The running application object, or nullptr when it is not a TApplication.
+    static TApplication* Instance();
+
+private:
+    QString title_;
+    TErrorReporter reporter_;
+};
+
+// Shows the error through the running TApplication's error box, or in a plain
+// message box when the application is of another class.
+void ReportError(std::exception_ptr error);
+
+// Runs the action; an exception leaving it goes to the error box, exactly as
+// one leaving an event handler does. Used where no event is being handled
+// (the window's creation at start-up).
+template <class Action>
+void ShowErrorsOf(Action&& action) {
+    try {
+        action();
+    } catch (...) {
+        ReportError(std::current_exception());
+    }
+}

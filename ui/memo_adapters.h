@@ -1,0 +1,27 @@
+// How the core and the parameter files see a value box.
+#pragma once
+
+#include <pidcore/pidcore.h>
+#include <pidstorage/parameter_files.h>
+
+#include <QPlainTextEdit>
+
+#include <string>
+
+// The box's whole text as file bytes: its logical lines (not the wrapped
+// display lines) joined by CR LF, characters as UTF-8, carried bytes restored.
+std::string MemoBytes(const QPlainTextEdit& memo);
+
+// The box's logical lines as the core reads them, taken when called.
+pidcore::TTextLines MemoLines(const QPlainTextEdit& memo);
+
+// The box as the parameter files load and save it.
+class TMemoFileText final : public pidstorage::TMemoText {
+public:
+    explicit TMemoFileText(QPlainTextEdit& memo) : memo_(&memo) {}
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+private:
+    QPlainTextEdit* memo_;
+};
