@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include <pidstorage/atomic_file.h>
 
 #include "file_errors.h"
 #include "file_handle.h"

@@ -1,6 +1,6 @@
 #include <pidstorage/parameter_files.h>
 
-#include "atomic_file.h"
+#include <pidstorage/atomic_file.h>
 #include "file_errors.h"
 #include "file_reading.h"
 #include "line_breaks.h"

@@ -2,7 +2,7 @@
 #include "chart_fixture.h"
 
 #include "bitmap_encoder.h"
-#include "file_replace.h"
+#include <pidstorage/atomic_file.h>
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +133,7 @@ TEST_F(ExportTest, EmptyChartBeforeAnyRun) {
     f.chart.resize(301, 203);  // rows of 24-bit pixels then need padding
     const std::string bytes = EncodeBitmap(f.chart.Render(), 24);
     EXPECT_EQ(bytes.size(), 54u + 904u * 203u);
-    WriteFileReplacing("tmp.bmp", bytes);
+    pidstorage::SaveFileAtomically("tmp.bmp", bytes);
     EXPECT_EQ(CheckBitmap(Path("tmp.bmp"), f.chart.Render(), 24, "exact"), "");
 }
 
@@ -150,7 +150,7 @@ TEST_F(ExportTest, EachScreenDepthDecodes) {
         SCOPED_TRACE(c.depth);
         ASSERT_EQ(BitmapBitsForDepth(c.depth), c.bits);
         const std::string name = "depth" + std::to_string(c.depth) + ".bmp";
-        WriteFileReplacing(name, EncodeBitmap(shown, c.bits));
+        pidstorage::SaveFileAtomically(name, EncodeBitmap(shown, c.bits));
         EXPECT_EQ(CheckBitmap(Path(name), shown, c.bits, c.mode), "");
         const QImage read = QImageReader(QString::fromStdString(Path(name))).read();
         EXPECT_EQ(read.size(), shown.size());
@@ -194,7 +194,7 @@ TEST_F(ExportTest, ReadOnlyFileStaysAsItWas) {
     const std::string message = InChild([&]() -> std::string {
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             return "cannot change user";
-        WriteFileReplacing("tmp.bmp", bytes);
+        pidstorage::SaveFileAtomically("tmp.bmp", bytes);
         return "no error";
     });
     EXPECT_EQ(message, "Cannot create file \"" + Path("tmp.bmp") + "\". Permission denied");
@@ -213,7 +213,7 @@ TEST_F(ExportTest, FilesThatCannotBeCreated) {
         try {
             f.chart.SaveToBitmapFile(c.name);
             ADD_FAILURE() << "no error for " << c.name;
-        } catch (const EFCreateError& e) {
+        } catch (const pidstorage::EFileError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + Path(c.name) + "\". " + c.system);
         }
     }
@@ -227,7 +227,7 @@ TEST_F(ExportTest, ShortWriteLeavesNoFile) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        WriteFileReplacing("tmp.bmp", std::string(5000, 'x'));
+        pidstorage::SaveFileAtomically("tmp.bmp", std::string(5000, 'x'));
         return std::string("no error");
     });
     EXPECT_EQ(message, "Stream write error");
@@ -245,9 +245,4 @@ TEST_F(ExportTest, TooLargeForABitmap) {
         EXPECT_STREQ(e.what(), "Out of system resources");
     }
     EXPECT_TRUE(Entries().isEmpty());
-}
-
-TEST(BitmapFile, SystemTextLosesTrailingBlanksAndFullStops) {
-    EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
-    EXPECT_EQ(SystemErrorText(EACCES), "Permission denied");
 }

@@ -1,8 +1,9 @@
 #include "chart.h"
 
 #include "bitmap_encoder.h"
-#include "file_replace.h"
 #include "chart_render.h"
+
+#include <pidstorage/atomic_file.h>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,7 +111,7 @@ TChartLayout TChart::Layout() const {
 void TChart::SaveToBitmapFile(const std::string& fileName) {
     const int depth = screen() ? screen()->depth() : 32;
     const std::string bytes = EncodeBitmap(Render(), BitmapBitsForDepth(depth));
-    WriteFileReplacing(fileName, bytes);
+    pidstorage::SaveFileAtomically(fileName, bytes);
 }
 
 void TChart::paintEvent(QPaintEvent*) {

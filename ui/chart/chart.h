@@ -30,8 +30,8 @@ public:
     TLineSeries* AddSeries(QColor color);
 
     // Writes what the chart shows now, in the screen's colour depth, as an
-    // uncompressed BMP file, replacing any file of that name. Throws
-    // EFCreateError, EWriteError or EOutOfResources.
+    // uncompressed BMP file, replacing any file of that name atomically. Throws
+    // pidstorage::EFileError or EOutOfResources.
     void SaveToBitmapFile(const std::string& fileName);
 
     // What the screen shows (without a rubber band being dragged), drawn anew.

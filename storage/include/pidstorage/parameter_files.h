@@ -2,8 +2,9 @@
 // the current directory.
 #pragma once
 
+#include <pidstorage/file_error.h>
+
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 namespace pidstorage {
@@ -19,12 +20,6 @@ public:
     virtual ~TMemoText() = default;
     virtual std::string Text() const = 0;
     virtual void SetText(const std::string& text) = 0;
-};
-
-// A file that cannot be opened, created or written, or a text too large for a box.
-class EFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Loads memo1.txt, memo3.txt, memo5.txt in that order; the first failure

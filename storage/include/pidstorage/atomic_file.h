@@ -1,5 +1,8 @@
-// Saving a parameter file so that no failure can cost the old contents.
+// Replacing a file of the current directory so that no failure can cost its
+// old contents: the parameter files and the exported chart both use it.
 #pragma once
+
+#include <pidstorage/file_error.h>
 
 #include <string>
 #include <string_view>
@@ -13,9 +16,9 @@ namespace pidstorage {
 // the new file keeps the old one's owner and mode, or gets those of any newly
 // created file.
 //
-// Fails with "Cannot create file" when the existing file may not be written
-// (read-only, no access, locked, a directory) or the new file cannot be made,
-// and with "Stream write error" when the bytes do not all reach the disk.
+// Throws EFileError: "Cannot create file" when the existing file may not be
+// written (read-only, no access, locked, a directory) or the new file cannot be
+// made, "Stream write error" when the bytes do not all reach the disk.
 void SaveFileAtomically(const std::string& name, std::string_view bytes);
 
 }  // namespace pidstorage
