@@ -65,8 +65,9 @@ class TestProgram(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         for tool in ("Xvfb", "xdotool", "xprop"):
+            # The test command installs them; a missing one is a failure, not a skip.
             if shutil.which(tool) is None:
-                raise unittest.SkipTest(f"{tool} is not installed")
+                raise AssertionError(f"{tool} is not installed")
         read_end, write_end = os.pipe()
         cls.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
