@@ -1,5 +1,5 @@
 // Loading a full box against a bare read() of the same file, side by side.
-// Run: build/bench/storage/storage_bench
+// Run: build/bench/storage/bench_storage
 #include <pidstorage/parameter_files.h>
 
 #include <fcntl.h>
