@@ -31,7 +31,10 @@ QPlainTextEdit* NewMemo(const QString& name, const QString& designText, QWidget*
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Breaking at any character keeps the layout of a long unbroken line linear;
+    // looking for word boundaries first makes it quadratic and freezes the window
+    // on a pasted or loaded line of a few hundred kilobytes. Numbers wrap alike.
+    memo->setWordWrapMode(QTextOption::WrapAnywhere);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setTabChangesFocus(true);

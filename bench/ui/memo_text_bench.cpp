@@ -5,6 +5,8 @@
 #include "lossless_text.h"
 #include "memo_adapters.h"
 
+#include <pidstorage/parameter_files.h>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QString>
@@ -18,7 +20,7 @@ namespace {
 // A full box of parameter lines, as large as a box may be.
 std::string FullBox() {
     std::string text;
-    while (text.size() < 16 * 1024 * 1024) text += "0.05\r\n\xD0\x9F\xD0\x98\xD0\x94 12,5\r\n";
+    while (text.size() + 20 <= pidstorage::kMemoCapacity) text += "0.05\r\n\xD0\x9F\xD0\x98\xD0\x94 12,5\r\n";
     return text;
 }
 
@@ -49,12 +51,21 @@ void BM_QtToUtf8(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 
-// The whole load of one box: conversion plus the text document taking it.
+// The whole load of one full box shown at its size in the window: conversion,
+// the text document taking it and the wrapped layout. Argument 0: many short
+// lines; 1: one line as long as a box may hold, the hardest case to wrap.
 void BM_SetTextIntoBox(benchmark::State& state) {
+    const std::string bytes = state.range(0) == 0 ? Bytes() : std::string(pidstorage::kMemoCapacity, '7');
     QPlainTextEdit memo;
+    memo.setWordWrapMode(QTextOption::WrapAnywhere);
+    memo.resize(92, 140);
+    memo.show();
     TMemoFileText text(memo);
-    for (auto _ : state) text.SetText(Bytes());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
+    for (auto _ : state) {
+        text.SetText(bytes);
+        QApplication::processEvents();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace
@@ -63,7 +74,7 @@ BENCHMARK(BM_DecodeLossless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtFromUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeLossless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtToUtf8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetTextIntoBox)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SetTextIntoBox)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

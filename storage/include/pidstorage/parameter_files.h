@@ -10,8 +10,9 @@
 namespace pidstorage {
 
 // The most a value box takes, in bytes of its text after line-break
-// normalisation. Keeps loading well under a second and the box responsive.
-inline constexpr std::size_t kMemoCapacity = 16 * 1024 * 1024;
+// normalisation: thousands of parameter lines, and small enough that a full box
+// (even one single wrapped line) loads into the window in a fraction of a second.
+inline constexpr std::size_t kMemoCapacity = 256 * 1024;
 
 // A value box as the parameter files see it: its whole text as bytes, lines
 // separated by CR LF.
