@@ -3,10 +3,9 @@
 // view. Prints, after the table, how much longer the large repaint takes.
 //
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_chart
-#include "chart.h"
+#include "chart_fixture.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -19,30 +18,8 @@
 
 namespace {
 
-std::vector<pidcore::TPoint> RandomWalk(std::size_t n, unsigned seed) {
-    std::vector<pidcore::TPoint> points(n);
-    std::uint64_t state = seed * 6364136223846793005ull + 1;
-    double y = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        y += double(std::int64_t(state >> 33) % 2001 - 1000) / 1000.0;
-        points[i] = {double(i), y};
-    }
-    return points;
-}
-
 enum class TView { Automatic, Zoomed, Panned };
 const char* const kViewNames[] = {"automatic", "zoomed", "panned"};
-
-void Drag(TChart& chart, Qt::MouseButton button, QPoint from, QPoint to) {
-    const auto send = [&](QEvent::Type type, Qt::MouseButton b, Qt::MouseButtons held, QPoint at) {
-        QMouseEvent event(type, QPointF(at), chart.mapToGlobal(QPointF(at)), b, held, Qt::NoModifier);
-        QApplication::sendEvent(&chart, &event);
-    };
-    send(QEvent::MouseButtonPress, button, button, from);
-    send(QEvent::MouseMove, Qt::NoButton, button, to);
-    send(QEvent::MouseButtonRelease, button, Qt::NoButton, to);
-}
 
 // One chart per number of points, filled once; each benchmark sets its view.
 TChart& ChartWith(std::size_t points, TView view) {
@@ -51,7 +28,7 @@ TChart& ChartWith(std::size_t points, TView view) {
     if (!chart) {
         chart = std::make_unique<TChart>();
         chart->resize(760, 558);
-        const QColor colours[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255)};
+        const QColor colours[] = {kRed, kGreen, kBlue};
         for (unsigned s = 0; s < 3; ++s) chart->AddSeries(colours[s])->Add(RandomWalk(points, s + 1));
     }
     QRect plot = chart->Layout().plot;

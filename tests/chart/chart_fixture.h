@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chart.h"
+#include "random_walk.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,17 +50,4 @@ inline void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to
     for (int k = 1; k <= 4; ++k)
         SendMouse(widget, QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * k / 4);
     SendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, to);
-}
-
-// A seeded random walk of n points at X = 0, 1, 2, ...
-inline std::vector<pidcore::TPoint> RandomWalk(std::size_t n, unsigned seed) {
-    std::vector<pidcore::TPoint> points(n);
-    std::uint64_t state = seed * 6364136223846793005ull + 1442695040888963407ull;
-    double y = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        y += double(std::int64_t(state >> 33) % 2001 - 1000) / 1000.0;
-        points[i] = {double(i), y};
-    }
-    return points;
 }
