@@ -11,6 +11,16 @@
 namespace pidcore {
 namespace {
 
+// The controller's command (Kp·e + Ki·S) + Kd·D, the same in both loops.
+template <class A, class TGains>
+long double Command(const TGains& k, const TLoopState& st) {
+    const long double proportional = A::Mul(st.Error, k.Kp);
+    const long double integral = A::Mul(st.Integral, k.Ki);
+    const long double pi = A::Add(proportional, integral);
+    const long double derivative = A::Mul(st.Derivative, k.Kd);
+    return A::Add(pi, derivative);
+}
+
 // One step's update after the setpoint r is known, in the order and grouping
 // the loop defines. Written once for both kinds of arithmetic so that the
 // checked replay of a step computes exactly what the fast pass computed.
@@ -22,11 +32,7 @@ void NormalUpdate(const TNormalPidParams& k, long double r, TLoopState& st) {
     const long double change = A::Sub(st.Error, st.PrevError);
     st.Derivative = A::Div(change, k.Dt);
     st.PrevError = st.Error;
-    const long double proportional = A::Mul(st.Error, k.Kp);
-    const long double integral = A::Mul(st.Integral, k.Ki);
-    const long double pi = A::Add(proportional, integral);
-    const long double derivative = A::Mul(st.Derivative, k.Kd);
-    const long double command = A::Add(pi, derivative);
+    const long double command = Command<A>(k, st);
     const long double increment = A::Mul(command, k.Dt);
     st.Output = A::Add(increment, st.Output);
 }
@@ -39,11 +45,7 @@ void ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
     st.Integral = A::Add(st.Integral, st.Error);
     st.Derivative = A::Sub(st.Error, st.PrevError);
     st.PrevError = st.Error;
-    const long double proportional = A::Mul(st.Error, k.Kp);
-    const long double integral = A::Mul(st.Integral, k.Ki);
-    const long double pi = A::Add(proportional, integral);
-    const long double derivative = A::Mul(st.Derivative, k.Kd);
-    const long double command = A::Add(pi, derivative);
+    const long double command = Command<A>(k, st);
     st.Output = A::Add(command, rs);
 }
 
