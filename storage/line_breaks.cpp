@@ -25,4 +25,16 @@ std::string NormaliseLineBreaks(std::string_view bytes)
     return text;
 }
 
+std::size_t NormalisedLength(std::string_view bytes)
+{
+    std::size_t length = bytes.size();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        else if (bytes[i] == '\r' || bytes[i] == '\n')
+            ++length;
+    }
+    return length;
+}
+
 }  // namespace pidstorage

@@ -13,13 +13,20 @@ void LoadParameterFile(const std::string& name, TMemoText& memo)
 {
     // The normalised text is never shorter than the bytes it came from, so
     // reading one byte past the capacity is enough to know it will not fit.
-    std::string text = NormaliseLineBreaks(ReadBytesBeforeNul(name, kMemoCapacity));
-    if (text.size() > kMemoCapacity)
+    const std::string bytes = ReadBytesBeforeNul(name, kMemoCapacity);
+    if (!FitsMemoCapacity(bytes))
         throw CapacityError();
-    memo.SetText(text);
+    memo.SetText(NormaliseLineBreaks(bytes));
 }
 
 }  // namespace
+
+bool FitsMemoCapacity(std::string_view text)
+{
+    // Loading keeps the text before the first NUL and turns every break into
+    // CR LF; the box must take what is left.
+    return NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
+}
 
 void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5)
 {
@@ -30,9 +37,15 @@ void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5)
 
 void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5)
 {
-    SaveFileAtomically("memo1.txt", memo1.Text());
-    SaveFileAtomically("memo3.txt", memo3.Text());
-    SaveFileAtomically("memo5.txt", memo5.Text());
+    const std::string texts[] = {memo1.Text(), memo3.Text(), memo5.Text()};
+    // All three are checked before the first is written, so a refused text
+    // never leaves the files of one run mixed with those of another.
+    for (const std::string& text : texts)
+        if (!FitsMemoCapacity(text))
+            throw CapacityError();
+    SaveFileAtomically("memo1.txt", texts[0]);
+    SaveFileAtomically("memo3.txt", texts[1]);
+    SaveFileAtomically("memo5.txt", texts[2]);
 }
 
 }  // namespace pidstorage

@@ -18,6 +18,11 @@ TEST_P(NormaliseLineBreaksTest, GivesCrLfForEveryBreak)
     EXPECT_EQ(NormaliseLineBreaks(GetParam().bytes), GetParam().text);
 }
 
+TEST_P(NormaliseLineBreaksTest, NormalisedLengthCountsWithoutBuilding)
+{
+    EXPECT_EQ(NormalisedLength(GetParam().bytes), GetParam().text.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NormaliseLineBreaksTest,
     ::testing::Values(TBreakCase{"Empty", "", ""},

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pidstorage {
 
@@ -13,6 +14,11 @@ namespace pidstorage {
 // normalisation: thousands of parameter lines, and small enough that a full box
 // (even one single wrapped line) loads into the window in a fraction of a second.
 inline constexpr std::size_t kMemoCapacity = 256 * 1024;
+
+// Whether a box's text, saved as its file, loads back into a box: the one
+// test that loading, saving and the boxes themselves all apply, so that no
+// text a box holds is ever written where the next start would refuse it.
+bool FitsMemoCapacity(std::string_view text);
 
 // A value box as the parameter files see it: its whole text as bytes, lines
 // separated by CR LF.
@@ -28,7 +34,8 @@ public:
 void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5);
 
 // Saves the three boxes in the same order; the first failure throws and the
-// later files keep their old contents.
+// later files keep their old contents. A text that would not load back is
+// refused ("Text exceeds memo capacity") before any file is written.
 void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5);
 
 }  // namespace pidstorage
