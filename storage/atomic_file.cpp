@@ -2,6 +2,8 @@
 
 #include "file_errors.h"
 #include "file_handle.h"
+#include "file_writing.h"
+#include "in_place_file.h"
 #include "link_target.h"
 #include "temporary_file.h"
 
@@ -15,33 +17,6 @@
 namespace pidstorage {
 
 namespace {
-
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw StreamWriteError();
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// Writing into the existing file itself, for the cases a rename cannot serve:
-// a device or FIFO in the file's place, or a writable file in a directory we
-// may not add to. Only here can a failed write cost the old contents.
-void RewriteInPlace(const std::string& name, TFileHandle& file, std::string_view bytes, bool truncate)
-{
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
-        throw CannotCreateFileError(name, errno);
-    if (truncate && ::ftruncate(file.Get(), 0) != 0)
-        throw CannotCreateFileError(name, errno);
-    WriteAll(file.Get(), bytes);
-    if (file.Close() != 0)
-        throw StreamWriteError();
-}
 
 void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old)
 {
@@ -85,7 +60,7 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
         if (::fstat(old.Get(), &oldStatus) != 0)
             throw CannotCreateFileError(name, errno);
         if (!S_ISREG(oldStatus.st_mode)) {
-            RewriteInPlace(name, old, bytes, false);
+            WriteThrough(old, bytes);
             return;
         }
     }
@@ -94,7 +69,7 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
     if (!temporary.IsOpen()) {
         const int errnum = errno;
         if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {
-            RewriteInPlace(name, old, bytes, true);
+            RewriteInPlace(old, oldStatus.st_size, bytes);
             return;
         }
         throw CannotCreateFileError(name, errnum);

@@ -14,7 +14,9 @@ namespace pidstorage {
 // it. Until that rename the old file stays whole; whatever fails, the new file
 // is removed again. A symbolic link stays a link and its target is replaced;
 // the new file keeps the old one's owner and mode, or gets those of any newly
-// created file.
+// created file. A file we may write in a directory we may not add to is
+// rewritten in place, its new size claimed on the disk before a byte changes;
+// a device or FIFO in the file's place is written through.
 //
 // Throws EFileError: "Cannot create file" when the existing file may not be
 // written (read-only, no access, locked, a directory) or the new file cannot be

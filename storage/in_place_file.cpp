@@ -1,0 +1,61 @@
+#include "in_place_file.h"
+
+#include "file_errors.h"
+#include "file_writing.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pidstorage {
+
+namespace {
+
+// Claims the disk space for size bytes before any byte of the file changes,
+// so that a full disk or a spent quota is found while the old contents are
+// still whole. A file system that cannot reserve space is written regardless.
+void ReserveSpace(int fd, off_t oldSize, std::size_t size)
+{
+    int result;
+    while ((result = ::posix_fallocate(fd, 0, static_cast<off_t>(size))) == EINTR) {
+    }
+    if (result == 0 || result == EOPNOTSUPP || result == EINVAL)
+        return;
+    // A reservation that stopped part way may have lengthened the file with
+    // zeros; its old bytes are untouched, so cutting it back restores it.
+    if (::ftruncate(fd, oldSize) != 0) {
+        // Shrinking needs no space; should it fail, the old bytes still lead.
+    }
+    throw StreamWriteError();
+}
+
+}  // namespace
+
+void WriteThrough(TFileHandle& file, std::string_view bytes)
+{
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
+        throw StreamWriteError();
+    WriteAll(file.Get(), bytes);
+    if (file.Close() != 0)
+        throw StreamWriteError();
+}
+
+void RewriteInPlace(TFileHandle& file, off_t oldSize, std::string_view bytes)
+{
+    const int fd = file.Get();
+    if (!bytes.empty())
+        ReserveSpace(fd, oldSize, bytes.size());
+    // The new bytes go over the old ones from the start (the descriptor is
+    // fresh, at offset 0), and only then is the file cut to their length.
+    // This leaves one crash window, on this path only: a kill after the first
+    // write and before the cut leaves a mix, new bytes at the start and old
+    // ones after them. On file systems that copy blocks on write (btrfs) a reservation
+    // promises less, and a write may still fail part way.
+    WriteAll(fd, bytes);
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0 || file.Close() != 0)
+        throw StreamWriteError();
+}
+
+}  // namespace pidstorage

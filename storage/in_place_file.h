@@ -1,0 +1,22 @@
+// Writing into an existing file itself, for the cases a rename cannot serve.
+#pragma once
+
+#include "file_handle.h"
+
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace pidstorage {
+
+// Sends bytes through a device or FIFO standing in the file's place, then
+// closes it. Throws "Stream write error" when they do not all go through.
+void WriteThrough(TFileHandle& file, std::string_view bytes);
+
+// Replaces the contents of a regular file, opened for writing just now and
+// oldSize bytes long, with bytes, then flushes and closes it: for a file we
+// may write in a directory we may not add to. Throws "Stream write error",
+// with the old contents whole when the disk or quota cannot take the new ones.
+void RewriteInPlace(TFileHandle& file, off_t oldSize, std::string_view bytes);
+
+}  // namespace pidstorage
