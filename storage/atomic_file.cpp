@@ -77,8 +77,10 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
     if (old.IsOpen())
         KeepOwnerAndMode(name, temporary.Get(), oldStatus);
 
+    // fsync reports any write error; the file stays open until it has its
+    // name, because an unnamed one can only be named through its descriptor.
     WriteAll(temporary.Get(), bytes);
-    if (::fsync(temporary.Get()) != 0 || temporary.Close() != 0)
+    if (::fsync(temporary.Get()) != 0)
         throw StreamWriteError();
     if (temporary.Replace(target) != 0)
         throw CannotCreateFileError(name, errno);

@@ -1,6 +1,7 @@
 #include "temporary_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,16 +25,59 @@ std::string RandomSuffix()
     return digits;
 }
 
+// The name under which the kernel lets anyone link an open unnamed file.
+// linkat's AT_EMPTY_PATH would spare /proc but needs CAP_DAC_READ_SEARCH on
+// most kernels, so root and users would take different paths.
+std::string ProcPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 }  // namespace
 
 TTemporaryFile::TTemporaryFile(const std::string& directory, const std::string& baseName)
+    : stem_(directory + "/." + baseName.substr(0, kMaxBaseLength) + '-')
 {
-    const std::string stem = directory + "/." + baseName.substr(0, kMaxBaseLength) + '-';
+    if (!CreateUnnamed(directory))
+        CreateNamed();
+}
+
+TTemporaryFile::~TTemporaryFile()
+{
+    if (named_) {
+        const int saved = errno;
+        ::unlink(path_.c_str());
+        errno = saved;
+    }
+}
+
+bool TTemporaryFile::CreateUnnamed(const std::string& directory)
+{
+    file_ = TFileHandle(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!file_.IsOpen()) {
+        // Without O_TMPFILE support an old kernel opens the directory itself
+        // (EISDIR) or rejects the flags, a file system says EOPNOTSUPP. Any
+        // other error (EACCES above all) is the directory's answer and holds
+        // for a named file just the same.
+        return !(errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
+    }
+    struct stat status {};
+    if (::stat(ProcPath(file_.Get()).c_str(), &status) != 0) {
+        // No /proc: the file could never get a name.
+        file_ = TFileHandle();
+        return false;
+    }
+    unnamed_ = true;
+    return true;
+}
+
+void TTemporaryFile::CreateNamed()
+{
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        path_ = stem + RandomSuffix() + ".tmp";
+        path_ = stem_ + RandomSuffix() + ".tmp";
         file_ = TFileHandle(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file_.IsOpen()) {
-            created_ = true;
+            named_ = true;
             return;
         }
         if (errno != EEXIST)
@@ -41,20 +85,43 @@ TTemporaryFile::TTemporaryFile(const std::string& directory, const std::string& 
     }
 }
 
-TTemporaryFile::~TTemporaryFile()
+int TTemporaryFile::LinkUnder(const std::string& path) const
 {
-    if (created_ && !replaced_) {
-        const int saved = errno;
-        ::unlink(path_.c_str());
-        errno = saved;
-    }
+    return ::linkat(AT_FDCWD, ProcPath(file_.Get()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int TTemporaryFile::RenameOver(const std::string& target)
+{
+    const int result = ::rename(path_.c_str(), target.c_str());
+    if (result == 0)
+        named_ = false;
+    return result;
 }
 
 int TTemporaryFile::Replace(const std::string& target)
 {
-    const int result = ::rename(path_.c_str(), target.c_str());
-    replaced_ = result == 0;
-    return result;
+    if (!unnamed_)
+        return RenameOver(target);
+
+    // Where no file is in the way, the complete file gets its name in one step.
+    if (LinkUnder(target) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return -1;
+
+    // A link cannot replace a file, a rename can: name the new file beside
+    // the old one and rename it over at once. A kill between these two calls
+    // leaves that temporary name behind, the one window left on this path.
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        path_ = stem_ + RandomSuffix() + ".tmp";
+        if (LinkUnder(path_) == 0) {
+            named_ = true;
+            return RenameOver(target);
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 }  // namespace pidstorage

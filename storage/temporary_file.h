@@ -1,4 +1,4 @@
-// A new, uniquely named file beside the one it is to replace.
+// The new contents of a file, written beside it and named only when complete.
 #pragma once
 
 #include "file_handle.h"
@@ -7,29 +7,39 @@
 
 namespace pidstorage {
 
-// Removed again on destruction unless it has replaced its target.
 class TTemporaryFile {
 public:
-    // Creates "<directory>/.<baseName>-<random>.tmp" exclusively, with the
-    // mode any new file gets (0666 less the umask). On failure IsOpen() is
-    // false and errno tells why.
+    // Creates a file without a name in directory, so that a process killed
+    // while writing it leaves nothing behind. Where the kernel or the file
+    // system cannot make one, or /proc is missing, creates
+    // "<directory>/.<baseName>-<random>.tmp" exclusively instead. Either has
+    // the mode any new file gets (0666 less the umask). On failure IsOpen()
+    // is false and errno tells why.
     TTemporaryFile(const std::string& directory, const std::string& baseName);
+    // Removes any name the file still has unless it has replaced its target.
     ~TTemporaryFile();
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
 
     bool IsOpen() const { return file_.IsOpen(); }
     int Get() const { return file_.Get(); }
-    int Close() { return file_.Close(); }
 
-    // rename() over target; returns its result with errno set on failure.
+    // Gives the written and flushed file the name target, in the same
+    // directory, replacing any file there. Returns 0, or -1 with errno set.
     int Replace(const std::string& target);
 
 private:
-    std::string path_;
+    // False when only a named file can serve here.
+    bool CreateUnnamed(const std::string& directory);
+    void CreateNamed();
+    int LinkUnder(const std::string& path) const;
+    int RenameOver(const std::string& target);
+
+    std::string stem_;  // "<directory>/.<baseName>-": temporary names start so
+    std::string path_;  // the temporary name the file has, if any
     TFileHandle file_;
-    bool created_ = false;
-    bool replaced_ = false;
+    bool unnamed_ = false;  // created without a name, reachable through /proc
+    bool named_ = false;    // path_ exists and must go unless renamed
 };
 
 }  // namespace pidstorage

@@ -12,7 +12,9 @@ namespace pidstorage {
 // Replaces the contents of name (relative to the current directory) with
 // bytes: a new file beside it is written and flushed to disk, then renamed over
 // it. Until that rename the old file stays whole; whatever fails, the new file
-// is removed again. A symbolic link stays a link and its target is replaced;
+// is removed again. While it is written it has no name, so even a process
+// killed meanwhile leaves nothing behind (where the file system or a missing
+// /proc rule that out, it has a temporary name from the start). A symbolic link stays a link and its target is replaced;
 // the new file keeps the old one's owner and mode, or gets those of any newly
 // created file. A file we may write in a directory we may not add to is
 // rewritten in place, its new size claimed on the disk before a byte changes;
