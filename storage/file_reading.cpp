@@ -21,7 +21,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 TFileHandle OpenForReading(const std::string& name, struct stat& status)
 {
     // Non-blocking so that a FIFO in the file's place cannot hang the window
-    // while it opens.
+    // while it opens, nor (see below) while it is read.
     TFileHandle file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen())
         throw CannotOpenFileError(name, errno);
@@ -33,9 +33,14 @@ TFileHandle OpenForReading(const std::string& name, struct stat& status)
     if (S_ISDIR(status.st_mode))
         throw CannotOpenFileError(name, EISDIR);
 
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
-        throw CannotOpenFileError(name, errno);
+    // Only a regular file is read blocking: its reads always finish. Anything
+    // else (a FIFO, a device) stays non-blocking, so that a writer holding it
+    // open without writing cannot hang the window: what it holds now is all.
+    if (S_ISREG(status.st_mode)) {
+        const int flags = ::fcntl(file.Get(), F_GETFL);
+        if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
+            throw CannotOpenFileError(name, errno);
+    }
 
     // Another writer holding the file: refuse like a file locked by its owner.
     // File systems without flock support are no reason to fail.
@@ -61,10 +66,11 @@ std::string ReadBytesBeforeNul(const std::string& name, std::size_t limit)
         const ssize_t got = ::read(file.Get(), bytes.data() + start, kReadChunk);
         if (got < 0) {
             const int errnum = errno;
-            if (errnum == EINTR) {
-                bytes.resize(start);
+            bytes.resize(start);
+            if (errnum == EINTR)
                 continue;
-            }
+            if (errnum == EAGAIN || errnum == EWOULDBLOCK)
+                break;
             throw CannotOpenFileError(name, errnum);
         }
         bytes.resize(start + static_cast<std::size_t>(got));

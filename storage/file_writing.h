@@ -6,7 +6,8 @@
 namespace pidstorage {
 
 // Writes all of bytes at the descriptor's current offset; throws
-// "Stream write error" when they do not all get written.
+// "Stream write error" when they do not all get written, also when a
+// non-blocking descriptor can take no more for now.
 void WriteAll(int fd, std::string_view bytes);
 
 }  // namespace pidstorage

@@ -34,9 +34,8 @@ void ReserveSpace(int fd, off_t oldSize, std::size_t size)
 
 void WriteThrough(TFileHandle& file, std::string_view bytes)
 {
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
-        throw StreamWriteError();
+    // Still non-blocking from opening: a reader that does not take the bytes
+    // makes the save fail instead of hanging the window.
     WriteAll(file.Get(), bytes);
     if (file.Close() != 0)
         throw StreamWriteError();

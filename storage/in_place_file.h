@@ -9,8 +9,9 @@
 
 namespace pidstorage {
 
-// Sends bytes through a device or FIFO standing in the file's place, then
-// closes it. Throws "Stream write error" when they do not all go through.
+// Sends bytes through a device or FIFO standing in the file's place, opened
+// non-blocking, then closes it. Throws "Stream write error" when they do not
+// all go through at once.
 void WriteThrough(TFileHandle& file, std::string_view bytes);
 
 // Replaces the contents of a regular file, opened for writing just now and
