@@ -24,9 +24,10 @@ void TScratchDirectoryTest::TearDown()
     fs::current_path(previous_);
     if (scratch_.empty())
         return;
-    // Tests lock directories against writing; open them again so that an
-    // unprivileged run can clean up too.
+    // Tests lock directories (the scratch one too) against writing; open them
+    // again so that an unprivileged run can clean up too.
     std::error_code ignored;
+    fs::permissions(scratch_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (auto it = fs::recursive_directory_iterator(scratch_, ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
         if (it->is_directory(ignored) && !it->is_symlink(ignored))
