@@ -104,8 +104,3 @@ TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
     EXPECT_NO_THROW(b->Add(std::span(many).subspan(chunk, chunk)));
     EXPECT_EQ(b->Count(), 2 * chunk);
 }
-
-TEST(Series, BudgetIsHalfThePhysicalMemory) {
-    const double physical = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
-    EXPECT_NEAR(double(TMemoryBudget::HalfOfPhysicalMemory()), physical / 2, double(sysconf(_SC_PAGESIZE)));
-}

@@ -1,14 +1,18 @@
 #include "memory_budget.h"
 
-#include <unistd.h>
+#include "memory_limits.h"
 
-#include <limits>
+namespace {
 
-std::size_t TMemoryBudget::HalfOfPhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::size_t>::max() / 2;
-    return static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize);
+// Enough for a full-screen repaint and an export at the same time, the error
+// box, and the address space that a new thread's stack and malloc arena take.
+constexpr std::size_t kReserve = std::size_t{256} << 20;
+
+}  // namespace
+
+std::size_t TMemoryBudget::SystemBudget() {
+    const std::size_t allowance = MemoryAllowance();
+    return allowance > kReserve ? allowance - kReserve : 0;
 }
 
 void TMemoryBudget::Reserve(std::size_t bytes) {

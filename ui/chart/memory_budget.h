@@ -15,9 +15,11 @@ class TMemoryBudget {
 public:
     explicit TMemoryBudget(std::size_t limit) : limit_(limit) {}
 
-    // Half of the machine's physical memory: enough for any sensible run and
-    // still clear of the point where the system would start killing processes.
-    static std::size_t HalfOfPhysicalMemory();
+    // What the process may still allocate (see MemoryAllowance), less a
+    // reserve for everything besides the points: the chart's images, the
+    // error box, the rest of the window. Measured once, when the chart is
+    // made, before any point is stored.
+    static std::size_t SystemBudget();
 
     // Throws EOutOfMemory, changing nothing, when bytes would exceed the limit.
     void Reserve(std::size_t bytes);

@@ -1,7 +1,11 @@
 #include "point_store.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -39,10 +43,25 @@ TPointStore::TPointStore(TMemoryBudget* budget) : budget_(budget) {}
 
 TPointStore::~TPointStore() { Clear(); }
 
-std::size_t TPointStore::ChunkBytes() { return sizeof(Chunk); }
+std::size_t TPointStore::ChunkBytes() {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (sizeof(Chunk) + page - 1) / page * page;
+}
+
+// Straight from the system rather than through malloc: once malloc has handed
+// back one block this large it raises its mapping threshold and serves the
+// next ones from its heap, which keeps their memory after they are freed.
+TPointStore::Chunk* TPointStore::MapChunk() {
+    void* memory = mmap(nullptr, ChunkBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw EOutOfMemory();
+    // Left uninitialised: pages are touched only as points arrive.
+    return new (memory) Chunk;
+}
+
+void TPointStore::TUnmap::operator()(Chunk* chunk) const noexcept { munmap(chunk, ChunkBytes()); }
 
 void TPointStore::Clear() noexcept {
-    if (budget_) budget_->Release(chunks_.size() * sizeof(Chunk));
+    if (budget_) budget_->Release(chunks_.size() * ChunkBytes());
     chunks_.clear();
     count_ = 0;
 }
@@ -50,12 +69,11 @@ void TPointStore::Clear() noexcept {
 TPointStore::Chunk& TPointStore::ChunkForNext() {
     if ((count_ >> kChunkBits) == chunks_.size()) {
         chunks_.reserve(chunks_.size() + 1);
-        if (budget_) budget_->Reserve(sizeof(Chunk));
+        if (budget_) budget_->Reserve(ChunkBytes());
         try {
-            // Left uninitialised: pages are touched only as points arrive.
-            chunks_.push_back(std::unique_ptr<Chunk>(new Chunk));
+            chunks_.push_back(std::unique_ptr<Chunk, TUnmap>(MapChunk()));
         } catch (...) {
-            if (budget_) budget_->Release(sizeof(Chunk));
+            if (budget_) budget_->Release(ChunkBytes());
             throw;
         }
     }

@@ -2,6 +2,8 @@
 // else per point), with a min/max summary of Y kept up to date on append so
 // that the extremes of any index range are found without visiting every point.
 // Chunks never move, so growing never copies points or needs twice the memory.
+// They are mapped from the system and unmapped when cleared, so the memory of
+// a long run goes back to the system as soon as the series is emptied.
 #pragma once
 
 #include "memory_budget.h"
@@ -46,7 +48,7 @@ public:
     // at index, so that the load overlaps other work.
     void Prefetch(std::size_t index) const;
 
-    // Bytes one chunk takes, for the memory budget.
+    // Bytes one chunk takes (whole pages), for the memory budget.
     static std::size_t ChunkBytes();
 
 private:
@@ -60,11 +62,17 @@ private:
         double whole[2];
     };
 
+    // Unmaps a chunk that MapChunk() mapped.
+    struct TUnmap {
+        void operator()(Chunk* chunk) const noexcept;
+    };
+
+    static Chunk* MapChunk();
     Chunk& ChunkForNext();
     static void Summarise(Chunk& chunk, std::size_t from, std::size_t to);
     void ResummariseFrom(std::size_t index);
 
     TMemoryBudget* budget_;
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<std::unique_ptr<Chunk, TUnmap>> chunks_;
     std::size_t count_ = 0;
 };

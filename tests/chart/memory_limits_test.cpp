@@ -1,0 +1,135 @@
+// The memory the chart may take: control-group limits read from a fake
+// hierarchy, the process's own limits, and memory given back on clearing.
+#include "chart_fixture.h"
+#include "memory_limits.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCgroupFile {
+    std::string path;  // below the hierarchy's root
+    std::string text;
+};
+
+struct TCgroupCase {
+    const char* name;
+    std::string procSelfCgroup;
+    std::vector<TCgroupFile> files;
+    std::optional<std::size_t> allowance;
+};
+
+void PrintTo(const TCgroupCase& c, std::ostream* os) { *os << c.name; }
+
+class CgroupAllowanceTest : public ::testing::TestWithParam<TCgroupCase> {};
+
+TEST_P(CgroupAllowanceTest, IsTheLeastRoomOfTheGroupAndItsAncestors) {
+    const fs::path root = fs::temp_directory_path() / ("cgroup-" + std::to_string(getpid()));
+    for (const auto& file : GetParam().files) {
+        fs::create_directories((root / file.path).parent_path());
+        std::ofstream(root / file.path) << file.text;
+    }
+    EXPECT_EQ(CgroupAllowance(GetParam().procSelfCgroup, root.string()), GetParam().allowance);
+    fs::remove_all(root);
+}
+
+const std::string kV1NoLimit = "9223372036854771712\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hierarchies, CgroupAllowanceTest,
+    ::testing::Values(
+        TCgroupCase{"V2Unlimited", "0::/user/app\n",
+                    {{"user/app/memory.max", "max\n"}, {"user/app/memory.current", "4096\n"}},
+                    std::nullopt},
+        TCgroupCase{"V2Limited", "0::/app\n",
+                    {{"app/memory.max", "1000000\n"}, {"app/memory.current", "400000\n"}},
+                    600000},
+        TCgroupCase{"V2ParentTighter", "0::/user/app\n",
+                    {{"user/app/memory.max", "10000000\n"},
+                     {"user/app/memory.current", "100\n"},
+                     {"user/memory.max", "500000\n"},
+                     {"user/memory.current", "300000\n"}},
+                    200000},
+        TCgroupCase{"V2UsageAboveLimit", "0::/app\n",
+                    {{"app/memory.max", "1000\n"}, {"app/memory.current", "5000\n"}},
+                    0},
+        TCgroupCase{"V1Limited", "5:cpu:/\n4:memory:/a/b\n0::/\n",
+                    {{"memory/a/b/memory.limit_in_bytes", "1000000\n"},
+                     {"memory/a/b/memory.usage_in_bytes", "100000\n"},
+                     {"memory/memory.limit_in_bytes", kV1NoLimit},
+                     {"memory/memory.usage_in_bytes", "900000000\n"}},
+                    900000},
+        TCgroupCase{"V1Unlimited", "4:memory:/a\n",
+                    {{"memory/a/memory.limit_in_bytes", kV1NoLimit}, {"memory/a/memory.usage_in_bytes", "5\n"}},
+                    std::nullopt},
+        TCgroupCase{"V1SharedWithOtherControllers", "3:cpu,memory:/x\n",
+                    {{"memory/x/memory.limit_in_bytes", "2000\n"}, {"memory/x/memory.usage_in_bytes", "500\n"}},
+                    1500},
+        TCgroupCase{"GroupNotVisibleHere", "4:memory:/elsewhere/deep\n0::/gone\n", {}, std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+std::size_t StatusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(std::string(key).size() + 1)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+// Under an address-space limit the budget is what is left of it less the
+// reserve, so running out ends a run with "Out of memory" rather than leave
+// the window without memory to draw.
+TEST(MemoryAllowance, FollowsTheAddressSpaceLimit) {
+    const std::size_t room = std::size_t{600} << 20;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{StatusBytes("VmSize") + room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        const std::size_t allowance = MemoryAllowance();
+        const std::size_t budget = TMemoryBudget::SystemBudget();
+        const bool right = allowance <= room && allowance > room - (std::size_t{16} << 20) &&
+                           budget < allowance && budget > allowance / 4;
+        _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(MemoryAllowance, NeverAboveHalfThePhysicalMemory) {
+    const double physical = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    EXPECT_LE(double(MemoryAllowance()), physical / 2);
+    EXPECT_GT(double(MemoryAllowance()), 0.0);
+}
+
+// A long run's points go back to the system as soon as the series is
+// emptied, so the next short run leaves the process at its usual size.
+TEST(MemoryAllowance, ClearingGivesThePointsBackToTheSystem) {
+    const std::size_t points = 40 * TPointStore::kChunkSize;  // about 40 MiB
+    TChart chart(nullptr, std::size_t{1} << 30);
+    TLineSeries* series = chart.AddSeries(kRed);
+    const auto walk = RandomWalk(TPointStore::kChunkSize, 3);
+    for (int round = 0; round < 2; ++round) {
+        const std::size_t before = StatusBytes("VmRSS");
+        for (std::size_t added = 0; added < points; added += walk.size()) {
+            std::vector<pidcore::TPoint> shifted(walk);
+            for (auto& p : shifted) p.X += double(added);
+            series->Add(shifted);
+        }
+        EXPECT_GT(StatusBytes("VmRSS"), before + (std::size_t{30} << 20));
+        series->Clear();
+        EXPECT_LT(StatusBytes("VmRSS"), before + (std::size_t{4} << 20)) << "round " << round;
+    }
+}

@@ -1,0 +1,19 @@
+// How much more memory this process can take before something refuses it:
+// the machine, the process's resource limits or its control group.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// What the process may still allocate: the smallest of half the physical
+// memory, the address-space and data-segment limits and the control group's
+// limit, each less what is already used against it.
+std::size_t MemoryAllowance();
+
+// The room left under the memory limits of the control group that
+// procSelfCgroup (the text of /proc/self/cgroup) names, read below
+// cgroupRoot (normally /sys/fs/cgroup): the smallest "limit - usage" of the
+// group and every group above it, for the unified (v2) hierarchy and the v1
+// memory controller alike. Empty when no limit applies.
+std::optional<std::size_t> CgroupAllowance(const std::string& procSelfCgroup, const std::string& cgroupRoot);
