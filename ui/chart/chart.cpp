@@ -24,7 +24,7 @@ QRect ZoomArea(const QRect& plot) {
 
 }  // namespace
 
-TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::HalfOfPhysicalMemory()) {}
+TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::SystemBudget()) {}
 
 TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
     // Every pixel is painted from the cached image.
@@ -46,8 +46,19 @@ void TChart::SetLocale(const QLocale& locale) {
 }
 
 void TChart::Invalidate() {
-    cache_ = QImage();
+    cacheStale_ = true;
     update();
+}
+
+template <class Work>
+void TChart::Guarded(Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        drag_ = TDrag::None;
+        update();
+        emit Failed(std::current_exception());
+    }
 }
 
 QImage TChart::NewImage(QSize imageSize) const {
@@ -115,8 +126,18 @@ void TChart::SaveToBitmapFile(const std::string& fileName) {
 }
 
 void TChart::paintEvent(QPaintEvent*) {
-    if (cache_.isNull() || cache_.size() != size()) cache_ = Render();
+    if (cacheStale_ || cache_.size() != size()) {
+        // A drawing that cannot get its memory leaves the last frame on
+        // screen and is tried again at the next change. It never reports:
+        // an error box over the chart would ask for this repaint again.
+        try {
+            cache_ = Render();
+            cacheStale_ = false;
+        } catch (...) {
+        }
+    }
     QPainter painter(this);
+    if (cache_.size() != size()) painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, cache_);
     if (drag_ == TDrag::Zoom && dragNow_ != dragStart_) {
         painter.setPen(QPen(Qt::black, 0));
@@ -125,7 +146,7 @@ void TChart::paintEvent(QPaintEvent*) {
     }
 }
 
-void TChart::resizeEvent(QResizeEvent*) { cache_ = QImage(); }
+void TChart::resizeEvent(QResizeEvent*) { cacheStale_ = true; }
 
 void TChart::BeginZoom(QPoint at) {
     if (!ZoomArea(Layout().plot).contains(at)) return;
@@ -169,35 +190,40 @@ void TChart::PanTo(QPoint at) {
 
 void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (drag_ == TDrag::None) {
+    Guarded([&] {
+        if (drag_ != TDrag::None) return;
         if (event->button() == Qt::LeftButton) {
             BeginZoom(at);
         } else if (event->button() == Qt::RightButton && Layout().plot.contains(at)) {
             drag_ = TDrag::Pan;
             dragStart_ = dragNow_ = at;
         }
-    }
+    });
     event->accept();
 }
 
 void TChart::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (drag_ == TDrag::Zoom) {
-        dragNow_ = at;
-        update();
-    } else if (drag_ == TDrag::Pan) {
-        PanTo(at);
-    }
+    Guarded([&] {
+        if (drag_ == TDrag::Zoom) {
+            dragNow_ = at;
+            update();
+        } else if (drag_ == TDrag::Pan) {
+            PanTo(at);
+        }
+    });
     event->accept();
 }
 
 void TChart::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (drag_ == TDrag::Zoom && event->button() == Qt::LeftButton) {
-        FinishZoom(at);
-    } else if (drag_ == TDrag::Pan && event->button() == Qt::RightButton) {
-        drag_ = TDrag::None;
-    }
+    Guarded([&] {
+        if (drag_ == TDrag::Zoom && event->button() == Qt::LeftButton) {
+            FinishZoom(at);
+        } else if (drag_ == TDrag::Pan && event->button() == Qt::RightButton) {
+            drag_ = TDrag::None;
+        }
+    });
     event->accept();
 }
 

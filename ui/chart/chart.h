@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ public:
 
 signals:
     void DblClick();
+    // A zoom or pan that failed (out of memory); the drag has ended.
+    void Failed(std::exception_ptr error);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +70,10 @@ private:
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
     void PanTo(QPoint at);
+    // Runs a mouse handler's work; an error ends the drag and is handed on
+    // through Failed() instead of unwinding into the event loop.
+    template <class Work>
+    void Guarded(Work&& work);
 
     TMemoryBudget budget_;  // declared before the series, which use it
     std::vector<std::unique_ptr<TLineSeries>> series_;
@@ -81,6 +88,7 @@ private:
     QPoint dragNow_;
 
     // The last drawing, reused until something changes (e.g. while a rubber
-    // band moves over it).
-    mutable QImage cache_;
+    // band moves over it), and kept when a new one cannot be made.
+    QImage cache_;
+    bool cacheStale_ = true;
 };
