@@ -1,7 +1,10 @@
 #include "error_box.h"
 
+#include "error_dialog.h"
+
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
 #include <new>
 
@@ -34,10 +37,20 @@ QString ExceptionMessage(std::exception_ptr error) {
 namespace {
 
 void ShowMessageBox(const QString& title, const QString& text) {
-    // No parent: the box belongs to the application and blocks every window.
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    // The control that had the focus gets it back, the way it had it: a
+    // button reached by the keyboard shows its focus frame again, so the
+    // keyboard user can go on where they were.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    QPointer<QWidget> window = focus ? focus->window() : nullptr;
+    const bool keyboardFocus = window && window->testAttribute(Qt::WA_KeyboardFocusChange);
+    TErrorDialog box(title, text);
     box.exec();
+    if (focus && window && window->isVisible()) {
+        window->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+        window->setAttribute(Qt::WA_KeyboardFocusChange, keyboardFocus);
+        focus->update();
+    }
 }
 
 }  // namespace
@@ -54,10 +67,16 @@ TApplication* TApplication::Instance() {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // Handlers catch their own errors: one that gets here has already
+    // unwound through Qt's frames, which are not built to be unwound and
+    // leave what they held behind. Still shown, and said loudly, since the
+    // handler that let it out is a fault to fix.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowError(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        qWarning("%s '%s'", kEscapedErrorWarning, qUtf8Printable(ExceptionMessage(error)));
+        ShowError(error);
         return false;
     }
 }

@@ -1,6 +1,7 @@
-// The error box: every exception that leaves an event handler ends up here and
-// is shown to the user in a modal message box, or handed to a replacement
-// reporter (widget tests record the messages instead of blocking).
+// The error box: every error that ends an event handler is shown to the user
+// in a modal message box, or handed to a replacement reporter (widget tests
+// record the messages instead of blocking). Handlers run inside ShowErrorsOf
+// at their connection, so no exception ever crosses Qt's own frames.
 #pragma once
 
 #include <QApplication>
@@ -26,13 +27,17 @@ QString ExceptionMessage(std::exception_ptr error);
 // Receives the title and the final text (full stop already applied).
 using TErrorReporter = std::function<void(const QString& title, const QString& text)>;
 
+// The start of the warning printed when an error escapes its handler and
+// reaches the event loop.
+inline constexpr const char* kEscapedErrorWarning = "An error escaped its handler:";
+
 class TApplication final : public QApplication {
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
 
-    // Catches whatever an event handler throws and shows it; the event counts
-    // as not handled.
+    // The last resort for an error that a handler let out: shows it with a
+    // warning; the event counts as not handled.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the error in the error box (or hands it to the installed reporter).

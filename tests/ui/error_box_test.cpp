@@ -1,19 +1,45 @@
 #include "error_box.h"
+#include "error_dialog.h"
 #include "ui_test_support.h"
 
 #include <pidcore/pidcore.h>
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QEvent>
-#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
 
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// Throws from its event handler, as a failing click handler does.
+// Shows the error in the real box and hands the box to inspect before
+// pressing its OK button.
+void ShowInBox(const QString& message, const std::function<void(TErrorDialog&)>& inspect) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TErrorDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        seen = true;
+        inspect(*box);
+        box->Buttons()->button(QDialogButtonBox::Ok)->click();
+    });
+    TApplication::Instance()->ShowError(std::make_exception_ptr(std::runtime_error(message.toStdString())));
+    QVERIFY(seen);
+}
+
+// Throws from its event handler, as a handler that let an error out would.
 class TThrowingObject final : public QObject {
 public:
     bool event(QEvent* event) override {
@@ -82,10 +108,13 @@ private slots:
         QCOMPARE(ExceptionMessage(error), message);
     }
 
-    // An exception leaving an event handler reaches the error box once per
-    // event, with the application's title, and the program goes on.
+    // The last resort: an exception that a handler let out still reaches the
+    // error box once per event, with the application's title, and the
+    // program goes on; it also warns, so that tests catch the handler.
     void eventLoopShowsHandlerErrors() {
         TRecordedErrors errors;
+        for (int i = 0; i < 2; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString("^") + kEscapedErrorWarning));
         TThrowingObject object;
         for (int i = 0; i < 2; ++i) {
             QEvent event(QEvent::User);
@@ -99,27 +128,70 @@ private slots:
     // Without a reporter the error is a critical message box with one OK
     // button, owned by the application and blocking every window.
     void defaultBoxIsAnApplicationModalCriticalBox() {
-        QMessageBox* seen = nullptr;
-        QString title, text;
-        QMessageBox::Icon icon{};
-        Qt::WindowModality modality{};
-        QObject* parent = this;
-        QList<QAbstractButton*> buttons;
-        QTimer::singleShot(0, [&] {
-            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (seen == nullptr) return;
-            title = seen->windowTitle(), text = seen->text(), icon = seen->icon();
-            modality = seen->windowModality(), parent = seen->parent(), buttons = seen->buttons();
-            seen->button(QMessageBox::Ok)->click();
+        ShowInBox("Stream write error", [](TErrorDialog& box) {
+            QCOMPARE(box.windowTitle(), ApplicationTitle(QCoreApplication::applicationFilePath()));
+            QCOMPARE(box.Text(), "Stream write error.");
+            QCOMPARE(box.windowModality(), Qt::ApplicationModal);
+            QCOMPARE(box.parent(), nullptr);
+            QCOMPARE(box.findChildren<QAbstractButton*>().size(), 1);
+            QCOMPARE(box.focusWidget(), box.Buttons()->button(QDialogButtonBox::Ok));
+            const int iconSize = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+            const QImage critical =
+                box.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize).toImage();
+            bool hasIcon = false;
+            for (const QLabel* label : box.findChildren<QLabel*>())
+                hasIcon = hasIcon || label->pixmap().toImage() == critical;
+            QVERIFY(hasIcon);
         });
-        TApplication::Instance()->ShowError(std::make_exception_ptr(std::runtime_error("Stream write error")));
-        QVERIFY(seen != nullptr);
-        QCOMPARE(title, ApplicationTitle(QCoreApplication::applicationFilePath()));
-        QCOMPARE(text, "Stream write error.");
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(modality, Qt::ApplicationModal);
-        QCOMPARE(parent, nullptr);
-        QCOMPARE(buttons.size(), 1);
+    }
+
+    // However long the message, the box stays inside the screen's free area
+    // with OK on it; the text is all there, unchanged, and scrolls when it
+    // does not fit.
+    void boxFitsTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short") << "Cannot open file \"/tmp/memo1.txt\". No such file or directory" << false;
+        QTest::newRow("255 KB line") << "'" + QString(255 * 1024, u'7') + "' is not a valid integer value" << true;
+        QTest::newRow("10,000 lines") << QString("line of text\n").repeated(10000) + "end" << true;
+    }
+    void boxFitsTheScreen() {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        ShowInBox(message, [&](TErrorDialog& box) {
+            const QRect available = box.screen()->availableGeometry();
+            QVERIFY2(available.contains(box.frameGeometry()),
+                     qPrintable(QString("%1x%2 on %3x%4").arg(box.frameGeometry().width())
+                                    .arg(box.frameGeometry().height()).arg(available.width())
+                                    .arg(available.height())));
+            const QPushButton* ok = box.Buttons()->button(QDialogButtonBox::Ok);
+            QVERIFY(ok->isVisible());
+            QVERIFY(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));
+            QVERIFY(box.Text() == WithFinalFullStop(message));
+            QCOMPARE(box.TextView()->verticalScrollBar()->maximum() > 0, scrolls);
+            // A short message is not broken where it need not be.
+            if (!scrolls) QCOMPARE(box.TextView()->document()->lineCount(), 1);
+        });
+    }
+
+    // After the box, the control that had the focus has it again, with its
+    // focus frame when the keyboard had put it there.
+    void focusReturnsAfterTheBox() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QPushButton("first", &window);
+        auto* second = new QPushButton("second", &window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
+        QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        ShowInBox("x", [](TErrorDialog&) {});
+        QTRY_VERIFY(second->hasFocus());
+        QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
     }
 
     void errorsOutsideEventsUseTheSameBox() {
