@@ -27,8 +27,9 @@ constexpr int kGroupHeight3 = 168;
 constexpr int kLabelWidth12 = 47;
 constexpr int kLabelWidth3 = 87;
 
-QPlainTextEdit* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
-    auto* memo = new QPlainTextEdit(parent);
+template <class TMemoClass = QPlainTextEdit>
+TMemoClass* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
+    auto* memo = new TMemoClass(parent);
     memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Breaking at any character keeps the layout of a long unbroken line linear;
@@ -88,24 +89,26 @@ TForm1::TForm1(QWidget* parent)
 
     Button1 = new QPushButton("OK", Panel1);
     Button1->setObjectName("Button1");
+    // Return and Enter press the focused button, as Space does.
+    Button1->setAutoDefault(true);
     Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
                          scaled(kButton1.height()));
 
     GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8("ПИДР VEL'a"), kPanelBorder, scaled(kGroupHeight12),
                          Panel1);
-    Memo1 = NewMemo("Memo1", {}, GroupBox1);
+    Memo1 = NewMemo<TValueMemo>("Memo1", {}, GroupBox1);
     Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
     DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
 
     GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8("Нормальный ПИДР"), GroupBox1->geometry().bottom() + 1,
                          scaled(kGroupHeight12), Panel1);
-    Memo3 = NewMemo("Memo3", {}, GroupBox2);
+    Memo3 = NewMemo<TValueMemo>("Memo3", {}, GroupBox2);
     Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
     DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
 
     GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8("график"), GroupBox2->geometry().bottom() + 1,
                          scaled(kGroupHeight3), Panel1);
-    Memo5 = NewMemo("Memo5", {}, GroupBox3);
+    Memo5 = NewMemo<TValueMemo>("Memo5", {}, GroupBox3);
     Memo6 = NewMemo("Memo6",
                     QString::fromUtf8("Предел\nИнтервал 1\nИнтервал 2\nИнтервал 3\nподьем\nA1\nA2\nA3"),
                     GroupBox3);
@@ -125,8 +128,11 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(Memo4, Memo5);
     setTabOrder(Memo5, Memo6);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Chart1, &TChart::DblClick, this, &TForm1::Chart1DblClick);
+    // Each handler's errors end at its connection, in the error box: none
+    // may unwind through Qt's frames.
+    connect(Button1, &QPushButton::clicked, this, [this] { ShowErrorsOf([this] { Button1Click(); }); });
+    connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
+    connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
 
     // The outer frame keeps its place and size in screen pixels whatever the
     // resolution; the frame, once the window manager has added one, is taken
@@ -156,8 +162,10 @@ void TForm1::Chart1DblClick() { Chart1->SaveToBitmapFile("tmp.bmp"); }
 
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
-        decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
-        Chart1->SetLocale(QLocale::system());
+        ShowErrorsOf([this] {
+            decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
+            Chart1->SetLocale(QLocale::system());
+        });
     }
     QWidget::changeEvent(event);
 }

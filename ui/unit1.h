@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chart.h"
+#include "value_memo.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -28,13 +29,13 @@ public:
     QFrame* Panel1;
     QPushButton* Button1;
     QGroupBox* GroupBox1;
-    QPlainTextEdit* Memo1;
+    TValueMemo* Memo1;
     QPlainTextEdit* Memo2;
     QGroupBox* GroupBox2;
-    QPlainTextEdit* Memo3;
+    TValueMemo* Memo3;
     QPlainTextEdit* Memo4;
     QGroupBox* GroupBox3;
-    QPlainTextEdit* Memo5;
+    TValueMemo* Memo5;
     QPlainTextEdit* Memo6;
     TLineSeries* Series1;
     TLineSeries* Series2;

@@ -1,7 +1,13 @@
+#include "bitmap_encoder.h"
 #include "memo_adapters.h"
 #include "ui_test_support.h"
 #include "unit1.h"
 
+#include <pidstorage/parameter_files.h>
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QtEndian>
 
@@ -34,7 +40,12 @@ private:
     std::unique_ptr<TWorkDir> workDir_;
 
 private slots:
-    void init() { workDir_ = std::make_unique<TWorkDir>(); }
+    void init() {
+        workDir_ = std::make_unique<TWorkDir>();
+        // Every handler's error must end in its own wrapper, never in the
+        // event loop's last resort.
+        QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
+    }
     void cleanup() { workDir_.reset(); }
 
     // The component table at 96 dots per inch; at other resolutions the
@@ -276,6 +287,137 @@ private slots:
         const auto le32 = [&](int at) { return qFromLittleEndian<qint32>(bmp.constData() + at); };
         QCOMPARE(QSize(le32(18), le32(22)), form.Chart1->size());
         QVERIFY(errors.texts.isEmpty());
+    }
+
+    // A value box never holds more than a parameter file loads back: text
+    // that would overfill it is refused whole, whichever way it comes.
+    void valueBoxRefusesTextOverCapacity_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("room");  // bytes left in the box
+        QTest::addColumn<QString>("insertion");
+        QTest::addColumn<bool>("taken");
+        for (const char* way : {"paste", "drop"}) {
+            QTest::newRow(qPrintable(QString(way) + ", fits exactly")) << way << 3 << "abc" << true;
+            QTest::newRow(qPrintable(QString(way) + ", one byte over")) << way << 3 << "abcd" << false;
+            QTest::newRow(qPrintable(QString(way) + ", two-byte letter over")) << way << 1 << QString::fromUtf8("ж")
+                                                                                << false;
+        }
+        // Each key press is an insertion of its own.
+        QTest::newRow("type, fits exactly") << "type" << 2 << QString::fromUtf8("ж") << true;
+        QTest::newRow("type, one byte over") << "type" << 1 << QString::fromUtf8("ж") << false;
+        QTest::newRow("type into a full box") << "type" << 0 << "7" << false;
+        QTest::newRow("paste, lone CR becomes CR LF") << "paste" << 2 << "\r" << true;
+        QTest::newRow("paste, CR LF over") << "paste" << 3 << "a\r\nb" << false;
+        QTest::newRow("enter, fits") << "enter" << 2 << "" << true;
+        QTest::newRow("enter, over") << "enter" << 1 << "" << false;
+    }
+    void valueBoxRefusesTextOverCapacity() {
+        QFETCH(QString, way);
+        QFETCH(int, room);
+        QFETCH(QString, insertion);
+        QFETCH(bool, taken);
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        const QByteArray full = "1\r\n" + QByteArray(int(pidstorage::kMemoCapacity) - 3 - room, '7');
+        SetText(form.Memo1, full);
+        form.Memo1->moveCursor(QTextCursor::End);
+        if (way == "paste") {
+            QApplication::clipboard()->setText(insertion);
+            form.Memo1->paste();
+        } else if (way == "type") {
+            for (const QChar c : insertion) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(form.Memo1, &press);
+            }
+        } else if (way == "enter") {
+            QTest::keyClick(form.Memo1, Qt::Key_Return);
+        } else {
+            // Dropped from another box: a refused drop must leave its source whole.
+            auto* mime = new QMimeData;
+            mime->setText(insertion);
+            const QPoint at = form.Memo1->viewport()->rect().center();
+            QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.Memo1->viewport(), &enter);
+            QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.Memo1->viewport(), &drop);
+            QCOMPARE(drop.isAccepted(), taken);
+            delete mime;
+        }
+        const QByteArray now = Text(form.Memo1);
+        if (taken) {
+            QCOMPARE(now.size(), full.size() + room);
+        } else {
+            QCOMPARE(now, full);
+        }
+        QVERIFY(pidstorage::FitsMemoCapacity(now.toStdString()));
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // In a full box, typing over a selection replaces it.
+    void fullBoxTakesTypingOverASelection() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        SetText(form.Memo1, QByteArray(int(pidstorage::kMemoCapacity), '7'));
+        form.Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClick(form.Memo1, Qt::Key_9);
+        QCOMPARE(Text(form.Memo1).size(), qsizetype(pidstorage::kMemoCapacity));
+        form.Memo1->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+        QTest::keyClick(form.Memo1, Qt::Key_9);
+        QVERIFY(Text(form.Memo1).endsWith("79"));
+        QCOMPARE(Text(form.Memo1).size(), qsizetype(pidstorage::kMemoCapacity));
+    }
+
+    // Return and Enter press the focused OK button, as Space does.
+    void returnPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void returnPressesTheFocusedButton() {
+        QFETCH(int, key);
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.Button1, Qt::Key(key));
+        QCOMPARE(form.Series1->Count(), 401u);
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // A repaint that cannot get its image draws nothing new and opens no
+    // box; the chart draws again once it can.
+    void repaintWithoutMemoryOpensNoBox() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        ClickOk(form);
+        // No memory holds an image of this size.
+        form.Chart1->resize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QVERIFY_THROWS_EXCEPTION(EOutOfResources, form.Chart1->Render());
+        form.Chart1->grab(QRect(0, 0, 10, 10));
+        QVERIFY(errors.texts.isEmpty());
+        form.Chart1->resize(400, 300);
+        const QImage shown = form.Chart1->grab().toImage();
+        QCOMPARE(shown, form.Chart1->Render());
+    }
+
+    // An export that fails is reported by its own handler, once.
+    void failedExportIsReportedOnce() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QDir().mkdir("tmp.bmp"));
+        QTest::mouseDClick(form.Chart1, Qt::LeftButton);
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].startsWith("Cannot create file \"" + QDir::currentPath() + "/tmp.bmp\"."),
+                 qPrintable(errors.texts[0]));
     }
 
     void twoPressesGiveTheSameResult() {
