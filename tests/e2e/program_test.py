@@ -64,7 +64,7 @@ class TestProgram(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        for tool in ("Xvfb", "xdotool", "xprop"):
+        for tool in ("Xvfb", "xdotool", "xprop", "xclip", "prlimit"):
             # The test command installs them; a missing one is a failure, not a skip.
             if shutil.which(tool) is None:
                 raise AssertionError(f"{tool} is not installed")
@@ -104,10 +104,13 @@ class TestProgram(unittest.TestCase):
                 cls.xvfb.kill()
                 cls.xvfb.wait()
 
-    def start(self, workdir):
-        log = open(os.path.join(workdir, "program.log"), "wb")
+    def start(self, workdir, limit_address_space=None):
+        log = open(os.path.join(workdir, "program.log"), "ab")
         self.addCleanup(log.close)
-        program = subprocess.Popen([ARGS.program], cwd=workdir, env=self.env,
+        command = [ARGS.program]
+        if limit_address_space:
+            command = ["prlimit", f"--as={limit_address_space}", "--"] + command
+        program = subprocess.Popen(command, cwd=workdir, env=self.env,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
 
         def stop():
@@ -125,6 +128,43 @@ class TestProgram(unittest.TestCase):
         path = tempfile.mkdtemp(prefix="pidcompare-e2e-")
         self.addCleanup(shutil.rmtree, path, True)
         return path
+
+    def workdir_with_examples(self, memo5=None):
+        workdir = self.workdir()
+        for name in ("memo1.txt", "memo3.txt", "memo5.txt"):
+            shutil.copy(os.path.join(ARGS.examples, name), workdir)
+        if memo5 is not None:
+            with open(os.path.join(workdir, "memo5.txt"), "wb") as f:
+                f.write(memo5)
+        return workdir
+
+    def click_ok(self, form):
+        x, y, width, _ = geometry(form)
+        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 48 + 37), str(y + 358 + 12),
+            "click", "1")
+
+    def serve_clipboard(self, data):
+        """Makes data the X clipboard's text, served by xclip until replaced."""
+        if getattr(self, "clipboard", None):
+            self.clipboard.terminate()
+            self.clipboard.wait(10)
+        self.clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=self.env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+        self.addCleanup(self.clipboard.wait, 10)
+        self.addCleanup(self.clipboard.terminate)
+        self.clipboard.stdin.write(data)
+        self.clipboard.stdin.close()
+        time.sleep(0.5)
+
+    def error_boxes(self):
+        title = os.path.basename(ARGS.program).split(".")[0]
+        return visible_windows(title[:1] + title[1:].lower())
+
+    def colour_count(self, name, box, colour):
+        with Image.open(screenshot(name, box)) as shot:
+            colours = shot.convert("RGB").getcolors(box[2] * box[3])
+        return {c: n for n, c in colours}.get(colour, 0)
 
     def test_ok_rewrites_the_files_and_double_click_exports(self):
         workdir = self.workdir()
@@ -192,6 +232,74 @@ class TestProgram(unittest.TestCase):
         self.assertIsNone(program.poll())
         self.assertEqual(visible_windows("Form1"), [form])
         self.assertEqual(sorted(os.listdir(workdir)), ["program.log"])
+
+
+    def test_paste_over_capacity_is_refused_and_the_next_start_loads_every_box(self):
+        workdir = self.workdir_with_examples()
+        program = self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        x, y, width, _ = geometry(form)
+        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 110), str(y + 40), "click", "1")
+        # 300 KiB pasted at the end of Memo1's text is refused whole; a short
+        # note pasted after it is taken, which shows that both were handled.
+        self.serve_clipboard(b"1" * (300 * 1024))
+        run("xdotool", "key", "ctrl+End", "ctrl+v")
+        time.sleep(5)
+        self.serve_clipboard(b"\n# note")
+        run("xdotool", "key", "ctrl+v")
+        time.sleep(1)
+        self.click_ok(form)
+        with open(os.path.join(ARGS.examples, "memo1.txt"), "rb") as example:
+            expected = example.read() + b"\r\n# note"
+
+        def saved():
+            with open(os.path.join(workdir, "memo1.txt"), "rb") as f:
+                return f.read() == expected
+        poll("memo1.txt with the note and without the refused text", saved)
+        for name in ("memo3.txt", "memo5.txt"):
+            with open(os.path.join(workdir, name), "rb") as saved_file, \
+                    open(os.path.join(ARGS.examples, name), "rb") as example:
+                self.assertEqual(saved_file.read(), example.read(), name)
+
+        program.terminate()
+        program.wait(10)
+        poll("the window to close", lambda: visible_windows("Form1") == [])
+        self.start(workdir)
+        form = poll("the window Form1 after the restart", lambda: visible_windows("Form1"))[0]
+        time.sleep(1)
+        self.assertEqual(self.error_boxes(), [], "the restart refused a parameter file")
+        self.click_ok(form)
+        poll("red curve drawn after the restart",
+             lambda: self.colour_count("restart.png", geometry(form), (255, 0, 0)) > 100)
+
+    def test_running_out_of_address_space_gives_one_box_and_a_usable_window(self):
+        with open(os.path.join(ARGS.examples, "memo5.txt"), "rb") as f:
+            memo5 = b"\r\n".join([b"2147483647"] + f.read().split(b"\r\n")[1:])
+        workdir = self.workdir_with_examples(memo5)
+        self.start(workdir, limit_address_space=3000000000)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.click_ok(form)
+        box = poll("the Out of memory box", self.error_boxes, timeout=240)[0]
+        screenshot("out_of_memory.png", geometry(box))
+        time.sleep(3)
+        self.assertEqual(len(self.error_boxes()), 1)
+        run("xdotool", "key", "Return")
+        poll("the box to close", lambda: self.error_boxes() == [])
+        time.sleep(2)
+        self.assertEqual(self.error_boxes(), [], "a second box followed the first")
+        # The points handed so far are drawn, and a zoom works.
+        box = geometry(form)
+        self.assertGreater(self.colour_count("after_out_of_memory.png", box, (255, 0, 0)), 100)
+        x, y, width, height = box
+        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "mousedown", "1",
+            "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
+            str(y + 350), "mouseup", "1")
+        time.sleep(1)
+        self.assertEqual(self.error_boxes(), [])
+        for name in ("memo1.txt", "memo3.txt"):
+            with open(os.path.join(workdir, name), "rb") as saved, \
+                    open(os.path.join(ARGS.examples, name), "rb") as example:
+                self.assertEqual(saved.read(), example.read(), "a stopped run saved " + name)
 
 
 if __name__ == "__main__":
