@@ -14,8 +14,10 @@ namespace pidstorage {
 // it. Until that rename the old file stays whole; whatever fails, the new file
 // is removed again. While it is written it has no name, so even a process
 // killed meanwhile leaves nothing behind (where the file system or a missing
-// /proc rule that out, it has a temporary name from the start). A symbolic link stays a link and its target is replaced;
-// the new file keeps the old one's owner and mode, or gets those of any newly
+// /proc rule that out, it has a temporary name from the start). A symbolic
+// link stays a link and its target is replaced, except a link that another
+// user planted in a sticky world-writable directory, which is refused. The
+// new file keeps the old one's owner and mode, or gets those of any newly
 // created file. A file we may write in a directory we may not add to is
 // rewritten in place, its new size claimed on the disk before a byte changes;
 // a device or FIFO in the file's place is written through.
