@@ -1,5 +1,8 @@
 #include "axis_labels.h"
 
+#include "axis_map.h"
+
+#include <algorithm>
 #include <cmath>
 
 QString FormatAxisLabel(double value, const QLocale& locale) {
@@ -20,32 +23,40 @@ QString FormatAxisLabel(double value, const QLocale& locale) {
 std::vector<double> LabelValues(double min, double max, double step) {
     std::vector<double> values;
     if (!(step > 0) || !(max >= min)) return values;
-    // A little slack so that a label exactly on an end is not lost to rounding.
-    const double first = std::ceil(min / step - 1e-9);
-    const double last = std::floor(max / step + 1e-9);
+    // A little slack so that a label exactly on an end is not lost to
+    // rounding. Long double, so that no quotient or product overflows.
+    const long double first = std::ceil(min / static_cast<long double>(step) - 1e-9L);
+    const long double last = std::floor(max / static_cast<long double>(step) + 1e-9L);
     if (!(last - first < 100000)) return values;
-    for (double k = first; k <= last; k += 1) {
-        values.push_back(k * step);
-        if (k + 1 == k) break;  // beyond the precision of doubles
+    for (long double k = first; k <= last; k += 1) {
+        // A multiple that the slack let in stands for the end it is next to.
+        const double value = ToFiniteDouble(static_cast<double>(k) * static_cast<long double>(step));
+        values.push_back(std::clamp(value, min, max));
+        if (k + 1 == k) break;  // beyond the precision of the count
     }
     return values;
 }
 
 double ChooseLabelStep(double min, double max, double lengthPixels, double minLabelSize,
                        const std::function<double(const std::vector<double>&)>& labelSize) {
-    const double range = max - min;
+    // In long double: the range of two finite doubles may exceed the largest.
+    const long double range = static_cast<long double>(max) - min;
     if (!(range > 0) || !std::isfinite(range)) return 0;
-    const double pixelsPerUnit = lengthPixels / range;
+    const long double pixelsPerUnit = lengthPixels / range;
     int exponent = range >= 1 ? 0 : -12;
     static constexpr double kMantissas[] = {1, 2, 5};
+    double largest = 0;
     for (;;) {
         for (double mantissa : kMantissas) {
             const double step = mantissa * std::pow(10.0, exponent);
-            const double spacing = step * pixelsPerUnit;
+            // Past 1e308 the sequence leaves the doubles: its last step has
+            // the fewest labels there can be.
+            if (!std::isfinite(step)) return largest;
+            largest = step;
+            const long double spacing = step * pixelsPerUnit;
             // Beyond the range there is at most one label: nothing larger helps.
             if (step > range) return step;
-            if (spacing >= 1.1 * minLabelSize &&
-                spacing >= 1.1 * labelSize(LabelValues(min, max, step)))
+            if (spacing >= 1.1L * minLabelSize && spacing >= 1.1L * labelSize(LabelValues(min, max, step)))
                 return step;
         }
         ++exponent;

@@ -11,7 +11,8 @@
 // with the separators of the given locale.
 QString FormatAxisLabel(double value, const QLocale& locale);
 
-// The multiples of step that lie in [min, max], ascending.
+// The multiples of step that lie in [min, max], ascending; one that misses an
+// end by rounding only is taken as that end.
 std::vector<double> LabelValues(double min, double max, double step);
 
 // The smallest step of the 1-2-5 sequence (from 1 when the range is at least

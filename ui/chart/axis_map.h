@@ -1,15 +1,23 @@
 // The mapping between axis values and device pixels. Every point drawn on
 // the chart goes through Snap, so that any two ways of drawing a series agree
 // on where each point lies.
+//
+// The arithmetic is in long double: its exponent range holds the distance
+// between any two doubles (up to twice the largest) and turns sub-normal
+// doubles into normal numbers, so any two distinct finite extremes, down to
+// one unit in the last place apart, land exactly on the two edges.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
+
+struct TValueRange {
+    double min = 0;
+    double max = 0;
+};
 
 struct TAxisMap {
     TAxisMap() = default;
-    TAxisMap(double min, double max, int from, int to)
-        : min(min), max(max), from(from), to(to), scale_(max > min ? (to - from) / Half(min, max) : 0) {}
+    TAxisMap(double min, double max, int from, int to);
 
     double min = 0;  // the value range shown
     double max = 0;
@@ -19,24 +27,43 @@ struct TAxisMap {
     // All values lie on the middle when the range is empty.
     bool Degenerate() const { return !(max > min); }
 
+    // Where value lies, in fractional pixels, unbounded (NaN for NaN).
+    long double Position(long double value) const {
+        if (Degenerate()) return (static_cast<long double>(from) + to) / 2;
+        return from + (value - min) * scale_;
+    }
+
     // The pixel of value, rounded to the nearest and held within +-1e12 so
     // that far-off points of a zoomed view stay exact integers. Monotonic in
     // value, so sorted values give sorted pixels.
-    std::int64_t Snap(double value) const {
-        if (Degenerate()) return (static_cast<std::int64_t>(from) + to) / 2;
-        double pixel = std::floor(from + (value * 0.5 - min * 0.5) * scale_ + 0.5);
-        if (!(pixel >= -kFarthest)) pixel = -kFarthest;  // also NaN
-        if (pixel > kFarthest) pixel = kFarthest;
-        return static_cast<std::int64_t>(pixel);
+    std::int64_t Snap(long double value) const { return SnapPosition(Position(value)); }
+
+    // A fractional pixel rounded as Snap rounds (halves upwards), held within
+    // +-1e12; NaN goes to the low end.
+    static std::int64_t SnapPosition(long double pixel) {
+        if (!(pixel >= -kFarthest)) return -static_cast<std::int64_t>(kFarthest);
+        if (pixel > kFarthest) return static_cast<std::int64_t>(kFarthest);
+        const long double shifted = pixel + 0.5L;
+        auto whole = static_cast<std::int64_t>(shifted);  // towards zero
+        if (static_cast<long double>(whole) > shifted) --whole;
+        return whole;
     }
 
-    // The value at a (possibly fractional) pixel; min when degenerate.
-    double ValueAt(double pixel) const;
+    // The value at a (possibly fractional) pixel, unbounded; min when
+    // degenerate.
+    long double ValueAtExact(long double pixel) const;
+    // The same, held within the finite doubles.
+    double ValueAt(long double pixel) const;
+
+    static constexpr long double kFarthest = 1e12L;
 
 private:
-    static constexpr double kFarthest = 1e12;
-    // Half the distance from a to b: finite for any finite a and b, where
-    // the distance itself may overflow.
-    static double Half(double a, double b) { return b * 0.5 - a * 0.5; }
-    double scale_ = 0;
+    long double scale_ = 0;  // pixels per unit
 };
+
+// The nearest finite double to value (NaN stays NaN).
+double ToFiniteDouble(long double value);
+
+// A non-empty range from two finite values: ordered, and widened by one unit
+// in the last place where they are equal.
+TValueRange NonEmptyRange(double a, double b);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -161,8 +162,10 @@ void TChart::FinishZoom(QPoint at) {
     if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
         if (dx > 0 && dy > 0) {
             const TChartLayout layout = Layout();
-            xFixed_ = TValueRange{layout.x.map.ValueAt(dragStart_.x()), layout.x.map.ValueAt(at.x())};
-            yFixed_ = TValueRange{layout.y.map.ValueAt(at.y()), layout.y.map.ValueAt(dragStart_.y())};
+            // At the finest ranges neighbouring pixels may hold one and the
+            // same double; the zoom then keeps one unit in the last place.
+            xFixed_ = NonEmptyRange(layout.x.map.ValueAt(dragStart_.x()), layout.x.map.ValueAt(at.x()));
+            yFixed_ = NonEmptyRange(layout.y.map.ValueAt(at.y()), layout.y.map.ValueAt(dragStart_.y()));
         } else {
             xFixed_.reset();
             yFixed_.reset();
@@ -173,15 +176,25 @@ void TChart::FinishZoom(QPoint at) {
 }
 
 // The values under the pointer move with it; an axis whose range is empty has
-// nothing to move.
+// nothing to move. The range keeps its width and stops at the edge of the
+// finite doubles.
 void TChart::PanTo(QPoint at) {
     const TChartLayout layout = Layout();
     const QPoint delta = at - dragNow_;
     dragNow_ = at;
     if (!layout.plot.contains(at) || delta.isNull()) return;
     const auto shifted = [](const TAxisMap& map, int pixels) {
-        const double shift = map.ValueAt(map.from + pixels) - map.ValueAt(map.from);
-        return TValueRange{map.min - shift, map.max - shift};
+        long double low = map.ValueAtExact(map.from - pixels);
+        long double high = map.ValueAtExact(map.to - pixels);
+        if (low < -DBL_MAX) {
+            high += -DBL_MAX - low;
+            low = -DBL_MAX;
+        }
+        if (high > DBL_MAX) {
+            low -= high - DBL_MAX;
+            high = DBL_MAX;
+        }
+        return NonEmptyRange(ToFiniteDouble(low), ToFiniteDouble(high));
     };
     xFixed_ = shifted(layout.x.map, delta.x());
     yFixed_ = shifted(layout.y.map, delta.y());

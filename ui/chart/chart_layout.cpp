@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -17,6 +19,10 @@ TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
     }
     axis.step = ChooseLabelStep(range.min, range.max, std::abs(to - from), minLabelSize, labelSize);
     axis.labels = LabelValues(range.min, range.max, axis.step);
+    // A range narrower than the smallest step may hold no multiple of it; it
+    // still gets a label, at its middle.
+    if (axis.labels.empty())
+        axis.labels = {ToFiniteDouble((static_cast<long double>(range.min) + range.max) / 2)};
     return axis;
 }
 
@@ -46,9 +52,26 @@ TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale&
     // Absurdly long labels (values near the limits of doubles) may not push
     // the plot out of the chart.
     const int leftRoom = std::min(int(textWidth(layout.y.labels)) + kLabelGap + kAxisTick + 1, width / 2);
-    const int left = marginX + leftRoom;
-    const int right = std::max(left + 1, width - 1 - marginX);
-    layout.x = LayoutAxis(x, left, right, metrics.horizontalAdvance(QLatin1Char('1')), textWidth);
+    int left = marginX + leftRoom;
+    int right = std::max(left + 1, width - 1 - marginX);
+    // The bottom labels are centred on their values; where the first or last
+    // would reach past the chart's edge, the plot gives way until it fits.
+    // The labels may change with the plot's width, so this takes a few rounds.
+    const int firstColumn = 1;
+    const int lastColumn = width - 2;
+    for (int round = 0;; ++round) {
+        layout.x = LayoutAxis(x, left, right, metrics.horizontalAdvance(QLatin1Char('1')), textWidth);
+        const auto extent = [&](double value) {
+            const int w = metrics.horizontalAdvance(FormatAxisLabel(value, locale));
+            const auto start = layout.x.map.Snap(value) - w / 2;
+            return std::pair{start, start + w - 1};
+        };
+        const auto overLeft = firstColumn - extent(layout.x.labels.front()).first;
+        const auto overRight = extent(layout.x.labels.back()).second - lastColumn;
+        if ((overLeft <= 0 && overRight <= 0) || round == 3) break;
+        if (overLeft > 0) left = static_cast<int>(std::min<std::int64_t>(left + overLeft, right - 1));
+        if (overRight > 0) right = static_cast<int>(std::max<std::int64_t>(right - overRight, left + 1));
+    }
     layout.plot = QRect(QPoint(left, top), QPoint(right, bottom));
     return layout;
 }

@@ -11,11 +11,6 @@
 
 #include <vector>
 
-struct TValueRange {
-    double min = 0;
-    double max = 0;
-};
-
 struct TAxisLayout {
     TAxisMap map;
     std::vector<double> labels;  // values; a degenerate axis has one, at its middle

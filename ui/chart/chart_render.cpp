@@ -40,28 +40,37 @@ void DrawTicks(QPainter& painter, const TChartLayout& layout) {
     const int yTickEnd = plot.left() - 2;
     const int xTickStart = plot.bottom() + 2;
     painter.setPen(QPen(kGrey, 0));
-    const auto yTick = [&](double v, int length) {
+    const auto yTick = [&](long double v, int length) {
         const int y = int(layout.y.map.Snap(v));
         painter.drawLine(yTickEnd - length + 1, y, yTickEnd, y);
     };
-    const auto xTick = [&](double v, int length) {
+    const auto xTick = [&](long double v, int length) {
         const int x = int(layout.x.map.Snap(v));
         painter.drawLine(x, xTickStart, x, xTickStart + length - 1);
+    };
+    // The minor ticks in long double: near the largest doubles a label plus
+    // three quarters of a step need not be a double.
+    const auto minor = [](const TAxisLayout& axis, std::size_t i, int m) {
+        return static_cast<long double>(axis.labels[i]) + static_cast<long double>(axis.step) * m / 4;
     };
     for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
         yTick(layout.y.labels[i], kAxisTick);
         if (i + 1 < layout.y.labels.size())
-            for (int m = 1; m <= 3; ++m) yTick(layout.y.labels[i] + layout.y.step * m / 4, kMinorTick);
+            for (int m = 1; m <= 3; ++m) yTick(minor(layout.y, i, m), kMinorTick);
     }
     for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
         xTick(layout.x.labels[i], kAxisTick);
         if (i + 1 < layout.x.labels.size())
-            for (int m = 1; m <= 3; ++m) xTick(layout.x.labels[i] + layout.x.step * m / 4, kMinorTick);
+            for (int m = 1; m <= 3; ++m) xTick(minor(layout.x, i, m), kMinorTick);
     }
 }
 
-void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& locale) {
+// Every label stays inside the chart, within its bevel. The layout makes
+// room for them; a left label wider than half the chart (values with hundreds
+// of digits) shows its leading digits, cut at the axis.
+void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& locale, QSize size) {
     const QRect& plot = layout.plot;
+    const QRect inside(1, 1, size.width() - 2, size.height() - 2);
     const QFontMetrics metrics = painter.fontMetrics();
     const int textRight = plot.left() - 2 - kAxisTick - kLabelGap;
     const int textTop = plot.bottom() + 2 + kAxisTick + kLabelGap;
@@ -69,15 +78,24 @@ void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& lo
     for (double v : layout.y.labels) {
         const QString text = FormatAxisLabel(v, locale);
         const int y = int(layout.y.map.Snap(v));
-        const QRect box(textRight - metrics.horizontalAdvance(text) + 1, y - metrics.height() / 2,
-                        metrics.horizontalAdvance(text), metrics.height());
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+        const int w = metrics.horizontalAdvance(text);
+        const QRect box(textRight - w + 1, y - metrics.height() / 2, w, metrics.height());
+        if (box.top() < inside.top() || box.bottom() > inside.bottom()) continue;
+        if (box.left() >= inside.left()) {
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+        } else if (textRight >= inside.left()) {
+            painter.save();
+            painter.setClipRect(QRect(QPoint(inside.left(), box.top()), QPoint(textRight, box.bottom())));
+            painter.drawText(box.translated(inside.left() - box.left(), 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+            painter.restore();
+        }
     }
     for (double v : layout.x.labels) {
         const QString text = FormatAxisLabel(v, locale);
         const int x = int(layout.x.map.Snap(v));
         const int w = metrics.horizontalAdvance(text);
-        painter.drawText(QRect(x - w / 2, textTop, w, metrics.height()), Qt::AlignCenter, text);
+        const QRect box(x - w / 2, textTop, w, metrics.height());
+        if (inside.contains(box)) painter.drawText(box, Qt::AlignCenter, text);
     }
 }
 
@@ -111,7 +129,7 @@ void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
         DrawGrid(painter, layout);
         DrawFrameAndAxes(painter, layout.plot);
         DrawTicks(painter, layout);
-        DrawLabels(painter, layout, scene.locale);
+        DrawLabels(painter, layout, scene.locale, image.size());
     }
     // The series go straight into the pixels, after everything else.
     const QRect& plot = layout.plot;

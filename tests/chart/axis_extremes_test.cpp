@@ -1,0 +1,144 @@
+// The chart at the edges of the doubles: ranges up to -DBL_MAX..DBL_MAX,
+// spans of one unit in the last place and sub-normal spans, under zoom and pan.
+#include "chart_fixture.h"
+
+#include "axis_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Text is smoothed: its ink is dark, not always black.
+std::size_t DarkPixels(const QImage& image, QRect area) {
+    std::size_t n = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 100 && c.green() < 100 && c.blue() < 100) ++n;
+        }
+    return n;
+}
+
+struct TExtremeCase {
+    const char* name;
+    double min, max;
+};
+
+void PrintTo(const TExtremeCase& c, std::ostream* os) { *os << c.name; }
+
+class AxisExtremesTest : public ::testing::TestWithParam<TExtremeCase> {
+protected:
+    // X and Y both span the case's range: the red series rises across it,
+    // the green one falls, the blue one crosses at the middle.
+    AxisExtremesTest() {
+        const auto [name, min, max] = GetParam();
+        const double middle = min / 2 + max / 2;
+        f.series[0]->AddXY(min, min);
+        f.series[0]->AddXY(max, max);
+        f.series[1]->AddXY(min, max);
+        f.series[1]->AddXY(max, min);
+        f.series[2]->AddXY(min, middle);
+        f.series[2]->AddXY(max, middle);
+    }
+
+    static void ExpectFiniteNonEmpty(TValueRange range, const char* what) {
+        EXPECT_TRUE(std::isfinite(range.min) && std::isfinite(range.max)) << what << range.min << " " << range.max;
+        EXPECT_LT(range.min, range.max) << what;
+    }
+
+    TValueRange X() const { const auto m = f.chart.Layout().x.map; return {m.min, m.max}; }
+    TValueRange Y() const { const auto m = f.chart.Layout().y.map; return {m.min, m.max}; }
+
+    TChartFixture f;
+};
+
+TEST_P(AxisExtremesTest, EveryAxisHasAFiniteStepALabelAndItsExtremesOnTheFrame) {
+    const TChartLayout layout = f.chart.Layout();
+    for (const TAxisLayout* axis : {&layout.x, &layout.y}) {
+        EXPECT_GT(axis->step, 0);
+        EXPECT_TRUE(std::isfinite(axis->step));
+        ASSERT_FALSE(axis->labels.empty());
+        for (double label : axis->labels) {
+            EXPECT_GE(label, GetParam().min);
+            EXPECT_LE(label, GetParam().max);
+        }
+        EXPECT_EQ(axis->map.Snap(GetParam().min), axis->map.from);
+        EXPECT_EQ(axis->map.Snap(GetParam().max), axis->map.to);
+    }
+    // Labels, grid and curves are drawn: some text left of the plot, and all
+    // three colours inside it.
+    const QImage image = f.chart.Render();
+    const QRect plot = layout.plot;
+    EXPECT_GT(DarkPixels(image, QRect(1, plot.top() - 8, plot.left() - 8, plot.height() + 16)), 0u);
+    for (QColor colour : {kRed, kGreen, kBlue}) EXPECT_GT(CountColour(image, colour, plot), 0u);
+}
+
+TEST_P(AxisExtremesTest, ZoomAndPanKeepFiniteNonEmptyRanges) {
+    const QRect plot = f.chart.Layout().plot;
+    // Ever deeper zooms into the lower left, then pans in every direction.
+    for (int zoom = 0; zoom < 4; ++zoom) {
+        Drag(f.chart, Qt::LeftButton, plot.topLeft() + QPoint(2, 2), plot.topLeft() + QPoint(40, 40));
+        ExpectFiniteNonEmpty(X(), "zoomed x ");
+        ExpectFiniteNonEmpty(Y(), "zoomed y ");
+    }
+    for (const QPoint move : {QPoint(300, 200), QPoint(-300, -200), QPoint(300, -200), QPoint(-300, 200)}) {
+        for (int pan = 0; pan < 20; ++pan) {
+            Drag(f.chart, Qt::RightButton, plot.center() - move / 2, plot.center() + move / 2);
+            ExpectFiniteNonEmpty(X(), "panned x ");
+            ExpectFiniteNonEmpty(Y(), "panned y ");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, AxisExtremesTest,
+    ::testing::Values(TExtremeCase{"UnstableRun", -1.62e308, 1.78e308},
+                      TExtremeCase{"AllDoubles", -DBL_MAX, DBL_MAX},
+                      TExtremeCase{"SmallestSubnormal", 0, 4.9406564584124654e-324},
+                      TExtremeCase{"SubnormalSpan", 4.9406564584124654e-324, 1e-320},
+                      TExtremeCase{"OneUnitInTheLastPlace", 1, std::nextafter(1.0, 2.0)},
+                      TExtremeCase{"TinyNormals", 1e-300, 3e-300},
+                      TExtremeCase{"NearTheLargest", std::nextafter(DBL_MAX, 0.0), DBL_MAX}),
+    [](const auto& info) { return info.param.name; });
+
+// A pan that would leave the doubles stops at their edge, keeping the width.
+TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
+    TChartFixture f;
+    f.series[0]->AddXY(0, -DBL_MAX);
+    f.series[0]->AddXY(1, DBL_MAX / 2);
+    const QRect plot = f.chart.Layout().plot;
+    for (int pan = 0; pan < 5; ++pan)  // dragging down shows higher values
+        Drag(f.chart, Qt::RightButton, plot.center() - QPoint(0, 200), plot.center() + QPoint(0, 200));
+    const TAxisMap y = f.chart.Layout().y.map;
+    EXPECT_EQ(y.max, DBL_MAX);
+    EXPECT_NEAR(double((static_cast<long double>(y.max) - y.min) / DBL_MAX), 1.5, 1e-15);
+}
+
+// The bottom labels of long runs fit inside the chart, the last one too.
+TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
+    for (const double limit : {1e6, 1e7, 2147483647.0, 1e15}) {
+        TChartFixture f;
+        f.series[0]->AddXY(0, 0);
+        f.series[0]->AddXY(limit, 1);
+        const QImage image = f.chart.Render();
+        const TChartLayout layout = f.chart.Layout();
+        const QFontMetrics metrics(ChartLabelFont(), &image);
+        const int top = layout.plot.bottom() + 2 + kAxisTick + kLabelGap;
+        ASSERT_GE(layout.x.labels.size(), 2u) << limit;
+        for (double value : layout.x.labels) {
+            const int width = metrics.horizontalAdvance(FormatAxisLabel(value, QLocale(QLocale::English)));
+            const auto centre = layout.x.map.Snap(value);
+            EXPECT_GE(centre - width / 2, 1) << value;
+            EXPECT_LE(centre - width / 2 + width - 1, image.width() - 2) << value;
+        }
+        // Some of the last label's ink lies in its last tenth of the chart.
+        EXPECT_GT(DarkPixels(image, QRect(image.width() * 9 / 10, top, image.width() / 10 - 1, metrics.height())), 0u)
+            << limit;
+    }
+}
+
+}  // namespace
