@@ -54,6 +54,24 @@ void HandChecked(TSeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const TPoint>(&point, 1));
 }
 
+// A chunk's points go to Series2 and Series3 whole only when both have room
+// for all of them; otherwise one step at a time in step order (Series2's point,
+// then Series3's), so that a sink that runs out stops the run at the very step
+// it would have one point at a time: Series3 as long as Series2 or one shorter,
+// never a batch behind.
+void HandInStep(TSeriesSink& series2, TSeriesSink& series3, std::span<const TPoint> points2,
+                std::span<const TPoint> points3) {
+    if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
+        series2.Add(points2);
+        series3.Add(points3);
+        return;
+    }
+    for (std::size_t k = 0; k < points2.size(); ++k) {
+        series2.Add(points2.subspan(k, 1));
+        series3.Add(points3.subspan(k, 1));
+    }
+}
+
 // Steps are computed in chunks with plain arithmetic into a local buffer and
 // handed to the sinks a chunk at a time: no virtual call and no allocation per
 // step, and nothing on the arithmetic's critical path but the arithmetic.
@@ -123,8 +141,8 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            series2.Add(std::span<const TPoint>(points2.data(), count));
-            series3.Add(std::span<const TPoint>(points3.data(), count));
+            HandInStep(series2, series3, std::span<const TPoint>(points2.data(), count),
+                       std::span<const TPoint>(points3.data(), count));
             continue;
         }
         for (std::int64_t k = 0; k < count; ++k) {

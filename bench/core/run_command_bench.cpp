@@ -53,6 +53,7 @@ public:
     void Add(std::span<const TPoint> batch) override {
         points.insert(points.end(), batch.begin(), batch.end());
     }
+    bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
     std::vector<TPoint> points;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -200,6 +201,63 @@ TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     for (std::size_t k = 0; k < series1.points.size(); ++k)
         ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
 }
+
+// Series2 and Series3 out of room at any point, within a batch or at its
+// edges (batches of 512 steps): the run stops as handing the points one by one
+// in step order would, Series2's point before Series3's, so Series3 is as long
+// as Series2 when Series2 ran out and one point shorter when Series3 did.
+struct TInStepCase {
+    std::string name;
+    std::size_t room2, room3;    // points each series takes before it throws
+    std::size_t count2, count3;  // points they then hold
+};
+
+void PrintTo(const TInStepCase& c, std::ostream* os) { *os << c.name; }
+
+class SeriesInStepTest : public ::testing::TestWithParam<TInStepCase> {};
+
+constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+
+TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
+    const TInStepCase& c = GetParam();
+    // A ramp, so that every point differs; the scaled output follows it a step late.
+    const TScheduleParams schedule = Ramp(1500, -1, std::numeric_limits<std::int32_t>::max(), 0.5L);
+    TLoopState reference;
+    TRecordingSink all2, all3;
+    RunScaledPid(schedule, kQuietScaled, reference, all2, all3);
+    ASSERT_EQ(all3.points.size(), 1501u);
+
+    TLoopState state;
+    TRecordingSink series2(c.room2), series3(c.room3);
+    bool outOfRoom = false;
+    try {
+        RunScaledPid(schedule, kQuietScaled, state, series2, series3);
+    } catch (const std::bad_alloc&) {
+        outOfRoom = true;
+    }
+    EXPECT_EQ(outOfRoom, c.count3 < 1501);
+    const auto prefix = [](const std::vector<TPoint>& points, std::size_t n) {
+        return std::vector<TPoint>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    EXPECT_TRUE(SamePoints(series2.points, prefix(all2.points, c.count2)));
+    EXPECT_TRUE(SamePoints(series3.points, prefix(all3.points, c.count3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SeriesInStepTest,
+    ::testing::Values(TInStepCase{"Series2Empty", 0, kUnlimited, 0, 0},
+                      TInStepCase{"Series2Full511", 511, kUnlimited, 511, 511},
+                      TInStepCase{"Series2Full512", 512, kUnlimited, 512, 512},
+                      TInStepCase{"Series2Full513", 513, kUnlimited, 513, 513},
+                      TInStepCase{"Series2Full1500", 1500, kUnlimited, 1500, 1500},
+                      TInStepCase{"Series3Empty", kUnlimited, 0, 1, 0},
+                      TInStepCase{"Series3Full511", kUnlimited, 511, 512, 511},
+                      TInStepCase{"Series3Full512", kUnlimited, 512, 513, 512},
+                      TInStepCase{"Series3Full513", kUnlimited, 513, 514, 513},
+                      TInStepCase{"Series3Full1500", kUnlimited, 1500, 1501, 1500},
+                      TInStepCase{"BothFullAt700", 700, 700, 700, 700},
+                      TInStepCase{"RoomForAll", 1501, 1501, 1501, 1501}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pidcore

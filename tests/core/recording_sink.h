@@ -31,6 +31,7 @@ public:
             points.push_back(p);
         }
     }
+    bool Reserve(std::size_t count) override { return budget_ - points.size() >= count; }
 
     std::vector<TPoint> points;
     int clears = 0;

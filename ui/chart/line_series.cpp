@@ -1,6 +1,7 @@
 #include "line_series.h"
 
 #include <limits>
+#include <new>
 
 TLineSeries::TLineSeries(QColor color, TMemoryBudget* budget) : color_(color), points_(budget) {}
 
@@ -30,6 +31,15 @@ void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
         throw;
     }
     Changed();
+}
+
+bool TLineSeries::Reserve(std::size_t count) {
+    try {
+        points_.Reserve(count);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;  // the points themselves then say "Out of memory" as they arrive
+    }
 }
 
 void TLineSeries::AddXY(double x, double y) {

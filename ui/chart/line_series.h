@@ -23,6 +23,9 @@ public:
     // Adds the points in order (each as AddXY would place it). When the memory
     // budget is spent, keeps the points that fit and throws EOutOfMemory.
     void Add(std::span<const pidcore::TPoint> points) override;
+    // Takes from the memory budget beforehand what count more points need;
+    // false when it cannot (what was taken stays with the series).
+    bool Reserve(std::size_t count) override;
     // Adds one point after the last point whose X is less than or equal to x.
     void AddXY(double x, double y);
 

@@ -66,18 +66,24 @@ void TPointStore::Clear() noexcept {
     count_ = 0;
 }
 
-TPointStore::Chunk& TPointStore::ChunkForNext() {
-    if ((count_ >> kChunkBits) == chunks_.size()) {
-        chunks_.reserve(chunks_.size() + 1);
-        if (budget_) budget_->Reserve(ChunkBytes());
-        try {
-            chunks_.push_back(std::unique_ptr<Chunk, TUnmap>(MapChunk()));
-        } catch (...) {
-            if (budget_) budget_->Release(ChunkBytes());
-            throw;
-        }
+void TPointStore::AddChunk() {
+    chunks_.reserve(chunks_.size() + 1);
+    if (budget_) budget_->Reserve(ChunkBytes());
+    try {
+        chunks_.push_back(std::unique_ptr<Chunk, TUnmap>(MapChunk()));
+    } catch (...) {
+        if (budget_) budget_->Release(ChunkBytes());
+        throw;
     }
+}
+
+TPointStore::Chunk& TPointStore::ChunkForNext() {
+    if ((count_ >> kChunkBits) == chunks_.size()) AddChunk();
     return *chunks_[count_ >> kChunkBits];
+}
+
+void TPointStore::Reserve(std::size_t count) {
+    while (count > (chunks_.size() << kChunkBits) - count_) AddChunk();
 }
 
 void TPointStore::Append(double x, double y) {
@@ -141,7 +147,8 @@ void TPointStore::Summarise(Chunk& c, std::size_t from, std::size_t to) {
 }
 
 void TPointStore::ResummariseFrom(std::size_t index) {
-    for (std::size_t chunk = index >> kChunkBits; chunk < chunks_.size(); ++chunk) {
+    // Up to the last point: a chunk reserved ahead holds nothing to summarise.
+    for (std::size_t chunk = index >> kChunkBits; (chunk << kChunkBits) < count_; ++chunk) {
         const std::size_t first = chunk << kChunkBits;
         Summarise(*chunks_[chunk], 0, std::min(count_ - first, kChunkSize));
     }

@@ -37,6 +37,9 @@ public:
     void Append(double x, double y);
     // Appends in order; when memory runs out, keeps those that fit and throws.
     void Append(std::span<const pidcore::TPoint> points);
+    // Maps beforehand the chunks that count more points need, so that adding
+    // them cannot fail; throws when one cannot be had, keeping those mapped.
+    void Reserve(std::size_t count);
     void Insert(std::size_t index, double x, double y);
     void Clear() noexcept;
 
@@ -68,6 +71,7 @@ private:
     };
 
     static Chunk* MapChunk();
+    void AddChunk();
     Chunk& ChunkForNext();
     static void Summarise(Chunk& chunk, std::size_t from, std::size_t to);
     void ResummariseFrom(std::size_t index);

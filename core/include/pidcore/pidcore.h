@@ -43,6 +43,9 @@ public:
     virtual ~TSeriesSink() = default;
     virtual void Clear() = 0;
     virtual void Add(std::span<const TPoint> points) = 0;
+    // Makes room for count more points, so that adding them cannot fail;
+    // false when there is not room for all of them (room made stays made).
+    virtual bool Reserve(std::size_t count) = 0;
 };
 
 // A value that does not convert: "'<line>' is not a valid integer value", ...
