@@ -39,8 +39,14 @@ struct TAxisMap {
     std::int64_t Snap(long double value) const { return SnapPosition(Position(value)); }
 
     // A fractional pixel rounded as Snap rounds (halves upwards), held within
-    // +-1e12; NaN goes to the low end.
+    // +-1e12; NaN goes to the low end. Pixels near the image (all but far-off
+    // points) round through a double and a truncation: the long double's own
+    // conversion to an integer is many times slower.
     static std::int64_t SnapPosition(long double pixel) {
+        constexpr double kShift = 1 << 30;  // makes the truncation a floor
+        if (pixel > -kShift / 2 && pixel < kShift / 2)
+            return static_cast<std::int64_t>(static_cast<double>(pixel) + (0.5 + kShift)) -
+                   static_cast<std::int64_t>(kShift);
         if (!(pixel >= -kFarthest)) return -static_cast<std::int64_t>(kFarthest);
         if (pixel > kFarthest) return static_cast<std::int64_t>(kFarthest);
         const long double shifted = pixel + 0.5L;

@@ -1,32 +1,47 @@
 #include "segment_raster.h"
 
+#include "axis_map.h"
+
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
-using Wide = __int128;
+struct TPoint2 {
+    long double x, y;
+};
 
-// n / d rounded to the nearest integer, halves upwards; d != 0. Generic over
-// the width: 64 bits when the product cannot overflow, else 128.
-template <class Int>
-std::int64_t RoundDiv(Int n, Int d) {
-    if (d < 0) {
-        n = -n;
-        d = -d;
+// The part of the segment a-b inside [left, right] x [top, bottom], or false
+// when none is. Computed from the end nearer to the box, so that an end
+// millions of pixels away costs no precision where the segment is drawn.
+bool ClipToBox(TPoint2& a, TPoint2& b, long double left, long double top, long double right, long double bottom) {
+    const auto distance = [&](const TPoint2& p) {
+        return std::max({left - p.x, p.x - right, top - p.y, p.y - bottom, 0.0L});
+    };
+    const bool swapped = distance(b) < distance(a);
+    if (swapped) std::swap(a, b);
+    const long double dx = b.x - a.x;
+    const long double dy = b.y - a.y;
+    long double t0 = 0, t1 = 1;
+    // Each edge: p·t <= q keeps the part on the inner side.
+    const std::pair<long double, long double> edges[] = {
+        {-dx, a.x - left}, {dx, right - a.x}, {-dy, a.y - top}, {dy, bottom - a.y}};
+    for (const auto& [p, q] : edges) {
+        if (p == 0) {
+            if (q < 0) return false;
+        } else if (p < 0) {
+            t0 = std::max(t0, q / p);
+        } else {
+            t1 = std::min(t1, q / p);
+        }
     }
-    const Int a = 2 * n + d;
-    const Int b = 2 * d;
-    Int q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return static_cast<std::int64_t>(q);
-}
-
-// Offset along the minor axis of the pixel step along the major one.
-std::int64_t MinorOffset(std::int64_t step, std::int64_t minor, std::int64_t major) {
-    constexpr std::int64_t kSafe = std::int64_t{1} << 30;  // products stay below 2^61
-    if (step > -kSafe && step < kSafe && minor > -kSafe && minor < kSafe && major > -kSafe && major < kSafe)
-        return RoundDiv<std::int64_t>(step * minor, major);
-    return RoundDiv<Wide>(static_cast<Wide>(step) * minor, major);
+    if (!(t0 <= t1)) return false;
+    const TPoint2 start = a;
+    if (t0 > 0) a = {start.x + t0 * dx, start.y + t0 * dy};
+    if (t1 < 1) b = {start.x + t1 * dx, start.y + t1 * dy};
+    if (swapped) std::swap(a, b);
+    return true;
 }
 
 }  // namespace
@@ -40,20 +55,60 @@ TSegmentRaster::TSegmentRaster(QImage& image, TPixelClip clip, QRgb color)
 }
 
 void TSegmentRaster::Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-    const std::int64_t dx = x1 - x0;
-    const std::int64_t dy = y1 - y0;
-    if (dx == 0 && dy == 0) {
-        Plot(x0, y0);
-    } else if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy)) {
-        // One pixel per column; only the columns inside the clip are visited.
-        const std::int64_t from = std::max(std::min(x0, x1), clip_.left);
-        const std::int64_t to = std::min(std::max(x0, x1), clip_.right);
-        for (std::int64_t x = from; x <= to; ++x)
-            Plot(x, y0 + MinorOffset(x - x0, dy, dx));
-    } else {
-        const std::int64_t from = std::max(std::min(y0, y1), clip_.top);
-        const std::int64_t to = std::min(std::max(y0, y1), clip_.bottom);
-        for (std::int64_t y = from; y <= to; ++y)
-            Plot(x0 + MinorOffset(y - y0, dx, dy), y);
+    DrawLine(x0, y0, x1, y1, true);
+}
+
+void TSegmentRaster::Draw(long double x0, long double y0, long double x1, long double y1) {
+    DrawLine(x0, y0, x1, y1, false);
+}
+
+void TSegmentRaster::DrawLine(long double x0, long double y0, long double x1, long double y1, bool integral) {
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
+    // The direction, from the ends as given: clipping must not turn it.
+    const long double dx = x1 - x0;
+    const long double dy = y1 - y0;
+    const bool alongX = std::fabs(dx) >= std::fabs(dy);
+    // A pixel's worth of margin: pixels at the clip's edge whose centres the
+    // line passes just outside still belong to it.
+    TPoint2 a{x0, y0}, b{x1, y1};
+    if (!ClipToBox(a, b, clip_.left - 1.0L, clip_.top - 1.0L, clip_.right + 1.0L, clip_.bottom + 1.0L)) return;
+
+    // Each end is drawn at its own pixel, the pixels between follow the line.
+    const std::int64_t ends[2][2] = {{TAxisMap::SnapPosition(x0), TAxisMap::SnapPosition(y0)},
+                                     {TAxisMap::SnapPosition(x1), TAxisMap::SnapPosition(y1)}};
+    const int major = alongX ? 0 : 1;
+    const long double dMajor = alongX ? dx : dy;
+    const long double dMinor = alongX ? dy : dx;
+    const long double aMajor = alongX ? a.x : a.y;
+    const long double aMinor = alongX ? a.y : a.x;
+    const long double lowMinor = std::min(alongX ? y0 : x0, alongX ? y1 : x1);
+    const long double highMinor = std::max(alongX ? y0 : x0, alongX ? y1 : x1);
+    const std::int64_t clipLow = alongX ? clip_.left : clip_.top;
+    const std::int64_t clipHigh = alongX ? clip_.right : clip_.bottom;
+    const long double lowMajor = std::min(alongX ? a.x : a.y, alongX ? b.x : b.y);
+    const long double highMajor = std::max(alongX ? a.x : a.y, alongX ? b.x : b.y);
+    const std::int64_t from = std::max(TAxisMap::SnapPosition(lowMajor), clipLow);
+    const std::int64_t to = std::min(TAxisMap::SnapPosition(highMajor), clipHigh);
+    const auto plot = [&](std::int64_t along, std::int64_t across) {
+        if (alongX)
+            Plot(along, across);
+        else
+            Plot(across, along);
+    };
+    // Integer ends meet exact halves: there the offset is one rounding,
+    // (k·d)/D, so halves stay halves. Elsewhere a slope is as exact and saves
+    // a division a pixel.
+    const long double slope = dMinor / dMajor;
+    // The position along the major axis as a long double too, counted
+    // alongside the integer rather than converted on every pixel.
+    long double along = static_cast<long double>(from) - aMajor;
+    for (std::int64_t k = from; k <= to; ++k, along += 1) {
+        if (k == ends[0][major] || k == ends[1][major]) {
+            for (const auto& end : ends)
+                if (end[major] == k) Plot(end[0], end[1]);
+            continue;
+        }
+        const long double offset = integral ? (along * dMinor) / dMajor : along * slope;
+        plot(k, TAxisMap::SnapPosition(std::clamp(aMinor + offset, lowMinor, highMinor)));
     }
 }

@@ -1,7 +1,10 @@
-// Exact drawing of 1-pixel lines between integer pixels straight into a
-// 32-bit image, clipped to a rectangle. Every pixel of a segment is a pure
-// function of its two ends (both drawn), however far outside the clip they
-// lie, so a segment looks the same whoever draws it.
+// Exact drawing of 1-pixel lines straight into a 32-bit image, clipped to a
+// rectangle. A segment runs between two points in fractional pixels; each
+// pixel drawn is the one nearest to the true line along the segment's major
+// axis (halves go upwards), and the part outside the clip is cut away along
+// the segment's own direction before any rounding, so even ends far outside
+// the image leave the line where it truly is. Every pixel is a pure function
+// of the two ends, so a segment looks the same whoever draws it.
 #pragma once
 
 #include <QImage>
@@ -18,9 +21,15 @@ public:
     // image must be Format_RGB32 or (A)RGB32 and outlive the raster.
     TSegmentRaster(QImage& image, TPixelClip clip, QRgb color);
 
+    // Ends in pixels, where pixel k covers [k - 0.5, k + 0.5); any finite or
+    // infinite values (NaN draws nothing).
+    void Draw(long double x0, long double y0, long double x1, long double y1);
+    // Ends on whole pixels, where a pixel's centre may lie exactly halfway
+    // between two: the halves go upwards, exactly.
     void Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
 private:
+    void DrawLine(long double x0, long double y0, long double x1, long double y1, bool integral);
     void Plot(std::int64_t x, std::int64_t y) {
         if (y < clip_.top || y > clip_.bottom || x < clip_.left || x > clip_.right) return;
         reinterpret_cast<QRgb*>(bits_ + y * stride_)[x] = color_;

@@ -1,6 +1,7 @@
 #include "series_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +13,14 @@ public:
         : points_(points), xMap_(xMap), yMap_(yMap) {}
 
     std::int64_t Column(std::size_t i) const { return xMap_.Snap(points_.X(i)); }
-    std::int64_t Row(std::size_t i) const { return yMap_.Snap(points_.Y(i)); }
     std::int64_t RowOf(double y) const { return yMap_.Snap(y); }
+
+    // The segment from point a to point b, drawn from the points' true
+    // positions, so that it keeps its direction however far off an end lies.
+    void Segment(TSegmentRaster& raster, std::size_t a, std::size_t b) const {
+        raster.Draw(Position(xMap_, points_.X(a)), Position(yMap_, points_.Y(a)), Position(xMap_, points_.X(b)),
+                    Position(yMap_, points_.Y(b)));
+    }
 
     // The first index from start on whose column is at least column (or the
     // count). The search begins at start + guess and gallops from there, so a
@@ -57,18 +64,27 @@ public:
     }
 
 private:
+    // Where Snap puts them: NaN at the low end, infinities as far as the
+    // format goes.
+    static long double Position(const TAxisMap& map, double value) {
+        const long double position = map.Position(value);
+        if (std::isnan(position)) return -TAxisMap::kFarthest;
+        return std::clamp(position, -kInfinitelyFar, kInfinitelyFar);
+    }
+    static constexpr long double kInfinitelyFar = 1e4000L;
+
     const TPointStore& points_;
     const TAxisMap& xMap_;
     const TAxisMap& yMap_;
 };
 
 void DrawEverySegment(TSegmentRaster& raster, const TSnappedPoints& p, std::size_t n) {
-    for (std::size_t i = 0; i + 1 < n; ++i) raster.Draw(p.Column(i), p.Row(i), p.Column(i + 1), p.Row(i + 1));
+    for (std::size_t i = 0; i + 1 < n; ++i) p.Segment(raster, i, i + 1);
 }
 
-// Points sharing a column are joined only by vertical segments, whose union
-// is the run from their lowest to their highest row; segments between columns
-// are drawn as they are. So each column needs its first and last point and
+// Points sharing a column are joined only by segments that stay in it, whose
+// union is the run from their lowest to their highest row; segments between
+// columns are drawn as they are. So each column needs its first and last point and
 // the extremes of its Y, which the summary gives without visiting the points.
 void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPointStore& points,
                     const TSnappedPoints& p) {
@@ -85,7 +101,7 @@ void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPoint
         guess = end - i;
         // The next column most likely ends as far on as this one did.
         points.Prefetch(end + guess - 1);
-        if (hasPrevious) raster.Draw(p.Column(previous), p.Row(previous), column, p.Row(i));
+        if (hasPrevious) p.Segment(raster, previous, i);
         if (end - i > 1) {
             const auto [low, high] = points.MinMaxY(i, end);
             raster.Draw(column, p.RowOf(high), column, p.RowOf(low));
@@ -94,7 +110,7 @@ void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPoint
         previous = end - 1;
         i = end;
     }
-    if (hasPrevious && i < n) raster.Draw(p.Column(previous), p.Row(previous), p.Column(i), p.Row(i));
+    if (hasPrevious && i < n) p.Segment(raster, previous, i);
 }
 
 }  // namespace
