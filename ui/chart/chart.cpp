@@ -62,12 +62,17 @@ void TChart::Guarded(Work&& work) {
     }
 }
 
+QSize TChart::DeviceSize() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
+QPointF TChart::ToDevice(QPoint at) const { return QPointF(at) * devicePixelRatioF(); }
+
 QImage TChart::NewImage(QSize imageSize) const {
     QImage image(imageSize, QImage::Format_RGB32);
     if (image.isNull()) throw EOutOfResources();
-    // Text gets the size it has on this screen.
-    image.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
-    image.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
+    // Text gets the size it has on this screen, in its device pixels.
+    const qreal ratio = devicePixelRatioF();
+    image.setDotsPerMeterX(int(std::lround(logicalDpiX() * ratio / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(logicalDpiY() * ratio / 0.0254)));
     return image;
 }
 
@@ -109,7 +114,7 @@ TChartScene TChart::Scene() const {
 }
 
 QImage TChart::Render(TSegmentMode mode) const {
-    QImage image = NewImage(size());
+    QImage image = NewImage(DeviceSize());
     RenderChart(image, Scene(), mode);
     return image;
 }
@@ -117,7 +122,7 @@ QImage TChart::Render(TSegmentMode mode) const {
 TChartLayout TChart::Layout() const {
     // Text measured on an image of the same resolution as the drawing.
     const QImage probe = NewImage(QSize(1, 1));
-    return LayoutFor(size(), &probe, Scene());
+    return LayoutFor(DeviceSize(), &probe, Scene());
 }
 
 void TChart::SaveToBitmapFile(const std::string& fileName) {
@@ -127,18 +132,21 @@ void TChart::SaveToBitmapFile(const std::string& fileName) {
 }
 
 void TChart::paintEvent(QPaintEvent*) {
-    if (cacheStale_ || cache_.size() != size()) {
+    const QSize deviceSize = DeviceSize();
+    if (cacheStale_ || cache_.size() != deviceSize) {
         // A drawing that cannot get its memory leaves the last frame on
         // screen and is tried again at the next change. It never reports:
         // an error box over the chart would ask for this repaint again.
         try {
             cache_ = Render();
+            // Drawn one to one onto the screen's own pixels.
+            cache_.setDevicePixelRatio(devicePixelRatioF());
             cacheStale_ = false;
         } catch (...) {
         }
     }
     QPainter painter(this);
-    if (cache_.size() != size()) painter.fillRect(rect(), Qt::white);
+    if (cache_.size() != deviceSize) painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, cache_);
     if (drag_ == TDrag::Zoom && dragNow_ != dragStart_) {
         painter.setPen(QPen(Qt::black, 0));
@@ -150,7 +158,7 @@ void TChart::paintEvent(QPaintEvent*) {
 void TChart::resizeEvent(QResizeEvent*) { cacheStale_ = true; }
 
 void TChart::BeginZoom(QPoint at) {
-    if (!ZoomArea(Layout().plot).contains(at)) return;
+    if (!ZoomArea(Layout().plot).contains(ToDevice(at).toPoint())) return;
     drag_ = TDrag::Zoom;
     dragStart_ = dragNow_ = at;
 }
@@ -164,8 +172,9 @@ void TChart::FinishZoom(QPoint at) {
             const TChartLayout layout = Layout();
             // At the finest ranges neighbouring pixels may hold one and the
             // same double; the zoom then keeps one unit in the last place.
-            xFixed_ = NonEmptyRange(layout.x.map.ValueAt(dragStart_.x()), layout.x.map.ValueAt(at.x()));
-            yFixed_ = NonEmptyRange(layout.y.map.ValueAt(at.y()), layout.y.map.ValueAt(dragStart_.y()));
+            const QPointF start = ToDevice(dragStart_), end = ToDevice(at);
+            xFixed_ = NonEmptyRange(layout.x.map.ValueAt(start.x()), layout.x.map.ValueAt(end.x()));
+            yFixed_ = NonEmptyRange(layout.y.map.ValueAt(end.y()), layout.y.map.ValueAt(start.y()));
         } else {
             xFixed_.reset();
             yFixed_.reset();
@@ -180,10 +189,10 @@ void TChart::FinishZoom(QPoint at) {
 // finite doubles.
 void TChart::PanTo(QPoint at) {
     const TChartLayout layout = Layout();
-    const QPoint delta = at - dragNow_;
+    const QPointF delta = ToDevice(at) - ToDevice(dragNow_);
     dragNow_ = at;
-    if (!layout.plot.contains(at) || delta.isNull()) return;
-    const auto shifted = [](const TAxisMap& map, int pixels) {
+    if (!layout.plot.contains(ToDevice(at).toPoint()) || delta.isNull()) return;
+    const auto shifted = [](const TAxisMap& map, long double pixels) {
         long double low = map.ValueAtExact(map.from - pixels);
         long double high = map.ValueAtExact(map.to - pixels);
         if (low < -DBL_MAX) {
@@ -207,7 +216,7 @@ void TChart::mousePressEvent(QMouseEvent* event) {
         if (drag_ != TDrag::None) return;
         if (event->button() == Qt::LeftButton) {
             BeginZoom(at);
-        } else if (event->button() == Qt::RightButton && Layout().plot.contains(at)) {
+        } else if (event->button() == Qt::RightButton && Layout().plot.contains(ToDevice(at).toPoint())) {
             drag_ = TDrag::Pan;
             dragStart_ = dragNow_ = at;
         }

@@ -30,15 +30,19 @@ public:
     // The chart owns its series; they are drawn in the order they were added.
     TLineSeries* AddSeries(QColor color);
 
-    // Writes what the chart shows now, in the screen's colour depth, as an
-    // uncompressed BMP file, replacing any file of that name atomically. Throws
+    // Writes what the chart shows now, at its size in the screen's own
+    // pixels and in the screen's colour depth, as an uncompressed BMP file, replacing any file of that name atomically. Throws
     // pidstorage::EFileError or EOutOfResources.
     void SaveToBitmapFile(const std::string& fileName);
 
-    // What the screen shows (without a rubber band being dragged), drawn anew.
+    // What the screen shows (without a rubber band being dragged), drawn anew
+    // in the screen's own pixels: lines one device pixel wide, text at the
+    // screen's resolution.
     QImage Render(TSegmentMode mode = TSegmentMode::Aggregated) const;
-    // The current plot rectangle and axes.
+    // The current plot rectangle and axes, in device pixels.
     TChartLayout Layout() const;
+    // The chart's size in device pixels.
+    QSize DeviceSize() const;
     // False once a zoom or pan has fixed the axes.
     bool AutomaticRanges() const { return !xFixed_; }
 
@@ -62,6 +66,7 @@ protected:
 private:
     TChartScene Scene() const;
     QImage NewImage(QSize imageSize) const;
+    QPointF ToDevice(QPoint at) const;
     TValueRange DataRangeX() const;
     TValueRange DataRangeY() const;
     TValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
