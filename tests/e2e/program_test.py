@@ -104,13 +104,16 @@ class TestProgram(unittest.TestCase):
                 cls.xvfb.kill()
                 cls.xvfb.wait()
 
-    def start(self, workdir, limit_address_space=None):
+    def start(self, workdir, limit_address_space=None, scale_factor=None):
         log = open(os.path.join(workdir, "program.log"), "ab")
         self.addCleanup(log.close)
         command = [ARGS.program]
         if limit_address_space:
             command = ["prlimit", f"--as={limit_address_space}", "--"] + command
-        program = subprocess.Popen(command, cwd=workdir, env=self.env,
+        env = dict(self.env)
+        if scale_factor:
+            env["QT_SCALE_FACTOR"] = str(scale_factor)
+        program = subprocess.Popen(command, cwd=workdir, env=env,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
 
         def stop():
@@ -129,14 +132,26 @@ class TestProgram(unittest.TestCase):
         self.addCleanup(shutil.rmtree, path, True)
         return path
 
-    def workdir_with_examples(self, memo5=None):
+    def workdir_with_examples(self, memo5=None, memo3=None, memo1=None):
         workdir = self.workdir()
-        for name in ("memo1.txt", "memo3.txt", "memo5.txt"):
+        for name, text in (("memo1.txt", memo1), ("memo3.txt", memo3), ("memo5.txt", memo5)):
             shutil.copy(os.path.join(ARGS.examples, name), workdir)
-        if memo5 is not None:
-            with open(os.path.join(workdir, "memo5.txt"), "wb") as f:
-                f.write(memo5)
+            if text is not None:
+                with open(os.path.join(workdir, name), "wb") as f:
+                    f.write(text)
         return workdir
+
+    def export(self, workdir, form, chart_width):
+        """Double-clicks the middle of the chart and returns tmp.bmp's image."""
+        x, y, _, height = geometry(form)
+        run("xdotool", "mousemove", "--sync", str(x + chart_width // 2), str(y + height // 2),
+            "click", "--repeat", "2", "--delay", "80", "1")
+        bitmap = os.path.join(workdir, "tmp.bmp")
+        poll("tmp.bmp", lambda: os.path.exists(bitmap) and os.path.getsize(bitmap) > 54)
+        time.sleep(0.5)  # let the writer finish before reading
+        image = Image.open(bitmap)
+        image.load()
+        return image.convert("RGB")
 
     def click_ok(self, form):
         x, y, width, _ = geometry(form)
@@ -300,6 +315,41 @@ class TestProgram(unittest.TestCase):
             with open(os.path.join(workdir, name), "rb") as saved, \
                     open(os.path.join(ARGS.examples, name), "rb") as example:
                 self.assertEqual(saved.read(), example.read(), "a stopped run saved " + name)
+
+
+    def test_unstable_run_keeps_its_left_axis_labels(self):
+        # The loop overflows: the chart holds values up to about 1.8e308.
+        workdir = self.workdir_with_examples(
+            memo5=b"10000\r\n100000\r\n100000\r\n100000\r\n0\r\n1\r\n0\r\n0",
+            memo3=b"2.1\r\n0\r\n0\r\n1", memo1=b"0\r\n0\r\n0\r\n1")
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.click_ok(form)
+        box = poll("the overflow box", self.error_boxes)[0]
+        screenshot("overflow_box.png", geometry(box))
+        run("xdotool", "key", "Return")
+        poll("the box to close", lambda: self.error_boxes() == [])
+        _, _, width, height = geometry(form)
+        image = self.export(workdir, form, width - 179)
+        image.save(os.path.join(ARGS.out, "unstable_export.png"))
+        dark_left = sum(1 for px in range(2, 60) for py in range(10, height - 40)
+                        if max(image.getpixel((px, py))) < 100)
+        self.assertGreater(dark_left, 50, "no left-axis labels")
+        red = sum(1 for px in range(0, image.width, 2) for py in range(0, image.height, 2)
+                  if image.getpixel((px, py)) == (255, 0, 0))
+        self.assertGreater(red, 10)
+
+    def test_export_has_the_charts_size_in_device_pixels(self):
+        workdir = self.workdir_with_examples()
+        self.start(workdir, scale_factor=2)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        _, _, width, height = geometry(form)
+        # Screen pixels: the outer size as near 947 x 585 as whole logical
+        # pixels allow, and the panel 2 x 179 of them.
+        self.assertLessEqual(abs(width - 947), 1)
+        self.assertLessEqual(abs(height - 585), 1)
+        image = self.export(workdir, form, width - 2 * 179)
+        self.assertEqual(image.size, (width - 2 * 179, height))
 
 
 if __name__ == "__main__":
