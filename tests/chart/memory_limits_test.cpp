@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,10 +119,16 @@ TEST(MemoryAllowance, NeverAboveHalfThePhysicalMemory) {
 // A long run's points go back to the system as soon as the series is
 // emptied, so the next short run leaves the process at its usual size.
 TEST(MemoryAllowance, ClearingGivesThePointsBackToTheSystem) {
-    const std::size_t points = 40 * TPointStore::kChunkSize;  // about 40 MiB
+    // Y that does not compress: about 40 MiB, at 8 bytes a point.
+    const std::size_t points = 80 * TPointStore::kChunkSize;
     TChart chart(nullptr, std::size_t{1} << 30);
     TLineSeries* series = chart.AddSeries(kRed);
-    const auto walk = RandomWalk(TPointStore::kChunkSize, 3);
+    auto walk = RandomWalk(TPointStore::kChunkSize, 3);
+    std::uint64_t state = 7;
+    for (auto& p : walk) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        p.Y = std::bit_cast<double>(state);
+    }
     for (int round = 0; round < 2; ++round) {
         const std::size_t before = StatusBytes("VmRSS");
         for (std::size_t added = 0; added < points; added += walk.size()) {

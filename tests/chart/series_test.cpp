@@ -83,24 +83,32 @@ TEST(Series, StorageStaysWithinEighteenBytesPerPoint) {
     EXPECT_LE(double(TPointStore::ChunkBytes()) / TPointStore::kChunkSize, 16.0 * 9 / 8);
 }
 
+// A chunk being filled holds the most its points can take; a full one keeps
+// only what its points took. So the budget runs out where the next chunk
+// cannot be had, and the series keeps every point before it.
 TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
     const std::size_t chunk = TPointStore::kChunkSize;
-    TChart chart(nullptr, 2 * TPointStore::ChunkBytes());
-    TLineSeries* a = chart.AddSeries(kRed);
-    TLineSeries* b = chart.AddSeries(kGreen);
-    a->Add(RandomWalk(chunk, 1));  // one chunk
-    const auto many = RandomWalk(3 * chunk, 2);
+    TMemoryBudget budget(2 * TPointStore::ChunkBytes());
+    TLineSeries a(kRed, &budget), b(kGreen, &budget);
+    a.Add(RandomWalk(chunk, 1));  // one chunk
+    EXPECT_LT(a.Points().Bytes(), TPointStore::ChunkBytes());
+    const auto many = RandomWalk(8 * chunk, 2);
     try {
-        b->Add(many);
+        b.Add(many);
         FAIL() << "no error";
     } catch (const std::bad_alloc& e) {
         EXPECT_STREQ(e.what(), "Out of memory");
     }
-    EXPECT_EQ(a->Count(), chunk);
-    EXPECT_EQ(b->Count(), chunk);  // the points that fitted
-    EXPECT_EQ(b->Y(chunk - 1), many[chunk - 1].Y);
+    EXPECT_EQ(a.Count(), chunk);
+    EXPECT_GE(b.Count(), chunk);
+    EXPECT_EQ(b.Count() % chunk, 0u);  // whole chunks: the points that fitted
+    EXPECT_EQ(budget.Used(), a.Points().Bytes() + b.Points().Bytes());
+    EXPECT_LT(budget.Limit() - budget.Used(), TPointStore::ChunkBytes());
+    for (std::size_t i : {std::size_t{0}, chunk - 1, b.Count() - 1}) EXPECT_EQ(b.Y(i), many[i].Y) << i;
     // Clearing gives the memory back to the other series.
-    a->Clear();
-    EXPECT_NO_THROW(b->Add(std::span(many).subspan(chunk, chunk)));
-    EXPECT_EQ(b->Count(), 2 * chunk);
+    const std::size_t kept = b.Count();
+    a.Clear();
+    EXPECT_EQ(budget.Used(), b.Points().Bytes());
+    EXPECT_NO_THROW(b.Add(std::span(many).subspan(kept, chunk)));
+    EXPECT_EQ(b.Count(), kept + chunk);
 }

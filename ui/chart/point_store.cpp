@@ -1,11 +1,9 @@
 #include "point_store.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -16,11 +14,13 @@ struct TExtremes {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
-    void Take(const double* values, std::size_t n) {
+    // values: bit patterns of doubles.
+    void Take(const std::uint64_t* values, std::size_t n) {
         double lo = low, hi = high;
         for (std::size_t k = 0; k < n; ++k) {
-            lo = std::min(lo, values[k]);
-            hi = std::max(hi, values[k]);
+            const double v = std::bit_cast<double>(values[k]);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
         }
         low = lo;
         high = hi;
@@ -43,41 +43,39 @@ TPointStore::TPointStore(TMemoryBudget* budget) : budget_(budget) {}
 
 TPointStore::~TPointStore() { Clear(); }
 
-std::size_t TPointStore::ChunkBytes() {
-    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return (sizeof(Chunk) + page - 1) / page * page;
+void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
+    std::size_t freed = 0;
+    for (std::size_t c = chunk; c < chunks_.size(); ++c) freed += chunks_[c]->mappedBytes;
+    chunks_.resize(chunk);
+    bytes_ -= freed;
+    if (budget_) budget_->Release(freed);
+    ForgetDecoded();
 }
-
-// Straight from the system rather than through malloc: once malloc has handed
-// back one block this large it raises its mapping threshold and serves the
-// next ones from its heap, which keeps their memory after they are freed.
-TPointStore::Chunk* TPointStore::MapChunk() {
-    void* memory = mmap(nullptr, ChunkBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw EOutOfMemory();
-    // Left uninitialised: pages are touched only as points arrive.
-    return new (memory) Chunk;
-}
-
-void TPointStore::TUnmap::operator()(Chunk* chunk) const noexcept { munmap(chunk, ChunkBytes()); }
 
 void TPointStore::Clear() noexcept {
-    if (budget_) budget_->Release(chunks_.size() * ChunkBytes());
-    chunks_.clear();
+    DropChunksFrom(0);
     count_ = 0;
+}
+
+void TPointStore::ForgetDecoded() const noexcept {
+    for (auto& slot : yCache_) slot.block = SIZE_MAX;
+    for (auto& slot : xCache_) slot.block = SIZE_MAX;
 }
 
 void TPointStore::AddChunk() {
     chunks_.reserve(chunks_.size() + 1);
-    if (budget_) budget_->Reserve(ChunkBytes());
+    const std::size_t bytes = ChunkBytes();
+    if (budget_) budget_->Reserve(bytes);
     try {
-        chunks_.push_back(std::unique_ptr<Chunk, TUnmap>(MapChunk()));
+        chunks_.push_back(std::unique_ptr<TCodedChunk, TUnmap>(TCodedChunk::Map()));
     } catch (...) {
-        if (budget_) budget_->Release(ChunkBytes());
+        if (budget_) budget_->Release(bytes);
         throw;
     }
+    bytes_ += bytes;
 }
 
-TPointStore::Chunk& TPointStore::ChunkForNext() {
+TCodedChunk& TPointStore::ChunkForNext() {
     if ((count_ >> kChunkBits) == chunks_.size()) AddChunk();
     return *chunks_[count_ >> kChunkBits];
 }
@@ -86,48 +84,63 @@ void TPointStore::Reserve(std::size_t count) {
     while (count > (chunks_.size() << kChunkBits) - count_) AddChunk();
 }
 
+// A full block is coded; a full chunk gives back what its points did not need.
+void TPointStore::CloseBlock(TCodedChunk& chunk) {
+    chunk.AddBlock(stagedY_.data(), stagedX_.data());
+    if ((count_ & (kChunkSize - 1)) != 0) return;
+    const std::size_t given = chunk.Shrink();
+    bytes_ -= given;
+    if (budget_) budget_->Release(given);
+}
+
 void TPointStore::Append(double x, double y) {
-    Chunk& chunk = ChunkForNext();
-    const std::size_t offset = count_ & (kChunkSize - 1);
-    chunk.x[offset] = x;
-    chunk.y[offset] = y;
-    Summarise(chunk, offset, offset + 1);
-    ++count_;
+    const pidcore::TPoint point{x, y};
+    Append(std::span(&point, 1));
 }
 
 void TPointStore::Append(std::span<const pidcore::TPoint> points) {
     while (!points.empty()) {
-        Chunk& chunk = ChunkForNext();
-        const std::size_t offset = count_ & (kChunkSize - 1);
-        const std::size_t n = std::min(points.size(), kChunkSize - offset);
+        TCodedChunk& chunk = ChunkForNext();
+        const std::size_t at = count_ & (kCoded - 1);
+        const std::size_t n = std::min(points.size(), kCoded - at);
+        // X is implicit while it is the index, bit for bit.
+        bool indexX = true;
         for (std::size_t k = 0; k < n; ++k) {
-            chunk.x[offset + k] = points[k].X;
-            chunk.y[offset + k] = points[k].Y;
+            stagedX_[at + k] = std::bit_cast<std::uint64_t>(points[k].X);
+            stagedY_[at + k] = std::bit_cast<std::uint64_t>(points[k].Y);
+            indexX &= stagedX_[at + k] == std::bit_cast<std::uint64_t>(static_cast<double>(count_ + k));
         }
-        Summarise(chunk, offset, offset + n);
+        if (!indexX && !chunk.explicitX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
+        const std::size_t offset = count_ & (kChunkSize - 1);
+        Summarise(chunk, offset, offset + n, stagedY_.data() + at);
         count_ += n;
+        if (at + n == kCoded) CloseBlock(chunk);
         points = points.subspan(n);
     }
 }
 
+// Rare (a point out of X order): the chunks from the one of index on are
+// coded again with the point in place.
 void TPointStore::Insert(std::size_t index, double x, double y) {
     if (index >= count_) {
         Append(x, y);
         return;
     }
-    Append(X(count_ - 1), Y(count_ - 1));
-    for (std::size_t i = count_ - 2; i > index; --i) {
-        chunks_[i >> kChunkBits]->x[i & (kChunkSize - 1)] = X(i - 1);
-        chunks_[i >> kChunkBits]->y[i & (kChunkSize - 1)] = Y(i - 1);
+    const std::size_t first = index & ~(kChunkSize - 1);
+    std::vector<pidcore::TPoint> tail;
+    tail.reserve(count_ - first + 1);
+    for (std::size_t i = first; i < count_; ++i) {
+        if (i == index) tail.push_back({x, y});
+        tail.push_back({X(i), Y(i)});
     }
-    chunks_[index >> kChunkBits]->x[index & (kChunkSize - 1)] = x;
-    chunks_[index >> kChunkBits]->y[index & (kChunkSize - 1)] = y;
-    ResummariseFrom(index);
+    DropChunksFrom(first >> kChunkBits);
+    count_ = first;
+    Append(tail);
 }
 
-// Folds the points [from, to) of a chunk, the newest of their blocks, into
-// every summary level.
-void TPointStore::Summarise(Chunk& c, std::size_t from, std::size_t to) {
+// Folds the Y of the points [from, to) of a chunk, the newest of their
+// blocks, into every summary level.
+void TPointStore::Summarise(TCodedChunk& c, std::size_t from, std::size_t to, const std::uint64_t* y) {
     const struct {
         std::size_t block;
         double* entries;
@@ -139,28 +152,42 @@ void TPointStore::Summarise(Chunk& c, std::size_t from, std::size_t to) {
             double* e = level.entries + 2 * b;
             TExtremes extremes;
             if (start != b * level.block) extremes = {e[0], e[1]};
-            extremes.Take(c.y + start, end - start);
+            extremes.Take(y + (start - from), end - start);
             e[0] = extremes.low;
             e[1] = extremes.high;
         }
     }
 }
 
-void TPointStore::ResummariseFrom(std::size_t index) {
-    // Up to the last point: a chunk reserved ahead holds nothing to summarise.
-    for (std::size_t chunk = index >> kChunkBits; (chunk << kChunkBits) < count_; ++chunk) {
-        const std::size_t first = chunk << kChunkBits;
-        Summarise(*chunks_[chunk], 0, std::min(count_ - first, kChunkSize));
+// A block found in its slot costs one comparison, and is decoded only as far
+// as it is read; blocks in neighbouring slots stay, so the two ends of a
+// column do not evict each other.
+const std::uint64_t* TPointStore::Run(TCache& cache,
+                                      const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+                                      std::size_t i, std::size_t n) const {
+    const std::size_t block = i / kCoded;
+    const TCodedChunk& chunk = *chunks_[i >> kChunkBits];
+    const std::uint32_t code = (chunk.*codes)[block & (TCodedChunk::kBlocks - 1)];
+    const std::size_t at = i & (kCoded - 1);
+    if (TCodedChunk::Width(code) == blockcodec::kRaw) return chunk.Words(code) + at;  // read in place
+    TCacheSlot& slot = cache[block % kCacheSlots];
+    if (slot.block != block) {
+        slot.block = block;
+        slot.decoded = 0;
     }
+    if (slot.decoded < at + n) {
+        blockcodec::Decode(chunk.Words(code), TCodedChunk::Width(code), slot.values.data(), slot.decoded, at + n);
+        slot.decoded = at + n;
+    }
+    return slot.values.data() + at;
 }
 
 void TPointStore::Prefetch(std::size_t index) const {
     if (index >= count_) return;
     constexpr std::size_t kLine = 64 / sizeof(double);
-    const Chunk& c = *chunks_[index >> kChunkBits];
+    const TCodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
-    __builtin_prefetch(&c.x[offset]);
-    for (std::size_t k = offset & ~(kBlock1 - 1); k <= offset; k += kLine) __builtin_prefetch(&c.y[k]);
+    if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
     const std::size_t block = offset / kBlock1;
     for (std::size_t k = 2 * (block & ~(kBlock2 / kBlock1 - 1)); k <= 2 * block; k += kLine)
         __builtin_prefetch(&c.level1[k]);
@@ -172,12 +199,12 @@ std::pair<double, double> TPointStore::MinMaxY(std::size_t first, std::size_t la
     TExtremes e;
     std::size_t i = first;
     while (i < last) {
-        const Chunk& c = *chunks_[i >> kChunkBits];
+        const TCodedChunk& c = *chunks_[i >> kChunkBits];
         const std::size_t offset = i & (kChunkSize - 1);
         const std::size_t left = last - i;
         if (offset % kBlock1 != 0 || left < kBlock1) {
             const std::size_t n = std::min(left, kBlock1 - offset % kBlock1);
-            e.Take(c.y + offset, n);
+            e.Take(YRun(i, n), n);
             i += n;
         } else if (offset % kBlock2 != 0 || left < kBlock2) {
             const std::size_t n = std::min(left / kBlock1, (kBlock2 - offset % kBlock2) / kBlock1);

@@ -1,16 +1,24 @@
-// The points of one series in fixed-size chunks (X and Y as doubles, nothing
-// else per point), with a min/max summary of Y kept up to date on append so
-// that the extremes of any index range are found without visiting every point.
-// Chunks never move, so growing never copies points or needs twice the memory.
-// They are mapped from the system and unmapped when cleared, so the memory of
-// a long run goes back to the system as soon as the series is emptied.
+// The points of one series in fixed-size chunks, coded losslessly a block at a
+// time (see TCodedChunk), with a min/max summary of Y kept up to date on
+// append so that the extremes of any index range are found without visiting
+// every point. Chunks never move, so growing never copies points or needs
+// twice the memory. They are mapped from the system and unmapped when
+// cleared, so the memory of a long run goes back to the system as soon as the
+// series is emptied.
+//
+// Reading decodes whole blocks into a small cache of the store's own: the
+// store is for one thread at a time, readers included.
 #pragma once
 
+#include "coded_chunk.h"
 #include "memory_budget.h"
 
 #include <pidcore/pidcore.h>
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <utility>
@@ -18,10 +26,10 @@
 
 class TPointStore {
 public:
-    static constexpr std::size_t kChunkBits = 16;
-    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
-    static constexpr std::size_t kBlock1 = 32;    // points per first-level summary entry
-    static constexpr std::size_t kBlock2 = 1024;  // points per second-level summary entry
+    static constexpr std::size_t kChunkBits = TCodedChunk::kBits;
+    static constexpr std::size_t kChunkSize = TCodedChunk::kSize;
+    static constexpr std::size_t kBlock1 = TCodedChunk::kBlock1;
+    static constexpr std::size_t kBlock2 = TCodedChunk::kBlock2;
 
     // budget may be null (no limit besides the allocator's).
     explicit TPointStore(TMemoryBudget* budget);
@@ -30,8 +38,11 @@ public:
     TPointStore& operator=(const TPointStore&) = delete;
 
     std::size_t Count() const { return count_; }
-    double X(std::size_t i) const { return chunks_[i >> kChunkBits]->x[i & (kChunkSize - 1)]; }
-    double Y(std::size_t i) const { return chunks_[i >> kChunkBits]->y[i & (kChunkSize - 1)]; }
+    double X(std::size_t i) const {
+        if (i < StagedFrom() && !chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
+        return std::bit_cast<double>(*XRun(i, 1));
+    }
+    double Y(std::size_t i) const { return std::bit_cast<double>(*YRun(i, 1)); }
 
     // Both may throw (EOutOfMemory, std::bad_alloc) and then change nothing.
     void Append(double x, double y);
@@ -40,6 +51,8 @@ public:
     // Maps beforehand the chunks that count more points need, so that adding
     // them cannot fail; throws when one cannot be had, keeping those mapped.
     void Reserve(std::size_t count);
+    // When memory runs out, keeps the points before index and those after it
+    // that fit, and throws.
     void Insert(std::size_t index, double x, double y);
     void Clear() noexcept;
 
@@ -51,32 +64,55 @@ public:
     // at index, so that the load overlaps other work.
     void Prefetch(std::size_t index) const;
 
-    // Bytes one chunk takes (whole pages), for the memory budget.
-    static std::size_t ChunkBytes();
+    // Bytes a chunk takes at most (whole pages): what one being filled holds
+    // of the memory budget.
+    static std::size_t ChunkBytes() { return TCodedChunk::MostBytes(); }
+    // Bytes the store holds of the memory budget: its chunks' mappings.
+    std::size_t Bytes() const { return bytes_; }
 
 private:
-    struct Chunk {
-        double x[kChunkSize];
-        double y[kChunkSize];
-        // Lowest and highest Y of each block, side by side: one cache line
-        // serves both.
-        double level1[2 * kChunkSize / kBlock1];
-        double level2[2 * kChunkSize / kBlock2];
-        double whole[2];
-    };
+    static constexpr std::size_t kCoded = blockcodec::kPoints;
+    static constexpr std::size_t kCacheSlots = 4;
 
-    // Unmaps a chunk that MapChunk() mapped.
     struct TUnmap {
-        void operator()(Chunk* chunk) const noexcept;
+        void operator()(TCodedChunk* chunk) const noexcept { TCodedChunk::Unmap(chunk); }
     };
+    // One decoded block, as far as it has been read.
+    struct TCacheSlot {
+        std::size_t block = SIZE_MAX;  // index in the store of the block held
+        std::size_t decoded = 0;
+        std::array<std::uint64_t, kCoded> values;
+    };
+    using TCache = std::array<TCacheSlot, kCacheSlots>;
 
-    static Chunk* MapChunk();
+    // The first index of the block still being filled, held uncoded.
+    std::size_t StagedFrom() const { return count_ & ~(kCoded - 1); }
+    // The bit patterns of the Y (X) of [i, i + n), which lie in one coded
+    // block; valid until the next read.
+    const std::uint64_t* YRun(std::size_t i, std::size_t n) const {
+        if (i >= StagedFrom()) return stagedY_.data() + (i & (kCoded - 1));
+        return Run(yCache_, &TCodedChunk::yCode, i, n);
+    }
+    const std::uint64_t* XRun(std::size_t i, std::size_t n) const {
+        if (i >= StagedFrom()) return stagedX_.data() + (i & (kCoded - 1));
+        return Run(xCache_, &TCodedChunk::xCode, i, n);
+    }
+    const std::uint64_t* Run(TCache& cache, const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+                             std::size_t i, std::size_t n) const;
+
     void AddChunk();
-    Chunk& ChunkForNext();
-    static void Summarise(Chunk& chunk, std::size_t from, std::size_t to);
-    void ResummariseFrom(std::size_t index);
+    TCodedChunk& ChunkForNext();
+    void CloseBlock(TCodedChunk& chunk);
+    void DropChunksFrom(std::size_t chunk) noexcept;
+    void ForgetDecoded() const noexcept;
+    static void Summarise(TCodedChunk& chunk, std::size_t from, std::size_t to, const std::uint64_t* y);
 
     TMemoryBudget* budget_;
-    std::vector<std::unique_ptr<Chunk, TUnmap>> chunks_;
+    std::vector<std::unique_ptr<TCodedChunk, TUnmap>> chunks_;
     std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+    alignas(64) std::array<std::uint64_t, kCoded> stagedY_;
+    std::array<std::uint64_t, kCoded> stagedX_;
+    mutable TCache yCache_;
+    mutable TCache xCache_;
 };

@@ -1,0 +1,163 @@
+// A click of the window as the user makes it, into the chart's own series,
+// beside the same simulation into bare vectors (bench_core's BM_RunCommand):
+// the ratio is what storing, saving and showing the points add. Also the
+// memory the series take per point for three kinds of data.
+//
+//   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_click
+#include "chart.h"
+#include "random_walk.h"
+
+#include <pidcore/pidcore.h>
+#include <pidstorage/atomic_file.h>
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pidcore::TPoint;
+
+// The click of bench_core: a stable loop that visits all three levels and the ramp.
+std::string Memo5For(std::int64_t steps) {
+    const auto n = static_cast<std::int32_t>(steps);
+    char rise[64];
+    std::snprintf(rise, sizeof rise, "%.30Lg", 1.0L / n);
+    return std::to_string(n - 1) + "\n" + std::to_string(n / 4) + "\n" + std::to_string(n / 2) + "\n" +
+           std::to_string(3 * (n / 4)) + "\n" + rise + "\n5\n3\n2";
+}
+const char* const kMemo3 = "2\n0.5\n0.125\n0.01";
+const char* const kMemo1 = "0.5\n0.0625\n0.125\n0.75";
+
+class TVectorSink final : public pidcore::TSeriesSink {
+public:
+    explicit TVectorSink(std::size_t capacity) {
+        points.resize(capacity);  // touched up front, as in bench_core
+        points.clear();
+    }
+    void Clear() override { points.clear(); }
+    void Add(std::span<const TPoint> batch) override { points.insert(points.end(), batch.begin(), batch.end()); }
+    bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
+    std::vector<TPoint> points;
+};
+
+void BM_RunCommand(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
+    TVectorSink series1(steps), series2(steps), series3(steps);
+    for (auto _ : state) {
+        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
+        benchmark::DoNotOptimize(series3.points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+// The window's click: the series filled, the three boxes saved, the chart drawn.
+void BM_Click(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    const std::string text5 = Memo5For(steps);
+    const pidcore::TTextLines memo5(text5), memo3(kMemo3), memo1(kMemo1);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-click-bench";
+    std::filesystem::create_directories(folder);
+    TChart chart(nullptr);
+    chart.resize(760, 558);
+    TLineSeries* series1 = chart.AddSeries(Qt::red);
+    TLineSeries* series2 = chart.AddSeries(Qt::green);
+    TLineSeries* series3 = chart.AddSeries(Qt::blue);
+    for (auto _ : state) {
+        pidcore::RunCommand(memo5, memo3, memo1, *series1, *series2, *series3, '.');
+        pidstorage::SaveFileAtomically((folder / "memo1.txt").string(), kMemo1);
+        pidstorage::SaveFileAtomically((folder / "memo3.txt").string(), kMemo3);
+        pidstorage::SaveFileAtomically((folder / "memo5.txt").string(), text5);
+        QImage image = chart.Render();
+        benchmark::DoNotOptimize(image.bits());
+    }
+    if (series3->Count() != static_cast<std::size_t>(steps)) state.SkipWithError("the click did not complete");
+    state.SetItemsProcessed(state.iterations() * steps);
+    std::filesystem::remove_all(folder);
+}
+
+std::size_t StatusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(std::string(key).size() + 1)) * 1024;
+    return 0;
+}
+
+// Peak resident memory over what the process held before, per point kept:
+// the click's parameters at Limit 10^7 (the example's and a ramp through the
+// whole run), and data that does not compress.
+void BM_BytesPerPoint(benchmark::State& state) {
+    const char* const memo5s[] = {"10000000\n100\n200\n300\n0.1\n10\n5\n25",
+                                  "10000000\n1\n2\n10000000\n0.001\n1\n1\n1"};
+    std::size_t points = 0, peak = 0;
+    for (auto _ : state) {
+        TChart chart(nullptr);
+        TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green), chart.AddSeries(Qt::blue)};
+        std::vector<TPoint> noise;
+        if (state.range(0) == 2) {  // made before the peak is measured
+            std::mt19937_64 random(1);
+            noise.resize(std::size_t{10'000'000} / 4);
+            for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = {double(i), std::bit_cast<double>(random())};
+        }
+        std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
+        const std::size_t before = StatusBytes("VmRSS");
+        if (state.range(0) < 2) {
+            pidcore::RunCommand(pidcore::TTextLines(memo5s[state.range(0)]),
+                                pidcore::TTextLines("2\n0.5\n0.05\n0.1"), pidcore::TTextLines("0.1\n0.1\n0.01\n1"),
+                                *series[0], *series[1], *series[2], '.');
+        } else {
+            series[0]->Add(noise);
+        }
+        peak = StatusBytes("VmHWM") - before;
+        points = series[0]->Count() + series[1]->Count() + series[2]->Count();
+    }
+    state.counters["bytes_per_point"] = double(peak) / double(points);
+}
+
+// The console table, then the click's time over the bare simulation's.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                seconds_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::string bare = "BM_RunCommand/10000000", click = "BM_Click/10000000";
+        if (seconds_.count(bare) && seconds_.count(click))
+            std::cout << "click of 10^7 steps: " << seconds_[click] / seconds_[bare]
+                      << " x BM_RunCommand/10000000\n";
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BENCHMARK(BM_RunCommand)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_Click)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

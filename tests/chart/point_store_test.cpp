@@ -1,0 +1,164 @@
+// The coded point store: every double comes back bit for bit whatever its
+// pattern, the summary stays exact, and data that codes well takes few bytes.
+#include "point_store.h"
+#include "random_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+using pidcore::TPoint;
+
+constexpr std::size_t kChunk = TPointStore::kChunkSize;
+const double kInf = std::numeric_limits<double>::infinity();
+const double kMin = std::numeric_limits<double>::denorm_min();
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// n points at X = 0, 1, 2, ... with Y = y(i).
+std::vector<TPoint> Indexed(std::size_t n, const std::function<double(std::size_t)>& y) {
+    std::vector<TPoint> points(n);
+    for (std::size_t i = 0; i < n; ++i) points[i] = {double(i), y(i)};
+    return points;
+}
+
+std::vector<TPoint> RandomBits(std::size_t n, unsigned seed) {
+    std::mt19937_64 random(seed);
+    return Indexed(n, [&](std::size_t) { return std::bit_cast<double>(random()); });
+}
+
+struct TSeriesCase {
+    const char* name;
+    std::vector<TPoint> points;
+};
+
+std::vector<TSeriesCase> Cases() {
+    const std::size_t n = 2 * kChunk + 77;  // whole chunks, whole blocks and a part of each
+    std::vector<TSeriesCase> cases = {
+        {"random bits", RandomBits(n, 1)},
+        {"random walk", RandomWalk(n, 2)},
+        {"constant", Indexed(n, [](std::size_t) { return 25.0; })},
+        {"ramp", Indexed(n, [](std::size_t i) { return double(i * 0.001L); })},
+        {"NaN payloads and signs", Indexed(n, [](std::size_t i) {
+             return std::bit_cast<double>((i % 2 ? 0xFFF0000000000000ull : 0x7FF0000000000000ull) | (i * 7919 + 1));
+         })},
+        {"zeros of both signs", Indexed(n, [](std::size_t i) { return i % 3 ? 0.0 : -0.0; })},
+        {"infinities and extremes", Indexed(n, [](std::size_t i) {
+             const double v[] = {kInf, -kInf, std::numeric_limits<double>::max(), -kMin, kMin, 1.0};
+             return v[i % 6];
+         })},
+        {"sub-normals", Indexed(n, [](std::size_t i) { return double(i % 1000) * kMin; })},
+        {"alternating signs", Indexed(n, [](std::size_t i) { return (i % 2 ? -1.0 : 1.0) * (1 + double(i)); })},
+        {"constant runs with jumps", Indexed(n, [](std::size_t i) { return double((i / 5000) % 3) - 1e300 * (i % 70001 == 0); })},
+    };
+    // X: not the index from the first point, from the middle of a block in
+    // a later chunk, and an index sequence shifted by -0.0 at its start.
+    auto spaced = RandomWalk(n, 3);
+    for (std::size_t i = 0; i < n; ++i) spaced[i].X = double(i) * 0.37 - 5;
+    auto late = RandomWalk(n, 4);
+    for (std::size_t i = kChunk + 300; i < n; ++i) late[i].X = double(i) + 0.5;
+    auto negativeZero = Indexed(n, [](std::size_t i) { return double(i % 17); });
+    negativeZero[0].X = -0.0;
+    cases.push_back({"X spaced", spaced});
+    cases.push_back({"X off the index in a later chunk", late});
+    cases.push_back({"X starting at -0", negativeZero});
+    return cases;
+}
+
+}  // namespace
+
+TEST(PointStore, GivesBackEveryPointBitForBit) {
+    for (const auto& c : Cases()) {
+        // In one batch, in batches of odd sizes and one point at a time.
+        TPointStore whole(nullptr), batches(nullptr), single(nullptr);
+        whole.Append(c.points);
+        for (std::size_t at = 0; at < c.points.size(); at += 333)
+            batches.Append(std::span(c.points).subspan(at, std::min<std::size_t>(333, c.points.size() - at)));
+        for (const TPoint& p : c.points) single.Append(p.X, p.Y);
+        // Read in an order that jumps between blocks and chunks.
+        std::vector<std::size_t> order(c.points.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(5));
+        for (const TPointStore* store : {&whole, &batches, &single}) {
+            ASSERT_EQ(store->Count(), c.points.size()) << c.name;
+            std::size_t wrong = 0;
+            for (std::size_t i : order)
+                wrong += Bits(store->X(i)) != Bits(c.points[i].X) || Bits(store->Y(i)) != Bits(c.points[i].Y);
+            EXPECT_EQ(wrong, 0u) << c.name;
+        }
+    }
+}
+
+TEST(PointStore, MinMaxEqualsAPlainScanForEveryPattern) {
+    for (const auto& c : Cases()) {
+        TPointStore store(nullptr);
+        store.Append(c.points);
+        const std::size_t n = c.points.size();
+        const std::pair<std::size_t, std::size_t> ranges[] = {
+            {0, n}, {3, 4}, {100, 300}, {127, 129}, {kChunk - 5, kChunk + 200}, {n - 50, n}, {n - 1, n},
+        };
+        for (const auto& [first, last] : ranges) {
+            double lo = kInf, hi = -kInf;
+            for (std::size_t i = first; i < last; ++i) {
+                lo = std::min(lo, c.points[i].Y);
+                hi = std::max(hi, c.points[i].Y);
+            }
+            const auto [low, high] = store.MinMaxY(first, last);
+            if (lo > hi) {
+                EXPECT_TRUE(std::isnan(low) && std::isnan(high)) << c.name << " " << first;
+            } else {
+                EXPECT_EQ(Bits(low), Bits(lo)) << c.name << " " << first << ".." << last;
+                EXPECT_EQ(Bits(high), Bits(hi)) << c.name << " " << first << ".." << last;
+            }
+        }
+    }
+}
+
+// What the store holds of the budget, per point, once its chunks are full.
+TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
+    const std::size_t n = 16 * kChunk;
+    const struct {
+        const char* name;
+        std::vector<TPoint> points;
+        double most;  // bytes a point
+    } cases[] = {
+        {"constant", Indexed(n, [](std::size_t) { return 25.0; }), 1.0},
+        {"ramp", Indexed(n, [](std::size_t i) { return double(i * 0.001L); }), 1.5},
+        // Nothing to gain: blocks stay as they are, X still takes nothing.
+        {"random bits", RandomBits(n, 9), 8.75},
+    };
+    for (const auto& c : cases) {
+        TPointStore store(nullptr);
+        store.Append(c.points);
+        EXPECT_LE(double(store.Bytes()) / double(n), c.most) << c.name;
+    }
+    // The most a chunk can take: Y and X both as they are, and the summary.
+    EXPECT_LE(double(TPointStore::ChunkBytes()) / double(kChunk), 16.0 * 9 / 8);
+}
+
+// Reserve takes for the points beforehand all they can need: with the budget
+// then spent, adding them still succeeds, whatever their X and Y.
+TEST(PointStore, ReservedPointsAlwaysFit) {
+    const std::size_t n = kChunk + 1000;
+    for (const auto& c : Cases()) {
+        TMemoryBudget budget(2 * TPointStore::ChunkBytes());
+        TPointStore store(&budget);
+        store.Reserve(n);
+        EXPECT_EQ(budget.Used(), 2 * TPointStore::ChunkBytes()) << c.name;
+        EXPECT_NO_THROW(store.Append(std::span(c.points).first(n))) << c.name;
+        EXPECT_THROW(store.Reserve(kChunk), EOutOfMemory);
+        EXPECT_EQ(budget.Used(), store.Bytes());
+        store.Clear();
+        EXPECT_EQ(budget.Used(), 0u);
+    }
+}

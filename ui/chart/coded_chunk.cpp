@@ -1,0 +1,74 @@
+#include "coded_chunk.h"
+
+#include "memory_budget.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <new>
+
+namespace {
+
+std::size_t PageBytes() {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
+
+}  // namespace
+
+std::size_t TCodedChunk::MostBytes() {
+    return WholePages(HeadBytes() + 2 * kBlocks * blockcodec::kMaxWords * sizeof(std::uint64_t));
+}
+
+// Straight from the system rather than through malloc: once malloc has handed
+// back one block this large it raises its mapping threshold and serves the
+// next ones from its heap, which keeps their memory after they are freed.
+TCodedChunk* TCodedChunk::Map() {
+    void* memory = mmap(nullptr, MostBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw EOutOfMemory();
+    // Pages are touched only as points arrive; the summary is filled as they do.
+    auto* chunk = new (memory) TCodedChunk;
+    chunk->mappedBytes = MostBytes();
+    chunk->streamWords = 0;
+    chunk->codedBlocks = 0;
+    chunk->explicitX = false;
+    return chunk;
+}
+
+void TCodedChunk::Unmap(TCodedChunk* chunk) noexcept { munmap(chunk, chunk->mappedBytes); }
+
+std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
+    const auto offset = static_cast<std::uint32_t>(streamWords);
+    const unsigned width = blockcodec::Encode(values, Stream() + streamWords);
+    streamWords += blockcodec::Words(width);
+    return offset * 128 + width;
+}
+
+void TCodedChunk::AddBlock(const std::uint64_t* y, const std::uint64_t* x) {
+    yCode[codedBlocks] = Code(y);
+    xCode[codedBlocks] = explicitX ? Code(x) : kNone;
+    ++codedBlocks;
+}
+
+void TCodedChunk::MakeXExplicit(std::size_t first) {
+    explicitX = true;
+    std::uint64_t x[blockcodec::kPoints];
+    for (std::size_t b = 0; b < codedBlocks; ++b) {
+        for (std::size_t k = 0; k < blockcodec::kPoints; ++k)
+            x[k] = std::bit_cast<std::uint64_t>(static_cast<double>(first + b * blockcodec::kPoints + k));
+        xCode[b] = Code(x);
+    }
+}
+
+std::size_t TCodedChunk::Shrink() noexcept {
+    const std::size_t keep = WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t));
+    if (keep >= mappedBytes) return 0;
+    munmap(reinterpret_cast<char*>(this) + keep, mappedBytes - keep);
+    const std::size_t given = mappedBytes - keep;
+    mappedBytes = keep;
+    return given;
+}
+

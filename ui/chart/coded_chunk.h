@@ -1,0 +1,64 @@
+// One chunk of a point store as it lies in memory: the min/max summary of its
+// Y, then its points coded block by block (blockcodec) into a stream of words.
+// A chunk is mapped from the system at the most its points can take, so that
+// filling it never fails; once full it is cut down to the pages its stream
+// used. X takes no room while it is the point's index in the whole store.
+#pragma once
+
+#include "block_codec.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct TCodedChunk {
+    static constexpr std::size_t kBits = 16;
+    static constexpr std::size_t kSize = std::size_t{1} << kBits;
+    static constexpr std::size_t kBlock1 = 32;    // points per first-level summary entry
+    static constexpr std::size_t kBlock2 = 1024;  // points per second-level summary entry
+    static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+    // Lowest and highest Y of each block, side by side: one cache line
+    // serves both.
+    double whole[2];
+    double level2[2 * kSize / kBlock2];
+    double level1[2 * kSize / kBlock1];
+    // Per coded block of Y and of X: the word offset in the stream times 128
+    // plus the width; kNone for X while X is implicit.
+    std::uint32_t yCode[kBlocks];
+    std::uint32_t xCode[kBlocks];
+    std::size_t mappedBytes;
+    std::size_t streamWords;
+    std::size_t codedBlocks;
+    bool explicitX;
+
+    static std::size_t MostBytes();  // whole pages
+
+    // Maps a chunk of MostBytes(); throws EOutOfMemory when it cannot.
+    static TCodedChunk* Map();
+    static void Unmap(TCodedChunk* chunk) noexcept;
+
+    // Codes the bit patterns of one block of kPoints Y (and X, when
+    // explicit) as the next block.
+    void AddBlock(const std::uint64_t* y, const std::uint64_t* x);
+    // X stops being implicit: the blocks coded so far get their X, the
+    // indices from first (the chunk's first point in the store).
+    void MakeXExplicit(std::size_t first);
+    // Gives back the pages beyond the stream; returns the bytes given back.
+    std::size_t Shrink() noexcept;
+
+    // Where a block's code starts, and its width.
+    const std::uint64_t* Words(std::uint32_t code) const { return Stream() + code / 128; }
+    static unsigned Width(std::uint32_t code) { return code % 128; }
+
+private:
+    std::uint64_t* Stream() { return reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(this) + HeadBytes()); }
+    const std::uint64_t* Stream() const {
+        return reinterpret_cast<const std::uint64_t*>(reinterpret_cast<const char*>(this) + HeadBytes());
+    }
+    // The stream follows the fixed part, from a cache line of its own.
+    static constexpr std::size_t HeadBytes();
+    std::uint32_t Code(const std::uint64_t* values);
+};
+
+constexpr std::size_t TCodedChunk::HeadBytes() { return (sizeof(TCodedChunk) + 63) / 64 * 64; }
