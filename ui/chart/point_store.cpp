@@ -111,9 +111,10 @@ void TPointStore::Append(std::span<const pidcore::TPoint> points) {
             indexX &= stagedX_[at + k] == std::bit_cast<std::uint64_t>(static_cast<double>(count_ + k));
         }
         if (!indexX && !chunk.explicitX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
-        const std::size_t offset = count_ & (kChunkSize - 1);
-        Summarise(chunk, offset, offset + n, stagedY_.data() + at);
+        const std::size_t before = count_;
         count_ += n;
+        for (std::size_t end = (before / kBlock1 + 1) * kBlock1; end <= count_; end += kBlock1)
+            Summarise(chunk, (end - kBlock1) & (kChunkSize - 1));
         if (at + n == kCoded) CloseBlock(chunk);
         points = points.subspan(n);
     }
@@ -138,25 +139,25 @@ void TPointStore::Insert(std::size_t index, double x, double y) {
     Append(tail);
 }
 
-// Folds the Y of the points [from, to) of a chunk, the newest of their
-// blocks, into every summary level.
-void TPointStore::Summarise(TCodedChunk& c, std::size_t from, std::size_t to, const std::uint64_t* y) {
-    const struct {
-        std::size_t block;
-        double* entries;
-    } levels[] = {{kBlock1, c.level1}, {kBlock2, c.level2}, {kChunkSize, c.whole}};
-    for (const auto& level : levels) {
-        for (std::size_t b = from / level.block; b * level.block < to; ++b) {
-            const std::size_t start = std::max(from, b * level.block);
-            const std::size_t end = std::min(to, (b + 1) * level.block);
-            double* e = level.entries + 2 * b;
-            TExtremes extremes;
-            if (start != b * level.block) extremes = {e[0], e[1]};
-            extremes.Take(y + (start - from), end - start);
-            e[0] = extremes.low;
-            e[1] = extremes.high;
-        }
-    }
+// Summarises the first-level block of a chunk that starts at offset, just
+// filled, and the larger blocks it completes. A range reads only whole
+// blocks of the summary, so blocks still filling need no entry.
+void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) const {
+    TExtremes e;
+    e.Take(stagedY_.data() + (offset & (kCoded - 1)), kBlock1);
+    c.level1[2 * (offset / kBlock1)] = e.low;
+    c.level1[2 * (offset / kBlock1) + 1] = e.high;
+    const std::size_t end = offset + kBlock1;
+    if (end % kBlock2 != 0) return;
+    e = {};
+    e.TakePairs(c.level1 + 2 * ((end - kBlock2) / kBlock1), kBlock2 / kBlock1);
+    c.level2[2 * ((end - kBlock2) / kBlock2)] = e.low;
+    c.level2[2 * ((end - kBlock2) / kBlock2) + 1] = e.high;
+    if (end != kChunkSize) return;
+    e = {};
+    e.TakePairs(c.level2, kChunkSize / kBlock2);
+    c.whole[0] = e.low;
+    c.whole[1] = e.high;
 }
 
 // A block found in its slot costs one comparison, and is decoded only as far

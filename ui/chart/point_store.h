@@ -105,7 +105,7 @@ private:
     void CloseBlock(TCodedChunk& chunk);
     void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
-    static void Summarise(TCodedChunk& chunk, std::size_t from, std::size_t to, const std::uint64_t* y);
+    void Summarise(TCodedChunk& chunk, std::size_t offset) const;
 
     TMemoryBudget* budget_;
     std::vector<std::unique_ptr<TCodedChunk, TUnmap>> chunks_;
