@@ -3,6 +3,7 @@
 #include "decimal_separator.h"
 #include "error_box.h"
 #include "memo_adapters.h"
+#include "run_progress_dialog.h"
 
 #include <pidcore/pidcore.h>
 #include <pidstorage/parameter_files.h>
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <cmath>
@@ -153,8 +155,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
+    // Events are processed during a long run. The window takes no input then,
+    // but a press can still come another way (an assistive tool's): it starts
+    // nothing.
+    if (running_) return;
+    running_ = true;
+    const auto finished = qScopeGuard([this] { running_ = false; });
+    TRunProgressDialog progress(this);
     pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
-                        *Series3, decimalSeparator_);
+                        *Series3, decimalSeparator_, &progress);
     pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5));
 }
 
