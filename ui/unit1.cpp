@@ -200,8 +200,10 @@ void TForm1::FitFrameOnce() {
     if (frame.isNull()) return;
     frameFitted_ = true;
     // A size or state that someone else chose (Qt's -geometry, the window
-    // manager's maximise) is left as it is.
-    if (windowState() != Qt::WindowNoState || size() != outerFrame_.size()) return;
+    // manager's maximise) is left as it is; a pixel off is only the screen's
+    // rounding of logical pixels, at fractional scale factors.
+    const QSize off = size() - outerFrame_.size();
+    if (windowState() != Qt::WindowNoState || std::abs(off.width()) > 1 || std::abs(off.height()) > 1) return;
     resize(outerFrame_.width() - frame.left() - frame.right(),
            outerFrame_.height() - frame.top() - frame.bottom());
     move(outerFrame_.topLeft());

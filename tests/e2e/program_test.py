@@ -173,8 +173,20 @@ class TestProgram(unittest.TestCase):
         time.sleep(0.5)
 
     def error_boxes(self):
+        """The program's windows that show the stop icon (its progress
+        dialog has the same title but no red)."""
         title = os.path.basename(ARGS.program).split(".")[0]
-        return visible_windows(title[:1] + title[1:].lower())
+        boxes = []
+        for window in visible_windows(title[:1] + title[1:].lower()):
+            try:
+                box = geometry(window)
+                with Image.open(screenshot("candidate_box.png", box)) as shot:
+                    pixels = shot.convert("RGB").getdata()
+                    if sum(1 for r, g, b in pixels if r > 180 and g < 90 and b < 90) >= 20:
+                        boxes.append(window)
+            except (subprocess.CalledProcessError, ValueError):
+                pass  # gone meanwhile
+        return boxes
 
     def colour_count(self, name, box, colour):
         with Image.open(screenshot(name, box)) as shot:
