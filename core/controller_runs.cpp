@@ -73,8 +73,9 @@ void HandInStep(TSeriesSink& series2, TSeriesSink& series3, std::span<const TPoi
 }
 
 // Steps are computed in chunks with plain arithmetic into a local buffer and
-// handed to the sinks a chunk at a time: no virtual call and no allocation per
-// step, and nothing on the arithmetic's critical path but the arithmetic.
+// handed to the sinks, and counted for the progress, a chunk at a time: no
+// virtual call and no allocation per step, and nothing on the arithmetic's
+// critical path but the arithmetic.
 //
 // A fault is seen after the fact: an overflow or invalid operation leaves an
 // infinity or NaN that reaches the output (nothing divides by a computed value,
@@ -90,7 +91,7 @@ constexpr std::int64_t kChunkSteps = 512;
 }  // namespace
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, TSeriesSink& series1) {
+                  TLoopState& state, TSeriesSink& series1, TStepCounter& steps) {
     state.Output = 0;
     std::array<TPoint, kChunkSteps> points1;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
@@ -108,18 +109,20 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
             series1.Add(std::span<const TPoint>(points1.data(), count));
-            continue;
+        } else {
+            for (std::int64_t k = 0; k < count; ++k) {
+                const auto i = static_cast<std::int32_t>(first + k);
+                HandChecked(series1, static_cast<double>(i), state.Output);
+                NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
+            }
         }
-        for (std::int64_t k = 0; k < count; ++k) {
-            const auto i = static_cast<std::int32_t>(first + k);
-            HandChecked(series1, static_cast<double>(i), state.Output);
-            NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
-        }
+        steps.Done(count);
     }
 }
 
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3) {
+                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3,
+                  TStepCounter& steps) {
     state.Output = 0;
     std::array<TPoint, kChunkSteps> points2;
     std::array<TPoint, kChunkSteps> points3;
@@ -143,16 +146,17 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
             state = s;
             HandInStep(series2, series3, std::span<const TPoint>(points2.data(), count),
                        std::span<const TPoint>(points3.data(), count));
-            continue;
+        } else {
+            for (std::int64_t k = 0; k < count; ++k) {
+                const auto i = static_cast<std::int32_t>(first + k);
+                const auto x = static_cast<double>(i);
+                HandChecked(series2, x, state.Output);
+                const long double r = SetpointAt(schedule, i);
+                HandChecked(series3, x, r);
+                ScaledUpdate<TCheckedArithmetic>(params, r, state);
+            }
         }
-        for (std::int64_t k = 0; k < count; ++k) {
-            const auto i = static_cast<std::int32_t>(first + k);
-            const auto x = static_cast<double>(i);
-            HandChecked(series2, x, state.Output);
-            const long double r = SetpointAt(schedule, i);
-            HandChecked(series3, x, r);
-            ScaledUpdate<TCheckedArithmetic>(params, r, state);
-        }
+        steps.Done(count);
     }
 }
 

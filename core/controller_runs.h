@@ -5,6 +5,7 @@
 #include <pidcore/pidcore.h>
 
 #include "setpoint_schedule.h"
+#include "step_counter.h"
 
 namespace pidcore {
 
@@ -32,15 +33,17 @@ struct TLoopState {
     long double PrevError = 0;
 };
 
-// Steps 0 .. schedule.Limit, handing (i, output before the step) to series1.
-// Throws EMathError at the operation that faults; the points handed before
-// it stay with the series.
+// Steps 0 .. schedule.Limit, handing (i, output before the step) to series1
+// and counting the steps handed in steps. Throws EMathError at the operation
+// that faults, ERunCancelled when the progress says stop; the points handed
+// before either stay with the series.
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, TSeriesSink& series1);
+                  TLoopState& state, TSeriesSink& series1, TStepCounter& steps);
 
 // As above with the scaled loop: (i, output) to series2, (i, setpoint) to
 // series3.
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3);
+                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3,
+                  TStepCounter& steps);
 
 }  // namespace pidcore

@@ -1,5 +1,8 @@
 #include <pidcore/pidcore.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "controller_runs.h"
 #include "value_conversion.h"
 
@@ -7,7 +10,7 @@ namespace pidcore {
 
 void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
                 TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
-                char32_t decimalSeparator) {
+                char32_t decimalSeparator, TRunProgress* progress) {
     TLoopState state;
     state.Integral = 0;
     state.PrevError = 0;
@@ -34,7 +37,10 @@ void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLin
     normal.Kd = ConvertReal(memo3.Line(2), decimalSeparator);
     normal.Dt = ConvertReal(memo3.Line(3), decimalSeparator);
 
-    RunNormalPid(schedule, normal, state, series1);
+    // Limit + 1 steps in each run, none when Limit is below 0.
+    const std::int64_t runSteps = std::max<std::int64_t>(0, std::int64_t{schedule.Limit} + 1);
+    TStepCounter steps(progress, 2 * runSteps);
+    RunNormalPid(schedule, normal, state, series1, steps);
 
     // Read only now: a bad line here leaves the first run drawn in full.
     TScaledPidParams scaled;
@@ -43,7 +49,7 @@ void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLin
     scaled.Kd = ConvertReal(memo1.Line(2), decimalSeparator);
     scaled.Pot = ConvertReal(memo1.Line(3), decimalSeparator);
 
-    RunScaledPid(schedule, scaled, state, series2, series3);
+    RunScaledPid(schedule, scaled, state, series2, series3, steps);
 }
 
 }  // namespace pidcore

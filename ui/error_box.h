@@ -4,6 +4,8 @@
 // at their connection, so no exception ever crosses Qt's own frames.
 #pragma once
 
+#include <pidcore/pidcore.h>
+
 #include <QApplication>
 #include <QString>
 
@@ -61,12 +63,14 @@ private:
 void ReportError(std::exception_ptr error);
 
 // Runs the action; an exception leaving it goes to the error box, exactly as
-// one leaving an event handler does. Used where no event is being handled
-// (the window's creation at start-up).
+// one leaving an event handler does, except a run the user cancelled, which
+// ends quietly. Every handler runs inside it, at its connection.
 template <class Action>
 void ShowErrorsOf(Action&& action) {
     try {
         action();
+    } catch (const pidcore::ERunCancelled&) {
+        // The user stopped the run: nothing went wrong, nothing to show.
     } catch (...) {
         ReportError(std::current_exception());
     }

@@ -3,6 +3,7 @@
 #include "decimal_separator.h"
 #include "error_box.h"
 #include "memo_adapters.h"
+#include "run_progress_dialog.h"
 
 #include <pidcore/pidcore.h>
 #include <pidstorage/parameter_files.h>
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <cmath>
@@ -153,8 +155,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
+    // Events are processed during a long run. The window takes no input then,
+    // but a press can still come another way (an assistive tool's): it starts
+    // nothing.
+    if (running_) return;
+    running_ = true;
+    const auto finished = qScopeGuard([this] { running_ = false; });
+    TRunProgressDialog progress(this);
     pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
-                        *Series3, decimalSeparator_);
+                        *Series3, decimalSeparator_, &progress);
     pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5));
 }
 
@@ -191,8 +200,10 @@ void TForm1::FitFrameOnce() {
     if (frame.isNull()) return;
     frameFitted_ = true;
     // A size or state that someone else chose (Qt's -geometry, the window
-    // manager's maximise) is left as it is.
-    if (windowState() != Qt::WindowNoState || size() != outerFrame_.size()) return;
+    // manager's maximise) is left as it is; a pixel off is only the screen's
+    // rounding of logical pixels, at fractional scale factors.
+    const QSize off = size() - outerFrame_.size();
+    if (windowState() != Qt::WindowNoState || std::abs(off.width()) > 1 || std::abs(off.height()) > 1) return;
     resize(outerFrame_.width() - frame.left() - frame.right(),
            outerFrame_.height() - frame.top() - frame.bottom());
     move(outerFrame_.topLeft());

@@ -55,4 +55,5 @@ private:
     // are in screen pixels, which may be smaller than Qt's own).
     QRect outerFrame_;
     bool frameFitted_ = false;
+    bool running_ = false;  // a click's run is going on
 };

@@ -1,11 +1,12 @@
 // Throughput of a click's simulation (steps per second) beside a bare loop
 // doing the same extended arithmetic and storing the same doubles with no
-// fault checks, batching or sinks: the ratio of the two is the cost of the
-// core's checks and plumbing.
+// fault checks, batching, progress or sinks: the ratio of the two is the cost
+// of the core's checks and plumbing.
 #include <pidcore/pidcore.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -57,8 +58,21 @@ public:
     std::vector<TPoint> points;
 };
 
+// What the window's progress does on most reports: look at the clock and go on.
+class TClockProgress final : public pidcore::TRunProgress {
+public:
+    bool Proceed(std::int64_t, std::int64_t) override {
+        benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+        return true;
+    }
+};
+
+// A click as the window makes it with progress when the argument is 1, without
+// progress when it is 0.
 void BM_RunCommand(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
+    TClockProgress clock;
+    pidcore::TRunProgress* const progress = state.range(1) != 0 ? &clock : nullptr;
     const TClickValues v = ValuesFor(steps);
     const pidcore::TTextLines memo5(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) +
                                     "\n" + std::to_string(v.interval2) + "\n" +
@@ -71,7 +85,7 @@ void BM_RunCommand(benchmark::State& state) {
                                     Text(v.pot));
     TVectorSink series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
-        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
+        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.', progress);
         benchmark::DoNotOptimize(series1.points.data());
         benchmark::DoNotOptimize(series2.points.data());
         benchmark::DoNotOptimize(series3.points.data());
@@ -129,7 +143,9 @@ void BM_BareLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
-BENCHMARK(BM_RunCommand)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCommand)
+    ->ArgsProduct({{1'000'000, 10'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,7 +18,9 @@ TEST(DevicePixels, ChartDrawsAndExportsInDevicePixels) {
     TChartFixture f;
     f.series[0]->Add(RandomWalk(1000, 3));
     const qreal ratio = f.chart.devicePixelRatioF();
-    if (const char* factor = std::getenv("QT_SCALE_FACTOR")) ASSERT_EQ(ratio, std::atof(factor));
+    if (const char* factor = std::getenv("QT_SCALE_FACTOR")) {
+        ASSERT_EQ(ratio, std::atof(factor));
+    }
     const QSize device(qRound(760 * ratio), qRound(558 * ratio));
 
     const QImage image = f.chart.Render();

@@ -22,8 +22,8 @@ ARGS = None
 WAIT = 30  # seconds for anything to appear on screen or on disk
 
 
-def run(*cmd, timeout=20, check=True):
-    return subprocess.run(cmd, env=TestProgram.env, stdin=subprocess.DEVNULL,
+def run(*cmd, timeout=20, check=True, env=None):
+    return subprocess.run(cmd, env=env or TestProgram.env, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=timeout, check=check)
 
 
@@ -58,39 +58,46 @@ def screenshot(name, box=None):
     return path
 
 
+def start_xvfb(dpi):
+    """An X server at dpi dots per inch on a display number of its choosing:
+    the server and ":N", or the server and None when it reported none."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+         "-dpi", str(dpi), "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    display = b""
+    deadline = time.monotonic() + WAIT
+    while not display.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 1)
+        if ready:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            display += chunk
+    os.close(read_end)
+    return server, (":" + display.decode().strip()) if display.strip() else None
+
+
 class TestProgram(unittest.TestCase):
     env = None
     xvfb = None
 
     @classmethod
     def setUpClass(cls):
-        for tool in ("Xvfb", "xdotool", "xprop", "xclip", "prlimit"):
+        for tool in ("Xvfb", "xdotool", "xprop", "xwininfo", "xclip", "prlimit", "openbox"):
             # The test command installs them; a missing one is a failure, not a skip.
             if shutil.which(tool) is None:
                 raise AssertionError(f"{tool} is not installed")
-        read_end, write_end = os.pipe()
-        cls.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-             "-dpi", "96", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        display = b""
-        deadline = time.monotonic() + WAIT
-        while not display.endswith(b"\n") and time.monotonic() < deadline:
-            ready, _, _ = select.select([read_end], [], [], 1)
-            if ready:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                display += chunk
-        os.close(read_end)
-        if not display.strip():
+        cls.xvfb, display = start_xvfb(96)
+        if not display:
             cls.tearDownClass()
             raise AssertionError("Xvfb did not report a display")
         runtime = tempfile.mkdtemp(prefix="pidcompare-runtime-")
         os.chmod(runtime, 0o700)
-        cls.env = dict(os.environ, DISPLAY=":" + display.decode().strip(), QT_QPA_PLATFORM="xcb",
+        cls.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                        XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
         cls.env.pop("WAYLAND_DISPLAY", None)
 
@@ -173,8 +180,20 @@ class TestProgram(unittest.TestCase):
         time.sleep(0.5)
 
     def error_boxes(self):
+        """The program's windows that show the stop icon (its progress
+        dialog has the same title but no red)."""
         title = os.path.basename(ARGS.program).split(".")[0]
-        return visible_windows(title[:1] + title[1:].lower())
+        boxes = []
+        for window in visible_windows(title[:1] + title[1:].lower()):
+            try:
+                box = geometry(window)
+                with Image.open(screenshot("candidate_box.png", box)) as shot:
+                    pixels = shot.convert("RGB").getdata()
+                    if sum(1 for r, g, b in pixels if r > 180 and g < 90 and b < 90) >= 20:
+                        boxes.append(window)
+            except (subprocess.CalledProcessError, ValueError):
+                pass  # gone meanwhile
+        return boxes
 
     def colour_count(self, name, box, colour):
         with Image.open(screenshot(name, box)) as shot:
@@ -350,6 +369,48 @@ class TestProgram(unittest.TestCase):
         self.assertLessEqual(abs(height - 585), 1)
         image = self.export(workdir, form, width - 2 * 179)
         self.assertEqual(image.size, (width - 2 * 179, height))
+
+
+    def test_outer_frame_keeps_its_size_at_144_dots_per_inch_under_a_window_manager(self):
+        server, display = start_xvfb(144)
+
+        def stop(process):
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.addCleanup(stop, server)
+        self.assertIsNotNone(display, "Xvfb did not report a display")
+        env = dict(self.env, DISPLAY=display, QT_FONT_DPI="144")
+        manager = subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, manager)
+        time.sleep(1)
+        workdir = self.workdir_with_examples()
+        program = subprocess.Popen([ARGS.program], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, program)
+
+        def framed():
+            found = run("xdotool", "search", "--onlyvisible", "--name", "^Form1$", check=False, env=env)
+            windows = found.stdout.split()
+            if not windows:
+                return None
+            extents = run("xprop", "-id", windows[0], "_NET_FRAME_EXTENTS", check=False, env=env).stdout
+            return (windows[0], extents) if "=" in extents else None
+        window, extents = poll("the framed window Form1", framed)
+        time.sleep(1)  # the frame is fitted once the manager has said how wide it is
+        extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS", env=env).stdout
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        info = run("xwininfo", "-id", window, env=env).stdout
+        values = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in info.splitlines() if ":" in line)}
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        width, height = int(values["Width"]), int(values["Height"])
+        outer = (x - left, y - top, width + left + right, height + top + bottom)
+        for actual, expected in zip(outer, (835, 256, 947, 585)):
+            self.assertLessEqual(abs(actual - expected), 1, f"outer frame {outer}")
 
 
 if __name__ == "__main__":

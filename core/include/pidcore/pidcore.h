@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,23 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
+// Told how far a command has got after each batch of steps (a few hundred
+// steps, never a single one); it may stop the command there.
+class TRunProgress {
+public:
+    virtual ~TRunProgress() = default;
+    // done of total steps, both runs counted (total = 2 * (Limit + 1)); done
+    // grows from call to call and ends at total when the command completes.
+    // False stops the command, which then throws ERunCancelled.
+    virtual bool Proceed(std::int64_t done, std::int64_t total) = 0;
+};
+
+// A command stopped through its progress: no fault, nothing to report.
+class ERunCancelled final : public std::exception {
+public:
+    const char* what() const noexcept override { return "Run cancelled"; }
+};
+
 // A value that does not convert: "'<line>' is not a valid integer value", ...
 class EConvertError : public std::runtime_error {
 public:
@@ -62,11 +80,12 @@ public:
 
 // Empties the three series, reads and converts the sixteen values and runs
 // both controllers. Returns when the command completed; otherwise throws
-// EConvertError, EMathError or whatever a sink threw, leaving in the series the
-// points handed before the failure. decimalSeparator is the user's decimal
-// symbol (a Unicode code point; the lines are UTF-8).
+// EConvertError, EMathError, ERunCancelled or whatever a sink threw, leaving in
+// the series the points handed before the failure. decimalSeparator is the
+// user's decimal symbol (a Unicode code point; the lines are UTF-8). progress,
+// when given, is told of the steps done and may cancel.
 void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
                 TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
-                char32_t decimalSeparator);
+                char32_t decimalSeparator, TRunProgress* progress = nullptr);
 
 }  // namespace pidcore

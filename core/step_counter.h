@@ -1,0 +1,27 @@
+// The steps of a command's two runs, as its progress is told them.
+#pragma once
+
+#include <pidcore/pidcore.h>
+
+#include <cstdint>
+
+namespace pidcore {
+
+// Counts the steps whose points the series have taken and tells the progress,
+// when there is one, after each batch; throws ERunCancelled when it says stop.
+class TStepCounter {
+public:
+    TStepCounter(TRunProgress* progress, std::int64_t total) : progress_(progress), total_(total) {}
+
+    void Done(std::int64_t steps) {
+        done_ += steps;
+        if (progress_ != nullptr && !progress_->Proceed(done_, total_)) throw ERunCancelled();
+    }
+
+private:
+    TRunProgress* progress_;
+    std::int64_t total_;
+    std::int64_t done_ = 0;
+};
+
+}  // namespace pidcore

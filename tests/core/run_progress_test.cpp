@@ -1,0 +1,122 @@
+// A command's progress: told after each batch how many steps of both runs the
+// series have taken, and able to stop the command there.
+#include <pidcore/pidcore.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "recording_sink.h"
+
+namespace pidcore {
+namespace {
+
+using testing::SamePoints;
+using testing::TRecordingSink;
+
+// The example schedule and gains (a stable pair of loops) over steps 0..limit.
+std::string Memo5(std::int32_t limit) { return std::to_string(limit) + "\n100\n200\n300\n0.1\n10\n5\n25"; }
+const TTextLines kMemo3("2\n0.5\n0.05\n0.1");
+const TTextLines kMemo1("0.1\n0.1\n0.01\n1");
+
+struct TSeries {
+    TRecordingSink series1, series2, series3;
+};
+
+// Records each report with the points the series held at that moment, and
+// says stop once done reaches stopAt.
+class TRecordingProgress final : public TRunProgress {
+public:
+    struct TReport {
+        std::int64_t done, total;
+        std::size_t count1, count2, count3;
+    };
+
+    TRecordingProgress(const TSeries& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
+
+    bool Proceed(std::int64_t done, std::int64_t total) override {
+        reports.push_back({done, total, series_.series1.points.size(), series_.series2.points.size(),
+                           series_.series3.points.size()});
+        return done < stopAt_;
+    }
+
+    std::vector<TReport> reports;
+
+private:
+    const TSeries& series_;
+    std::int64_t stopAt_;
+};
+
+// Every report counts exactly the steps whose points the series hold.
+void ExpectReportsMatchTheSeries(const TRecordingProgress& progress, std::int32_t limit) {
+    const std::int64_t runSteps = std::int64_t{limit} + 1;
+    std::int64_t previous = 0;
+    for (const auto& r : progress.reports) {
+        EXPECT_EQ(r.total, 2 * runSteps);
+        EXPECT_GT(r.done, previous);
+        previous = r.done;
+        EXPECT_EQ(r.count1, std::size_t(std::min(r.done, runSteps)));
+        EXPECT_EQ(r.count2, std::size_t(std::max<std::int64_t>(r.done - runSteps, 0)));
+        EXPECT_EQ(r.count3, r.count2);
+    }
+}
+
+class RunProgressTest : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(RunProgressTest, CompletedRunReportsEveryStepUpToTheTotal) {
+    const std::int32_t limit = GetParam();
+    TSeries s;
+    TRecordingProgress progress(s, std::numeric_limits<std::int64_t>::max());
+    RunCommand(TTextLines(Memo5(limit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &progress);
+    ExpectReportsMatchTheSeries(progress, limit);
+    if (limit < 0) {
+        EXPECT_TRUE(progress.reports.empty());
+    } else {
+        ASSERT_FALSE(progress.reports.empty());
+        EXPECT_EQ(progress.reports.back().done, 2 * (std::int64_t{limit} + 1));
+        EXPECT_EQ(s.series3.points.size(), std::size_t(limit) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RunProgressTest, ::testing::Values(-1, 0, 511, 512, 3000));
+
+// Stopped at the first report that reaches stopAt, in the first run, at its
+// end, in the second run or at the very end: the command throws ERunCancelled
+// and the series keep what they took, the same points a completed run gives.
+class RunCancelTest : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
+    const std::int64_t stopAt = GetParam();
+    constexpr std::int32_t kLimit = 3000;
+    TSeries all;
+    RunCommand(TTextLines(Memo5(kLimit)), kMemo3, kMemo1, all.series1, all.series2, all.series3, '.');
+
+    TSeries s;
+    TRecordingProgress progress(s, stopAt);
+    EXPECT_THROW(RunCommand(TTextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.',
+                            &progress),
+                 ERunCancelled);
+    ExpectReportsMatchTheSeries(progress, kLimit);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_GE(progress.reports.back().done, stopAt);
+    if (progress.reports.size() > 1) {
+        EXPECT_LT(progress.reports[progress.reports.size() - 2].done, stopAt);
+    }
+
+    const auto prefix = [](const TRecordingSink& sink, std::size_t n) {
+        return std::vector<TPoint>(sink.points.begin(), sink.points.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    EXPECT_TRUE(SamePoints(s.series1.points, prefix(all.series1, s.series1.points.size())));
+    EXPECT_TRUE(SamePoints(s.series2.points, prefix(all.series2, s.series2.points.size())));
+    EXPECT_TRUE(SamePoints(s.series3.points, prefix(all.series3, s.series3.points.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(StopAt, RunCancelTest, ::testing::Values(1, 512, 513, 3001, 3002, 6002));
+
+}  // namespace
+}  // namespace pidcore
