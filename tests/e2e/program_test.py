@@ -310,7 +310,7 @@ class TestProgram(unittest.TestCase):
         with open(os.path.join(ARGS.examples, "memo5.txt"), "rb") as f:
             memo5 = b"\r\n".join([b"2147483647"] + f.read().split(b"\r\n")[1:])
         workdir = self.workdir_with_examples(memo5)
-        self.start(workdir, limit_address_space=3000000000)
+        self.start(workdir, limit_address_space=1500000000)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
         self.click_ok(form)
         box = poll("the Out of memory box", self.error_boxes, timeout=240)[0]

@@ -9,48 +9,55 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstddef>
 #include <string>
 
 class TScaledSeriesMemoryTest final : public QObject {
     Q_OBJECT
 private slots:
-    // 200,000 steps: Series1 takes four chunks of 65,536 points; the chunks
-    // left over go to Series2 and Series3 in turn, Series2 first.
+    // 200,000 steps. The budget holds what Series1 takes and a few chunks
+    // more, which go to Series2 and Series3 in turn, Series2 first; a full
+    // chunk gives back what its coded points do not need, so a little room
+    // goes a long way.
     void series3StaysInStepWithSeries2_data() {
         QTest::addColumn<int>("chunksLeft");
-        QTest::addColumn<int>("count2");
-        QTest::addColumn<int>("count3");
-        QTest::newRow("none left") << 0 << 0 << 0;
-        QTest::newRow("one left") << 1 << 1 << 0;
-        QTest::newRow("two left") << 2 << 65536 << 65536;
-        QTest::newRow("three left") << 3 << 65537 << 65536;
-        QTest::newRow("five left") << 5 << 131073 << 131072;
-        QTest::newRow("enough") << 8 << 200000 << 200000;
+        QTest::addColumn<bool>("runsOut");
+        QTest::newRow("none left") << 0 << true;
+        QTest::newRow("one left") << 1 << true;
+        QTest::newRow("enough") << 100 << false;
     }
     void series3StaysInStepWithSeries2() {
         QFETCH(int, chunksLeft);
-        QFETCH(int, count2);
-        QFETCH(int, count3);
-        TChart chart(nullptr, (4 + std::size_t(chunksLeft)) * TPointStore::ChunkBytes());
-        TLineSeries* series1 = chart.AddSeries(Qt::red);
-        TLineSeries* series2 = chart.AddSeries(Qt::green);
-        TLineSeries* series3 = chart.AddSeries(Qt::blue);
+        QFETCH(bool, runsOut);
         const std::string memo5 = "199999" + ExampleBytes("memo5.txt").toStdString().substr(3);
+        const auto run = [&](TChart& chart, QString& error) {
+            TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green), chart.AddSeries(Qt::blue)};
+            try {
+                pidcore::RunCommand(pidcore::TTextLines(memo5),
+                                    pidcore::TTextLines(ExampleBytes("memo3.txt").toStdString()),
+                                    pidcore::TTextLines(ExampleBytes("memo1.txt").toStdString()), *series[0],
+                                    *series[1], *series[2], '.');
+            } catch (const EOutOfMemory& e) {
+                error = e.what();
+            }
+            return std::array{series[0], series[1], series[2]};
+        };
+        // What Series1 takes of the budget, from a run with room to spare.
+        TChart roomy(nullptr, std::size_t{1} << 32);
+        QString none;
+        const std::size_t series1Bytes = run(roomy, none)[0]->Points().Bytes();
+
+        TChart chart(nullptr, series1Bytes + std::size_t(chunksLeft) * TPointStore::ChunkBytes());
         QString error;
-        try {
-            pidcore::RunCommand(pidcore::TTextLines(memo5),
-                                pidcore::TTextLines(ExampleBytes("memo3.txt").toStdString()),
-                                pidcore::TTextLines(ExampleBytes("memo1.txt").toStdString()), *series1,
-                                *series2, *series3, '.');
-        } catch (const EOutOfMemory& e) {
-            error = e.what();
-        }
-        QCOMPARE(error, count3 < 200000 ? "Out of memory" : "");
+        const auto [series1, series2, series3] = run(chart, error);
+        QCOMPARE(error, runsOut ? "Out of memory" : "");
         QCOMPARE(series1->Count(), 200000u);
-        QCOMPARE(series2->Count(), std::size_t(count2));
-        QCOMPARE(series3->Count(), std::size_t(count3));
-        // What each keeps are its first points, in step order.
+        QCOMPARE(runsOut, series3->Count() < 200000u);
+        // Series3 as long as Series2, or one point behind when it was the one
+        // that ran out; each holds its first points, in step order.
+        QVERIFY2(series3->Count() == series2->Count() || series3->Count() + 1 == series2->Count(),
+                 qPrintable(QString("%1 and %2").arg(series2->Count()).arg(series3->Count())));
         for (const TLineSeries* series : {series2, series3})
             if (series->Count() > 0) QCOMPARE(series->X(series->Count() - 1), double(series->Count() - 1));
     }
