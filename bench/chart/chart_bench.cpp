@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_chart
 #include "chart_fixture.h"
+#include "median_reporter.h"
 
 #include <QApplication>
 
@@ -49,32 +50,6 @@ void Repaint(benchmark::State& state, std::size_t points, TView view) {
     }
 }
 
-// The console table, then the ratio of each view's large repaint to its small one.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                seconds_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* view : kViewNames) {
-            const std::string small = std::string("Repaint/") + view + "/1000";
-            const std::string large = std::string("Repaint/") + view + "/10000000";
-            if (seconds_.count(small) && seconds_.count(large))
-                std::cout << "repaint " << view << ": 10^7 points per series take "
-                          << seconds_[large].first / seconds_[small].first << " x the time of 10^3 ("
-                          << seconds_[large].second / seconds_[small].second << " x in processor time)\n";
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> seconds_;  // real, processor
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,8 +62,16 @@ int main(int argc, char** argv) {
                 [points, v](benchmark::State& state) { Repaint(state, points, TView(v)); })
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Each view's large repaint over its small one.
+    for (const char* view : kViewNames) {
+        const auto small = reporter.Seconds(std::string("Repaint/") + view + "/1000");
+        const auto large = reporter.Seconds(std::string("Repaint/") + view + "/10000000");
+        if (small && large)
+            std::cout << "repaint " << view << ": 10^7 points per series take " << large->first / small->first
+                      << " x the time of 10^3 (" << large->second / small->second << " x in processor time)\n";
+    }
     benchmark::Shutdown();
     return 0;
 }

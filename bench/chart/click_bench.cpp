@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_click
 #include "chart.h"
+#include "median_reporter.h"
 #include "random_walk.h"
 
 #include <pidcore/pidcore.h>
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <random>
 #include <span>
 #include <string>
@@ -126,27 +126,6 @@ void BM_BytesPerPoint(benchmark::State& state) {
     state.counters["bytes_per_point"] = double(peak) / double(points);
 }
 
-// The console table, then the click's time over the bare simulation's.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                seconds_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::string bare = "BM_RunCommand/10000000", click = "BM_Click/10000000";
-        if (seconds_.count(bare) && seconds_.count(click))
-            std::cout << "click of 10^7 steps: " << seconds_[click] / seconds_[bare]
-                      << " x BM_RunCommand/10000000\n";
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,8 +135,11 @@ int main(int argc, char** argv) {
     BENCHMARK(BM_Click)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto bare = reporter.Seconds("BM_RunCommand/10000000");
+    const auto click = reporter.Seconds("BM_Click/10000000");
+    if (bare && click) std::cout << "click of 10^7 steps: " << click->first / bare->first << " x BM_RunCommand/10000000\n";
     benchmark::Shutdown();
     return 0;
 }
