@@ -38,7 +38,7 @@ def status_kib(pid, key):
 def start_xvfb():
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                               "-dpi", "96", "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "-dpi", "96", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     display = b""

@@ -60,11 +60,13 @@ def screenshot(name, box=None):
 
 def start_xvfb(dpi):
     """An X server at dpi dots per inch on a display number of its choosing:
-    the server and ":N", or the server and None when it reported none."""
+    the server and ":N", or the server and None when it reported none.
+    Without -noreset the server resets when its last client leaves, and a
+    program that connects during the reset fails to start."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-         "-dpi", str(dpi), "-nolisten", "tcp"],
+         "-dpi", str(dpi), "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
