@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <new>
 
@@ -16,6 +17,10 @@ std::size_t PageBytes() {
 }
 
 std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
+
+// Pages are backed ahead of the stream this much at a time: one call instead
+// of a fault a page, which costs several times more (most under a hypervisor).
+constexpr std::size_t kPopulateBytes = 64 * 1024;
 
 }  // namespace
 
@@ -32,6 +37,8 @@ TCodedChunk* TCodedChunk::Map() {
     // Pages are touched only as points arrive; the summary is filled as they do.
     auto* chunk = new (memory) TCodedChunk;
     chunk->mappedBytes = MostBytes();
+    chunk->populatedBytes = 0;
+    chunk->PopulateTo(HeadBytes() + kPopulateBytes);
     chunk->streamWords = 0;
     chunk->codedBlocks = 0;
     chunk->explicitX = false;
@@ -42,6 +49,8 @@ void TCodedChunk::Unmap(TCodedChunk* chunk) noexcept { munmap(chunk, chunk->mapp
 
 std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
     const auto offset = static_cast<std::uint32_t>(streamWords);
+    const std::size_t end = HeadBytes() + (streamWords + blockcodec::kMaxWords) * sizeof(std::uint64_t);
+    if (end > populatedBytes) PopulateTo(end + kPopulateBytes);
     const unsigned width = blockcodec::Encode(values, Stream() + streamWords);
     streamWords += blockcodec::Words(width);
     return offset * 128 + width;
@@ -63,12 +72,22 @@ void TCodedChunk::MakeXExplicit(std::size_t first) {
     }
 }
 
+// Only a hint: pages not populated here are backed when first touched, and
+// memory the system cannot give now shows there as it would have anyway.
+void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
+    const std::size_t to = std::min(WholePages(bytes), mappedBytes);
+    if (to <= populatedBytes) return;
+    madvise(reinterpret_cast<char*>(this) + populatedBytes, to - populatedBytes, MADV_POPULATE_WRITE);
+    populatedBytes = to;
+}
+
 std::size_t TCodedChunk::Shrink() noexcept {
     const std::size_t keep = WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t));
     if (keep >= mappedBytes) return 0;
     munmap(reinterpret_cast<char*>(this) + keep, mappedBytes - keep);
     const std::size_t given = mappedBytes - keep;
     mappedBytes = keep;
+    populatedBytes = std::min(populatedBytes, keep);
     return given;
 }
 

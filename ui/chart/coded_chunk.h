@@ -28,6 +28,7 @@ struct TCodedChunk {
     std::uint32_t yCode[kBlocks];
     std::uint32_t xCode[kBlocks];
     std::size_t mappedBytes;
+    std::size_t populatedBytes;  // from the start, backed by pages already
     std::size_t streamWords;
     std::size_t codedBlocks;
     bool explicitX;
@@ -59,6 +60,7 @@ private:
     // The stream follows the fixed part, from a cache line of its own.
     static constexpr std::size_t HeadBytes();
     std::uint32_t Code(const std::uint64_t* values);
+    void PopulateTo(std::size_t bytes) noexcept;
 };
 
 constexpr std::size_t TCodedChunk::HeadBytes() { return (sizeof(TCodedChunk) + 63) / 64 * 64; }
