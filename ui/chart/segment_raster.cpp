@@ -55,6 +55,17 @@ TSegmentRaster::TSegmentRaster(QImage& image, TPixelClip clip, QRgb color)
 }
 
 void TSegmentRaster::Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    // A column's span from its lowest to its highest point: every pixel of it
+    // is on the line, so it needs none of the general path's arithmetic, which
+    // would dominate a repaint of a long series.
+    if (x0 == x1) {
+        if (x0 < clip_.left || x0 > clip_.right) return;
+        auto* pixel = reinterpret_cast<uchar*>(bits_) + x0 * sizeof(QRgb);
+        for (std::int64_t y = std::max(std::min(y0, y1), clip_.top), last = std::min(std::max(y0, y1), clip_.bottom);
+             y <= last; ++y)
+            *reinterpret_cast<QRgb*>(pixel + y * stride_) = color_;
+        return;
+    }
     DrawLine(x0, y0, x1, y1, true);
 }
 
