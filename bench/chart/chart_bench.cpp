@@ -1,6 +1,7 @@
-// A full repaint of the chart at the window's size, with 10^3 and with 10^7
+// A full repaint of the chart at the window's size, with 10^3, 10^7 and 10^8
 // points in each of the three series, in the automatic, a zoomed and a panned
-// view. Prints, after the table, how much longer the large repaint takes.
+// view. Prints, after the table, how much longer the large repaints take.
+// The charts of 10^8 points take about 3 GB while the benchmark runs.
 //
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_chart
 #include "chart_fixture.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kSizes[] = {1'000, 10'000'000, 100'000'000};
 
 enum class TView { Automatic, Zoomed, Panned };
 const char* const kViewNames[] = {"automatic", "zoomed", "panned"};
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int v = 0; v < 3; ++v)
-        for (std::size_t points : {std::size_t{1000}, std::size_t{10000000}})
+        for (std::size_t points : kSizes)
             benchmark::RegisterBenchmark(
                 (std::string("Repaint/") + kViewNames[v] + "/" + std::to_string(points)).c_str(),
                 [points, v](benchmark::State& state) { Repaint(state, points, TView(v)); })
@@ -64,13 +67,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Each view's large repaint over its small one.
+    // Each view's large repaints over its small one.
     for (const char* view : kViewNames) {
         const auto small = reporter.Seconds(std::string("Repaint/") + view + "/1000");
-        const auto large = reporter.Seconds(std::string("Repaint/") + view + "/10000000");
-        if (small && large)
-            std::cout << "repaint " << view << ": 10^7 points per series take " << large->first / small->first
-                      << " x the time of 10^3 (" << large->second / small->second << " x in processor time)\n";
+        for (std::size_t points : {kSizes[1], kSizes[2]}) {
+            const auto large = reporter.Seconds(std::string("Repaint/") + view + "/" + std::to_string(points));
+            if (small && large)
+                std::cout << "repaint " << view << ": " << points << " points per series take "
+                          << large->first / small->first << " x the time of 1000 (" << large->second / small->second
+                          << " x in processor time)\n";
+        }
     }
     benchmark::Shutdown();
     return 0;
