@@ -105,7 +105,7 @@ TEST(PointStore, MinMaxEqualsAPlainScanForEveryPattern) {
         store.Append(c.points);
         const std::size_t n = c.points.size();
         const std::pair<std::size_t, std::size_t> ranges[] = {
-            {0, n}, {3, 4}, {100, 300}, {127, 129}, {kChunk - 5, kChunk + 200}, {n - 50, n}, {n - 1, n},
+            {0, n}, {0, 2 * kChunk}, {3, 4}, {100, 300}, {127, 129}, {kChunk - 5, kChunk + 200}, {n - 50, n}, {n - 1, n},
         };
         for (const auto& [first, last] : ranges) {
             double lo = kInf, hi = -kInf;

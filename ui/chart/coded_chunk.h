@@ -19,8 +19,8 @@ struct TCodedChunk {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     // Lowest and highest Y of each block, side by side: one cache line
-    // serves both.
-    double whole[2];
+    // serves both. The whole chunk's are kept by the store, next to those of
+    // the other chunks.
     double level2[2 * kSize / kBlock2];
     double level1[2 * kSize / kBlock1];
     // Per coded block of Y and of X: the word offset in the stream times 128

@@ -47,6 +47,7 @@ void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
     std::size_t freed = 0;
     for (std::size_t c = chunk; c < chunks_.size(); ++c) freed += chunks_[c]->mappedBytes;
     chunks_.resize(chunk);
+    chunkExtremes_.resize(std::min(chunkExtremes_.size(), 2 * chunk));
     bytes_ -= freed;
     if (budget_) budget_->Release(freed);
     ForgetDecoded();
@@ -64,6 +65,7 @@ void TPointStore::ForgetDecoded() const noexcept {
 
 void TPointStore::AddChunk() {
     chunks_.reserve(chunks_.size() + 1);
+    chunkExtremes_.reserve(2 * (chunks_.size() + 1));  // Summarise then cannot fail
     const std::size_t bytes = ChunkBytes();
     if (budget_) budget_->Reserve(bytes);
     try {
@@ -142,7 +144,7 @@ void TPointStore::Insert(std::size_t index, double x, double y) {
 // Summarises the first-level block of a chunk that starts at offset, just
 // filled, and the larger blocks it completes. A range reads only whole
 // blocks of the summary, so blocks still filling need no entry.
-void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) const {
+void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) {
     TExtremes e;
     e.Take(stagedY_.data() + (offset & (kCoded - 1)), kBlock1);
     c.level1[2 * (offset / kBlock1)] = e.low;
@@ -156,8 +158,8 @@ void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) const {
     if (end != kChunkSize) return;
     e = {};
     e.TakePairs(c.level2, kChunkSize / kBlock2);
-    c.whole[0] = e.low;
-    c.whole[1] = e.high;
+    chunkExtremes_.push_back(e.low);
+    chunkExtremes_.push_back(e.high);
 }
 
 // A block found in its slot costs one comparison, and is decoded only as far
@@ -216,8 +218,9 @@ std::pair<double, double> TPointStore::MinMaxY(std::size_t first, std::size_t la
             e.TakePairs(c.level2 + 2 * (offset / kBlock2), n);
             i += n * kBlock2;
         } else {
-            e.TakePairs(c.whole, 1);
-            i += kChunkSize;
+            const std::size_t n = left / kChunkSize;
+            e.TakePairs(chunkExtremes_.data() + 2 * (i >> kChunkBits), n);
+            i += n * kChunkSize;
         }
     }
     if (e.low > e.high) {  // every value NaN

@@ -105,10 +105,13 @@ private:
     void CloseBlock(TCodedChunk& chunk);
     void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
-    void Summarise(TCodedChunk& chunk, std::size_t offset) const;
+    void Summarise(TCodedChunk& chunk, std::size_t offset);
 
     TMemoryBudget* budget_;
     std::vector<std::unique_ptr<TCodedChunk, TUnmap>> chunks_;
+    // Lowest and highest Y of each full chunk, in one array: a range over
+    // thousands of chunks reads them without touching the chunks themselves.
+    std::vector<double> chunkExtremes_;
     std::size_t count_ = 0;
     std::size_t bytes_ = 0;
     alignas(64) std::array<std::uint64_t, kCoded> stagedY_;
