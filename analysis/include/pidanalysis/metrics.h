@@ -1,0 +1,149 @@
+// Step-response figures of the two controllers against the setpoint: whole-run
+// error integrals and, for each setpoint level, overshoot, rise, settling and
+// final error; and their text forms (a table, JSON, a sweep's CSV row).
+//
+// Error e_i = setpoint_i - output_i; one step is one time unit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pidanalysis {
+
+// How one controller's output answered one setpoint level. The figures
+// relative to the change (overshoot, rise, settling) are empty when the change
+// is zero or not finite: there is no direction or band to measure against.
+struct TLevelResponse {
+    // How far the output went beyond the level in the direction of the change,
+    // in percent of |change|; 0 when never beyond.
+    std::optional<double> overshootPercent;
+    // Steps from the first output at or beyond 10 % of the change (from the
+    // level's start value) to the first at or beyond 90 %; empty when 90 % is
+    // not reached within the level.
+    std::optional<std::int64_t> riseSteps;
+    // Steps from the level's first step until the output stays within
+    // +-2 % of |change| around the level up to its last step; empty when the
+    // output is outside the band at the last step.
+    std::optional<std::int64_t> settlingSteps;
+    double finalError = 0;  // error at the level's last step
+};
+
+// A maximal run of at least two consecutive steps with the same setpoint.
+struct TLevelMetrics {
+    std::int64_t firstStep = 0;
+    std::int64_t length = 0;
+    double value = 0;
+    // value minus the setpoint of the step before. A level starting at step 0
+    // has no setpoint before it: its change is taken from the normal
+    // controller's output at step 0 (both outputs start at 0), so that the
+    // first level measures the response from where the loop starts.
+    double change = 0;
+    TLevelResponse normal, scaled;
+};
+
+struct TLargestError {
+    double absError = 0;
+    std::int64_t step = 0;  // the first step with this |error|
+};
+
+// One controller over the whole run. Sums are kept in extended precision and
+// rounded to double at the end; one that exceeds the double range reads as
+// infinity. A NaN error makes the sums NaN and is the largest error from the
+// first step it occurs.
+struct TControllerMetrics {
+    double iae = 0;   // sum of |e_i|
+    double ise = 0;   // sum of e_i^2
+    double itae = 0;  // sum of i * |e_i|
+    std::optional<TLargestError> largestError;  // empty for a run of no steps
+};
+
+struct TRunMetrics {
+    std::int64_t steps = 0;
+    std::vector<TLevelMetrics> levels;  // in step order, at most the accumulator's limit
+    std::int64_t levelsNotReported = 0;  // levels past that limit, only counted
+    TControllerMetrics normal, scaled;
+};
+
+// Online: fed one step at a time, in step order, so a run of 10^9 steps needs
+// no arrays. No allocation per step: the level list grows only when a level
+// ends.
+class TMetricsAccumulator {
+public:
+    static constexpr std::size_t kReportedLevels = 1000;
+
+    // reportedLevels bounds the level list so that a pathological schedule
+    // cannot blow up memory or output; levels past it are only counted.
+    explicit TMetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
+
+    // One step present in all three series.
+    void Add(double setpoint, double normal, double scaled);
+
+    // The metrics of the steps so far; may be called at any time.
+    TRunMetrics Result() const;
+
+private:
+    struct TErrorSums {
+        long double iae = 0, ise = 0, itae = 0;
+        long double largest = -1;  // below any |e|: step 0 always counts
+        std::int64_t largestStep = -1;
+    };
+    // One controller over the current run of equal setpoints.
+    struct TRunTrack {
+        long double peak = 0;  // largest output times the change's sign
+        std::int64_t reached10 = -1, reached90 = -1;
+        std::int64_t lastOutside = -1;  // last step outside the settling band
+        double lastOutput = 0;
+    };
+
+    static void AddError(TErrorSums& sums, std::int64_t step, long double error);
+    void Track(TRunTrack& track, std::int64_t step, double output) const;
+    void StartRun(double setpoint, double normal);
+    void KeepRun(std::vector<TLevelMetrics>& levels, std::int64_t& notReported) const;
+    TLevelResponse Response(const TRunTrack& track) const;
+
+    std::size_t reportedLevels_;
+    std::int64_t steps_ = 0;
+    TErrorSums normalSums_, scaledSums_;
+
+    // The current run of equal setpoints, a level once it has two steps.
+    double runValue_ = 0;
+    std::int64_t runFirst_ = 0;
+    long double runChange_ = 0;
+    long double runSign_ = 0;       // +1 or -1, the change's direction
+    long double runAt10_ = 0;       // start + 10 % of the change, times the sign
+    long double runAt90_ = 0;       // start + 90 % of the change, times the sign
+    long double runBand_ = 0;       // 2 % of |change|
+    bool runRelative_ = false;      // the change is finite and not zero
+    TRunTrack normalRun_, scaledRun_;
+
+    std::vector<TLevelMetrics> levels_;
+    std::int64_t levelsNotReported_ = 0;
+};
+
+// The metrics of three series given as their outputs per step, over the steps
+// present in all three (a stopped run leaves them of unequal length).
+TRunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
+                      std::span<const double> scaled);
+
+// Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
+// digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
+std::string MetricsTable(const TRunMetrics& metrics);
+
+// One JSON object on one line, ends with '\n'. Numbers in their shortest form
+// that reads back to the same double. JSON has no infinity or NaN: a
+// non-finite number is written as null, as is an undefined figure.
+std::string MetricsJson(const TRunMetrics& metrics);
+
+// One CSV row per value of a swept parameter line: the whole-run figures of
+// both controllers. Numbers as in MetricsJson, except that a non-finite one is
+// written "inf", "-inf" or "nan" (std::from_chars reads them back); an
+// undefined figure is an empty field. value is quoted when it needs to be.
+std::string SweepHeader();
+std::string SweepRow(std::string_view value, const TRunMetrics& metrics);
+
+}  // namespace pidanalysis
