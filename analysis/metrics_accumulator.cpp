@@ -75,7 +75,9 @@ TLevelResponse TMetricsAccumulator::Response(const TRunTrack& track) const {
     const long double beyond = track.peak - runSign_ * runValue_;
     // std::max would drop a NaN peak; keep it.
     const long double overshoot = std::isnan(beyond) ? beyond : std::max(beyond, 0.0L);
-    r.overshootPercent = static_cast<double>(overshoot / std::fabs(runChange_) * 100);
+    // Times 100 first: one rounding, so 0.5 beyond a change of 4 gives 12.5
+    // exactly.
+    r.overshootPercent = static_cast<double>(overshoot * 100 / std::fabs(runChange_));
     if (track.reached90 >= 0) r.riseSteps = track.reached90 - track.reached10;
     const std::int64_t last = steps_ - 1;
     if (track.lastOutside != last) r.settlingSteps = track.lastOutside + 1 - runFirst_;

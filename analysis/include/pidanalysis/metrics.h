@@ -17,7 +17,8 @@ namespace pidanalysis {
 
 // How one controller's output answered one setpoint level. The figures
 // relative to the change (overshoot, rise, settling) are empty when the change
-// is zero or not finite: there is no direction or band to measure against.
+// is zero, or not finite even in extended precision (an infinite or NaN
+// setpoint): there is no direction or band to measure against.
 struct TLevelResponse {
     // How far the output went beyond the level in the direction of the change,
     // in percent of |change|; 0 when never beyond.
@@ -31,6 +32,8 @@ struct TLevelResponse {
     // output is outside the band at the last step.
     std::optional<std::int64_t> settlingSteps;
     double finalError = 0;  // error at the level's last step
+
+    friend bool operator==(const TLevelResponse&, const TLevelResponse&) = default;
 };
 
 // A maximal run of at least two consecutive steps with the same setpoint.
@@ -44,11 +47,15 @@ struct TLevelMetrics {
     // first level measures the response from where the loop starts.
     double change = 0;
     TLevelResponse normal, scaled;
+
+    friend bool operator==(const TLevelMetrics&, const TLevelMetrics&) = default;
 };
 
 struct TLargestError {
     double absError = 0;
     std::int64_t step = 0;  // the first step with this |error|
+
+    friend bool operator==(const TLargestError&, const TLargestError&) = default;
 };
 
 // One controller over the whole run. Sums are kept in extended precision and
@@ -60,6 +67,8 @@ struct TControllerMetrics {
     double ise = 0;   // sum of e_i^2
     double itae = 0;  // sum of i * |e_i|
     std::optional<TLargestError> largestError;  // empty for a run of no steps
+
+    friend bool operator==(const TControllerMetrics&, const TControllerMetrics&) = default;
 };
 
 struct TRunMetrics {
@@ -67,6 +76,9 @@ struct TRunMetrics {
     std::vector<TLevelMetrics> levels;  // in step order, at most the accumulator's limit
     std::int64_t levelsNotReported = 0;  // levels past that limit, only counted
     TControllerMetrics normal, scaled;
+
+    // Plain comparison of the numbers: a NaN anywhere makes two results differ.
+    friend bool operator==(const TRunMetrics&, const TRunMetrics&) = default;
 };
 
 // Online: fed one step at a time, in step order, so a run of 10^9 steps needs
