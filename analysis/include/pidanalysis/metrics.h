@@ -5,6 +5,7 @@
 // Error e_i = setpoint_i - output_i; one step is one time unit.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -83,7 +84,7 @@ struct TRunMetrics {
 
 // Online: fed one step at a time, in step order, so a run of 10^9 steps needs
 // no arrays. No allocation per step: the level list grows only when a level
-// ends.
+// ends. The object holds a few KiB of pending steps; a local one is fine.
 class TMetricsAccumulator {
 public:
     static constexpr std::size_t kReportedLevels = 1000;
@@ -99,43 +100,82 @@ public:
     TRunMetrics Result() const;
 
 private:
+    // Steps are taken in a chunk at a time: the extended sums and the level
+    // tracking each stay in registers over a chunk instead of going through
+    // memory every step.
+    static constexpr std::size_t kChunkSteps = 256;
+
+    // One controller's errors.
     struct TErrorSums {
         long double iae = 0, ise = 0, itae = 0;
-        long double largest = -1;  // below any |e|: step 0 always counts
+        // Compared as the double |setpoint - output|, the form it is reported in.
+        double largest = -1;  // below any |e|: step 0 always counts
         std::int64_t largestStep = -1;
     };
     // One controller over the current run of equal setpoints.
     struct TRunTrack {
-        long double peak = 0;  // largest output times the change's sign
-        std::int64_t reached10 = -1, reached90 = -1;
-        std::int64_t lastOutside = -1;  // last step outside the settling band
-        double lastOutput = 0;
+        double peak;  // largest output times the change's sign
+        std::int64_t reached10, reached90;
+        std::int64_t lastOutside;  // last step outside the settling band
+        double lastOutput;
+    };
+    // The current run of equal setpoints, a level once it has two steps. The
+    // thresholds are worked out in extended precision and rounded outwards to
+    // doubles, so that comparing a double output with them gives the same
+    // answer as comparing with the extended value.
+    struct TRun {
+        double value;
+        std::int64_t first;
+        long double change;
+        bool relative;  // the change is finite and not zero
+        double sign;    // the change's direction, +1 or -1
+        double at10;    // (start + 10 % of the change) times the sign
+        double at90;    // (start + 90 % of the change) times the sign
+        double low, high;  // the settling band, +-2 % of |change| around the level
+        TRunTrack normal, scaled;
+    };
+    struct TLevelList {
+        std::vector<TLevelMetrics> levels;
+        std::int64_t notReported = 0;
+    };
+    struct TChunk {
+        std::int64_t first;  // step index of the first step
+        const double *setpoint, *normal, *scaled;
+        std::size_t count;
     };
 
-    static void AddError(TErrorSums& sums, std::int64_t step, long double error);
-    void Track(TRunTrack& track, std::int64_t step, double output) const;
-    void StartRun(double setpoint, double normal);
-    void KeepRun(std::vector<TLevelMetrics>& levels, std::int64_t& notReported) const;
-    TLevelResponse Response(const TRunTrack& track) const;
+    // Defined in error_sums.cpp.
+    static void SumErrors(TErrorSums& sums, std::int64_t first, const double* setpoint,
+                          const double* output, std::size_t count);
+    static TControllerMetrics WholeRun(const TErrorSums& sums);
+    // Defined in level_tracking.cpp.
+    static TRun NewRun(std::int64_t first, double value, long double start);
+    static void TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
+                            const TChunk& chunk);
+    static void CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
+                         std::size_t reportedLevels);
+
+    TChunk Pending() const;
+    void TakePending();
 
     std::size_t reportedLevels_;
     std::int64_t steps_ = 0;
+    std::size_t pending_ = 0;  // steps added but not yet taken in
+    std::array<double, kChunkSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
     TErrorSums normalSums_, scaledSums_;
-
-    // The current run of equal setpoints, a level once it has two steps.
-    double runValue_ = 0;
-    std::int64_t runFirst_ = 0;
-    long double runChange_ = 0;
-    long double runSign_ = 0;       // +1 or -1, the change's direction
-    long double runAt10_ = 0;       // start + 10 % of the change, times the sign
-    long double runAt90_ = 0;       // start + 90 % of the change, times the sign
-    long double runBand_ = 0;       // 2 % of |change|
-    bool runRelative_ = false;      // the change is finite and not zero
-    TRunTrack normalRun_, scaledRun_;
-
-    std::vector<TLevelMetrics> levels_;
-    std::int64_t levelsNotReported_ = 0;
+    TRun run_;
+    TLevelList levels_;
 };
+
+// Inline: called once per step of runs of up to 10^9 steps.
+inline void TMetricsAccumulator::Add(double setpoint, double normal, double scaled) {
+    pendingSetpoint_[pending_] = setpoint;
+    pendingNormal_[pending_] = normal;
+    pendingScaled_[pending_] = scaled;
+    ++steps_;
+    if (++pending_ == kChunkSteps) [[unlikely]]
+        TakePending();
+}
 
 // The metrics of three series given as their outputs per step, over the steps
 // present in all three (a stopped run leaves them of unequal length).
