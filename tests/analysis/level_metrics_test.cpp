@@ -139,5 +139,78 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
     }
 }
 
+// A thousand steps: setpoint 0 for 100 steps, a ramp of 0.25 i over steps
+// 100..399, then 200 over steps 400..999 (a change of 200 - 99.75). The normal
+// output jumps to 250 at step 600 and holds 200 from 601; the scaled output
+// stays 0. Long enough for levels and the ramp to cross any internal batching.
+struct TLongRun {
+    std::vector<double> setpoint, normal, scaled;
+
+    TLongRun() {
+        for (int i = 0; i < 1000; ++i) {
+            setpoint.push_back(i < 100 ? 0 : i < 400 ? 0.25 * i : 200);
+            normal.push_back(i < 600 ? 0 : i == 600 ? 250 : 200);
+            scaled.push_back(0);
+        }
+    }
+};
+
+TEST(LongRunTest, LevelsAndSumsSpanTheWholeRun) {
+    const TLongRun run;
+    const TRunMetrics m = Feed(run.setpoint, run.normal, run.scaled);
+    ASSERT_EQ(m.levels.size(), 2u);
+    EXPECT_EQ(m.levels[0], Level(0, 100, 0, 0, Answer(nullopt, nullopt, nullopt, 0)));
+    const TLevelMetrics& second = m.levels[1];
+    EXPECT_EQ(second.firstStep, 400);
+    EXPECT_EQ(second.length, 600);
+    EXPECT_EQ(second.change, 100.25);
+    ASSERT_TRUE(second.normal.overshootPercent);
+    EXPECT_DOUBLE_EQ(*second.normal.overshootPercent, 50 * 100 / 100.25);
+    // Past 10 % and 90 % at once at step 600; inside the band from 601.
+    EXPECT_EQ(second.normal.riseSteps, 0);
+    EXPECT_EQ(second.normal.settlingSteps, 201);
+    EXPECT_EQ(second.normal.finalError, 0);
+    EXPECT_EQ(second.scaled, Answer(0, nullopt, nullopt, 200));
+    // The ramp's errors 0.25 i (i = 100..399) sum to 18712.5, their squares
+    // to 0.0625 x 20925050, times i to 0.25 x 20925050; the largest error is
+    // the level's first, 200 at step 400.
+    EXPECT_EQ(m.normal, (TControllerMetrics{18712.5 + 200 * 200 + 50,
+                                            1307815.625 + 200 * 40000 + 2500,
+                                            5231262.5 + 200 * 99900 + 600 * 50,
+                                            TLargestError{200, 400}}));
+    EXPECT_EQ(m.scaled, (TControllerMetrics{18712.5 + 600 * 200, 1307815.625 + 600 * 40000,
+                                            5231262.5 + 200 * 419700, TLargestError{200, 400}}));
+}
+
+// The same level after 1..300 alternating single steps (no levels, the last
+// one 1): its figures are those of the level alone, wherever it starts.
+TEST(LongRunTest, LevelDoesNotDependOnWhereItStarts) {
+    const std::vector<double> response = {0, 2, 6, 5.5, 5, 5, 5, 5};
+    for (int start = 1; start <= 300; ++start) {
+        std::vector<double> setpoint, output;
+        for (int i = 0; i < start; ++i) {
+            setpoint.push_back((start - 1 - i) % 2 == 0 ? 1 : 2);
+            output.push_back(1);
+        }
+        setpoint.insert(setpoint.end(), response.size(), 5);
+        output.insert(output.end(), response.begin(), response.end());
+        const TRunMetrics m = Feed(setpoint, output, output);
+        ASSERT_EQ(m.levels.size(), 1u) << "level from step " << start;
+        EXPECT_EQ(m.levels[0], Level(start, 8, 5, 4, Answer(25, 1, 4, 0)))
+            << "level from step " << start;
+    }
+}
+
+// As above, over steps that cross any internal batching.
+TEST(LongRunTest, ResultAtAnyTimeIsThatOfThePrefix) {
+    const TLongRun run;
+    TMetricsAccumulator accumulator;
+    for (std::size_t k = 0; k < run.setpoint.size(); ++k) {
+        accumulator.Add(run.setpoint[k], run.normal[k], run.scaled[k]);
+        const std::vector<double> prefix(run.setpoint.begin(), run.setpoint.begin() + k + 1);
+        ASSERT_EQ(accumulator.Result(), Feed(prefix, run.normal, run.scaled)) << "after step " << k;
+    }
+}
+
 }  // namespace
 }  // namespace pidanalysis
