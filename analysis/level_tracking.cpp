@@ -47,8 +47,10 @@ TMetricsAccumulator::TRun TMetricsAccumulator::NewRun(std::int64_t first, double
 namespace {
 
 // One controller over steps first, first + 1, ... of the run, from output.
-// Selects rather than branches: the outcome of each test changes only once
-// or twice per level. The track is a local, so that it stays in registers.
+// Each test's outcome changes only once or twice per level, so the selects
+// cost little whether compiled to branches or moves. The track is a local, so
+// that it stays in registers. (Templates here only because the run's types are
+// private to the accumulator.)
 template <class TRun, class TTrack>
 void Track(const TRun& run, TTrack& runTrack, std::int64_t first, const double* output,
            std::size_t count) {
@@ -58,11 +60,11 @@ void Track(const TRun& run, TTrack& runTrack, std::int64_t first, const double* 
         const double y = output[k];
         const double toward = run.sign * y;
         // NaN sticks in the peak: no output compares greater than it.
-        track.peak = (toward > track.peak) | std::isnan(toward) ? toward : track.peak;
-        track.reached10 = (track.reached10 < 0) & (toward >= run.at10) ? step : track.reached10;
-        track.reached90 = (track.reached90 < 0) & (toward >= run.at90) ? step : track.reached90;
+        track.peak = ((toward > track.peak) | std::isnan(toward)) ? toward : track.peak;
+        track.reached10 = ((track.reached10 < 0) & (toward >= run.at10)) ? step : track.reached10;
+        track.reached90 = ((track.reached90 < 0) & (toward >= run.at90)) ? step : track.reached90;
         // A NaN output counts as outside.
-        track.lastOutside = (y >= run.low) & (y <= run.high) ? track.lastOutside : step;
+        track.lastOutside = ((y >= run.low) & (y <= run.high)) ? track.lastOutside : step;
     }
     if (count > 0) track.lastOutput = output[count - 1];
     runTrack = track;
