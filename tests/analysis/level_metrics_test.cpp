@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,12 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "metrics_printing.h"
+#include "metrics_testing.h"
 
 namespace pidanalysis {
 namespace {
 
 using std::nullopt;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 TLevelResponse Answer(std::optional<double> overshoot, std::optional<std::int64_t> rise,
                       std::optional<std::int64_t> settling, double finalError) {
@@ -92,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 0},
                    {0, 0.5, -0.25},
                    {Level(0, 3, 0, 0, Answer(nullopt, nullopt, nullopt, 0.25))}},
+        // NaN equals nothing, not even itself: every step is a run of one.
+        TLevelCase{"NaNSetpointHasNoLevels", {kNaN, kNaN, kNaN}, {0, 0, 0}, {}},
+        TLevelCase{"InfiniteSetpoint",
+                   {kInf, kInf},
+                   {0, 1},
+                   {Level(0, 2, kInf, kInf, Answer(nullopt, nullopt, nullopt, kInf))}},
         TLevelCase{"EmptyRun", {}, {}, {}}),
     [](const auto& info) { return info.param.name; });
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "metrics_printing.h"
+#include "metrics_testing.h"
 
 namespace pidanalysis {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "metrics_printing.h"
+#include "metrics_testing.h"
 
 namespace pidanalysis {
 namespace {

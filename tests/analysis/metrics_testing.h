@@ -1,5 +1,5 @@
-// Readable failure messages for the metrics' structs, and a run fed from
-// arrays.
+// For the metrics tests: readable failure messages for the result structs,
+// and a run fed from arrays.
 #pragma once
 
 #include <pidanalysis/metrics.h>
