@@ -1,0 +1,201 @@
+// Step-response figures of the two controllers against the setpoint: whole-run
+// error integrals and, for each setpoint level, overshoot, rise, settling and
+// final error; and their text forms (a table, JSON, a sweep's CSV row).
+//
+// Error e_i = setpoint_i - output_i; one step is one time unit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pidanalysis {
+
+// How one controller's output answered one setpoint level. The figures
+// relative to the change (overshoot, rise, settling) are empty when the change
+// is zero, or not finite even in extended precision (an infinite or NaN
+// setpoint): there is no direction or band to measure against.
+struct TLevelResponse {
+    // How far the output went beyond the level in the direction of the change,
+    // in percent of |change|; 0 when never beyond.
+    std::optional<double> overshootPercent;
+    // Steps from the first output at or beyond 10 % of the change (from the
+    // level's start value) to the first at or beyond 90 %; empty when 90 % is
+    // not reached within the level.
+    std::optional<std::int64_t> riseSteps;
+    // Steps from the level's first step until the output stays within
+    // +-2 % of |change| around the level up to its last step; empty when the
+    // output is outside the band at the last step.
+    std::optional<std::int64_t> settlingSteps;
+    double finalError = 0;  // error at the level's last step
+
+    friend bool operator==(const TLevelResponse&, const TLevelResponse&) = default;
+};
+
+// A maximal run of at least two consecutive steps with the same setpoint.
+struct TLevelMetrics {
+    std::int64_t firstStep = 0;
+    std::int64_t length = 0;
+    double value = 0;
+    // value minus the setpoint of the step before. A level starting at step 0
+    // has no setpoint before it: its change is taken from the normal
+    // controller's output at step 0 (both outputs start at 0), so that the
+    // first level measures the response from where the loop starts.
+    double change = 0;
+    TLevelResponse normal, scaled;
+
+    friend bool operator==(const TLevelMetrics&, const TLevelMetrics&) = default;
+};
+
+struct TLargestError {
+    double absError = 0;
+    std::int64_t step = 0;  // the first step with this |error|
+
+    friend bool operator==(const TLargestError&, const TLargestError&) = default;
+};
+
+// One controller over the whole run. Sums are kept in extended precision and
+// rounded to double at the end; one that exceeds the double range reads as
+// infinity. A NaN error makes the sums NaN and is the largest error from the
+// first step it occurs.
+struct TControllerMetrics {
+    double iae = 0;   // sum of |e_i|
+    double ise = 0;   // sum of e_i^2
+    double itae = 0;  // sum of i * |e_i|
+    std::optional<TLargestError> largestError;  // empty for a run of no steps
+
+    friend bool operator==(const TControllerMetrics&, const TControllerMetrics&) = default;
+};
+
+struct TRunMetrics {
+    std::int64_t steps = 0;
+    std::vector<TLevelMetrics> levels;  // in step order, at most the accumulator's limit
+    std::int64_t levelsNotReported = 0;  // levels past that limit, only counted
+    TControllerMetrics normal, scaled;
+
+    // Plain comparison of the numbers: a NaN anywhere makes two results differ.
+    friend bool operator==(const TRunMetrics&, const TRunMetrics&) = default;
+};
+
+// Online: fed one step at a time, in step order, so a run of 10^9 steps needs
+// no arrays. No allocation per step: the level list grows only when a level
+// ends. The object holds a few KiB of pending steps; a local one is fine.
+class TMetricsAccumulator {
+public:
+    static constexpr std::size_t kReportedLevels = 1000;
+
+    // reportedLevels bounds the level list so that a pathological schedule
+    // cannot blow up memory or output; levels past it are only counted.
+    explicit TMetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
+
+    // One step present in all three series.
+    void Add(double setpoint, double normal, double scaled);
+
+    // The metrics of the steps so far; may be called at any time.
+    TRunMetrics Result() const;
+
+private:
+    // Steps are taken in a chunk at a time: the extended sums and the level
+    // tracking each stay in registers over a chunk instead of going through
+    // memory every step.
+    static constexpr std::size_t kChunkSteps = 256;
+
+    // One controller's errors.
+    struct TErrorSums {
+        long double iae = 0, ise = 0, itae = 0;
+        // Compared as the double |setpoint - output|, the form it is reported in.
+        double largest = -1;  // below any |e|: step 0 always counts
+        std::int64_t largestStep = -1;
+    };
+    // One controller over the current run of equal setpoints.
+    struct TRunTrack {
+        double peak;  // largest output times the change's sign
+        std::int64_t reached10, reached90;
+        std::int64_t lastOutside;  // last step outside the settling band
+        double lastOutput;
+    };
+    // The current run of equal setpoints, a level once it has two steps. The
+    // thresholds are worked out in extended precision and rounded outwards to
+    // doubles, so that comparing a double output with them gives the same
+    // answer as comparing with the extended value.
+    struct TRun {
+        double value;
+        std::int64_t first;
+        long double change;
+        bool relative;  // the change is finite and not zero
+        double sign;    // the change's direction, +1 or -1
+        double at10;    // (start + 10 % of the change) times the sign
+        double at90;    // (start + 90 % of the change) times the sign
+        double low, high;  // the settling band, +-2 % of |change| around the level
+        TRunTrack normal, scaled;
+    };
+    struct TLevelList {
+        std::vector<TLevelMetrics> levels;
+        std::int64_t notReported = 0;
+    };
+    struct TChunk {
+        std::int64_t first;  // step index of the first step
+        const double *setpoint, *normal, *scaled;
+        std::size_t count;
+    };
+
+    // Defined in error_sums.cpp.
+    static void SumErrors(TErrorSums& sums, std::int64_t first, const double* setpoint,
+                          const double* output, std::size_t count);
+    static TControllerMetrics WholeRun(const TErrorSums& sums);
+    // Defined in level_tracking.cpp.
+    static TRun NewRun(std::int64_t first, double value, long double start);
+    static void TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
+                            const TChunk& chunk);
+    static void CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
+                         std::size_t reportedLevels);
+
+    TChunk Pending() const;
+    void TakePending();
+
+    std::size_t reportedLevels_;
+    std::int64_t steps_ = 0;
+    std::size_t pending_ = 0;  // steps added but not yet taken in
+    std::array<double, kChunkSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
+    TErrorSums normalSums_, scaledSums_;
+    TRun run_;
+    TLevelList levels_;
+};
+
+// Inline: called once per step of runs of up to 10^9 steps.
+inline void TMetricsAccumulator::Add(double setpoint, double normal, double scaled) {
+    pendingSetpoint_[pending_] = setpoint;
+    pendingNormal_[pending_] = normal;
+    pendingScaled_[pending_] = scaled;
+    ++steps_;
+    if (++pending_ == kChunkSteps) [[unlikely]]
+        TakePending();
+}
+
+// The metrics of three series given as their outputs per step, over the steps
+// present in all three (a stopped run leaves them of unequal length).
+TRunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
+                      std::span<const double> scaled);
+
+// Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
+// digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
+std::string MetricsTable(const TRunMetrics& metrics);
+
+// One JSON object on one line, ends with '\n'. Numbers in their shortest form
+// that reads back to the same double. JSON has no infinity or NaN: a
+// non-finite number is written as null, as is an undefined figure.
+std::string MetricsJson(const TRunMetrics& metrics);
+
+// One CSV row per value of a swept parameter line: the whole-run figures of
+// both controllers. Numbers as in MetricsJson, except that a non-finite one is
+// written "inf", "-inf" or "nan" (std::from_chars reads them back); an
+// undefined figure is an empty field. value is quoted when it needs to be.
+std::string SweepHeader();
+std::string SweepRow(std::string_view value, const TRunMetrics& metrics);
+
+}  // namespace pidanalysis

@@ -1,0 +1,133 @@
+// Setpoint levels and each controller's response to them.
+#include <pidanalysis/metrics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pidanalysis {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The least double at or above x: a double y is >= x exactly when it is >=
+// the result.
+double AtOrAbove(long double x) {
+    const auto d = static_cast<double>(x);
+    return d < x ? std::nextafter(d, kInfinity) : d;
+}
+
+// The greatest double at or below x.
+double AtOrBelow(long double x) {
+    const auto d = static_cast<double>(x);
+    return d > x ? std::nextafter(d, -kInfinity) : d;
+}
+
+}  // namespace
+
+TMetricsAccumulator::TRun TMetricsAccumulator::NewRun(std::int64_t first, double value,
+                                                      long double start) {
+    const long double change = static_cast<long double>(value) - start;
+    const long double sign = change < 0 ? -1 : 1;
+    const long double band = 0.02L * std::fabs(change);
+    const TRunTrack fresh{-kInfinity, -1, -1, first - 1, 0};
+    return {value,
+            first,
+            change,
+            std::isfinite(change) && change != 0,
+            static_cast<double>(sign),
+            AtOrAbove(sign * (start + 0.1L * change)),
+            AtOrAbove(sign * (start + 0.9L * change)),
+            AtOrAbove(value - band),
+            AtOrBelow(value + band),
+            fresh,
+            fresh};
+}
+
+namespace {
+
+// One controller over steps first, first + 1, ... of the run, from output.
+// Selects rather than branches: the outcome of each test changes only once
+// or twice per level. The track is a local, so that it stays in registers.
+template <class TRun, class TTrack>
+void Track(const TRun& run, TTrack& runTrack, std::int64_t first, const double* output,
+           std::size_t count) {
+    TTrack track = runTrack;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t step = first + static_cast<std::int64_t>(k);
+        const double y = output[k];
+        const double toward = run.sign * y;
+        // NaN sticks in the peak: no output compares greater than it.
+        track.peak = (toward > track.peak) | std::isnan(toward) ? toward : track.peak;
+        track.reached10 = (track.reached10 < 0) & (toward >= run.at10) ? step : track.reached10;
+        track.reached90 = (track.reached90 < 0) & (toward >= run.at90) ? step : track.reached90;
+        // A NaN output counts as outside.
+        track.lastOutside = (y >= run.low) & (y <= run.high) ? track.lastOutside : step;
+    }
+    if (count > 0) track.lastOutput = output[count - 1];
+    runTrack = track;
+}
+
+// How a controller answered the run that ends before step end.
+template <class TRun, class TTrack>
+TLevelResponse Response(const TRun& run, const TTrack& track, std::int64_t end) {
+    TLevelResponse r;
+    r.finalError = static_cast<double>(static_cast<long double>(run.value) - track.lastOutput);
+    if (!run.relative) return r;
+    const long double beyond = static_cast<long double>(track.peak) - run.sign * run.value;
+    // std::max would drop a NaN peak; keep it.
+    const long double overshoot = std::isnan(beyond) ? beyond : std::max(beyond, 0.0L);
+    // Times 100 first: one rounding, so 0.5 beyond a change of 4 gives 12.5
+    // exactly.
+    r.overshootPercent = static_cast<double>(overshoot * 100 / std::fabs(run.change));
+    if (track.reached90 >= 0) r.riseSteps = track.reached90 - track.reached10;
+    if (track.lastOutside != end - 1) r.settlingSteps = track.lastOutside + 1 - run.first;
+    return r;
+}
+
+}  // namespace
+
+// Keeps the run that ends before step end when it is a level.
+void TMetricsAccumulator::CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
+                                   std::size_t reportedLevels) {
+    if (end - run.first < 2) return;
+    if (list.levels.size() >= reportedLevels) {
+        ++list.notReported;
+        return;
+    }
+    list.levels.push_back({run.first, end - run.first, run.value, static_cast<double>(run.change),
+                           Response(run, run.normal, end), Response(run, run.scaled, end)});
+}
+
+void TMetricsAccumulator::TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
+                                      const TChunk& chunk) {
+    const double* const end = chunk.setpoint + chunk.count;
+    // A stretch of equal setpoints at a time.
+    for (const double* from = chunk.setpoint; from != end;) {
+        const std::size_t k = static_cast<std::size_t>(from - chunk.setpoint);
+        const std::int64_t step = chunk.first + static_cast<std::int64_t>(k);
+        const double setpoint = *from;
+        const double* const to =
+            std::find_if(from + 1, end, [&](double next) { return next != setpoint; });
+        if (setpoint != run.value) {
+            CloseRun(run, step, list, reportedLevels);
+            if (to - from == 1 && to != end) {
+                // One step and the next differs (a ramp): no level, only the
+                // start of the next run. Its thresholds and tracks go unused.
+                run.value = setpoint;
+                run.first = step;
+                from = to;
+                continue;
+            }
+            // The first run has no setpoint before it: it starts from the
+            // normal controller's output (both start at 0).
+            run = NewRun(step, setpoint, step == 0 ? chunk.normal[k] : run.value);
+        }
+        const auto count = static_cast<std::size_t>(to - from);
+        Track(run, run.normal, step, chunk.normal + k, count);
+        Track(run, run.scaled, step, chunk.scaled + k, count);
+        from = to;
+    }
+}
+
+}  // namespace pidanalysis

@@ -1,0 +1,43 @@
+#include <pidanalysis/metrics.h>
+
+#include <string>
+#include <string_view>
+
+#include "number_text.h"
+
+namespace pidanalysis {
+namespace {
+
+// RFC 4180: a field with a comma, quote or line break is quoted, its quotes
+// doubled.
+std::string Field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string Controller(const TControllerMetrics& c) {
+    const auto& largest = c.largestError;
+    return ExactText(c.iae) + ',' + ExactText(c.ise) + ',' + ExactText(c.itae) + ',' +
+           (largest ? ExactText(largest->absError) : "") + ',' +
+           (largest ? std::to_string(largest->step) : "");
+}
+
+}  // namespace
+
+std::string SweepHeader() {
+    return "value,steps,"
+           "normal_iae,normal_ise,normal_itae,normal_max_abs_error,normal_max_error_step,"
+           "scaled_iae,scaled_ise,scaled_itae,scaled_max_abs_error,scaled_max_error_step\n";
+}
+
+std::string SweepRow(std::string_view value, const TRunMetrics& metrics) {
+    return Field(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) +
+           ',' + Controller(metrics.scaled) + '\n';
+}
+
+}  // namespace pidanalysis

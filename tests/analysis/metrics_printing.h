@@ -1,0 +1,60 @@
+// Readable failure messages for the metrics' structs, and a run fed from
+// arrays.
+#pragma once
+
+#include <pidanalysis/metrics.h>
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace pidanalysis {
+
+template <class T>
+void PrintOptional(const std::optional<T>& value, std::ostream* os) {
+    if (value)
+        *os << *value;
+    else
+        *os << "-";
+}
+
+inline void PrintTo(const TLevelResponse& r, std::ostream* os) {
+    *os << "{overshoot ";
+    PrintOptional(r.overshootPercent, os);
+    *os << "%, rise ";
+    PrintOptional(r.riseSteps, os);
+    *os << ", settling ";
+    PrintOptional(r.settlingSteps, os);
+    *os << ", final error " << r.finalError << "}";
+}
+
+inline void PrintTo(const TLevelMetrics& l, std::ostream* os) {
+    *os << "{from " << l.firstStep << ", " << l.length << " steps, value " << l.value
+        << ", change " << l.change << ", normal ";
+    PrintTo(l.normal, os);
+    *os << ", scaled ";
+    PrintTo(l.scaled, os);
+    *os << "}";
+}
+
+inline void PrintTo(const TControllerMetrics& c, std::ostream* os) {
+    *os << "{IAE " << c.iae << ", ISE " << c.ise << ", ITAE " << c.itae << ", largest ";
+    if (c.largestError)
+        *os << c.largestError->absError << " at " << c.largestError->step;
+    else
+        *os << "-";
+    *os << "}";
+}
+
+// Steps fed in order, as many as the shortest of the three has.
+inline TRunMetrics Feed(const std::vector<double>& setpoint, const std::vector<double>& normal,
+                        const std::vector<double>& scaled,
+                        std::size_t reportedLevels = TMetricsAccumulator::kReportedLevels) {
+    TMetricsAccumulator accumulator(reportedLevels);
+    for (std::size_t i = 0; i < setpoint.size() && i < normal.size() && i < scaled.size(); ++i)
+        accumulator.Add(setpoint[i], normal[i], scaled[i]);
+    return accumulator.Result();
+}
+
+}  // namespace pidanalysis
