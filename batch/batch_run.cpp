@@ -4,12 +4,17 @@
 #include "chart_export.h"
 #include "output_files.h"
 #include "series_colours.h"
+#include "common_steps.h"
 #include "standard_streams.h"
+#include "sweep.h"
 #include "value_column.h"
+
+#include <pidanalysis/metrics.h>
 
 #include <QGuiApplication>
 
 #include <optional>
+#include <thread>
 
 namespace pidbatch {
 namespace {
@@ -46,6 +51,13 @@ bool WriteOutputs(const TBatchOptions& options, const TSeriesValues& normal, con
     bool written = true;
     if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
+    if (options.metrics != TMetricsFormat::None) {
+        pidanalysis::TMetricsAccumulator metrics;
+        ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        const pidanalysis::TRunMetrics result = metrics.Result();
+        PrintOut(options.metrics == TMetricsFormat::Json ? pidanalysis::MetricsJson(result)
+                                                         : pidanalysis::MetricsTable(result));
+    }
     return written;
 }
 
@@ -87,6 +99,11 @@ int RunBatch(const TBatchOptions& options) {
         PrintError(std::current_exception());
     }
     ApplySettings(texts, options.settings);
+    if (options.sweep) {
+        const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
+                                        std::thread::hardware_concurrency(), PrintOut);
+        return completed ? kExitCompleted : kExitStopped;
+    }
     return RunOnce(options, texts);
 }
 

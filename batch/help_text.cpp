@@ -60,12 +60,14 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             TO (computed exactly in decimal; at most 1000000
                             values), written into that line with the decimal
                             separator in use (a whole number as an integer),
-                            and print one row of metrics per value, in value
-                            order. FROM, TO and STEP take a full stop or the
-                            separator in use. The runs share all processor
-                            cores, one run per core at a time; a run keeps 8
-                            bytes per step, not the series. A run that stops
-                            with an error gives a row with its message. Takes
+                            and print a CSV table of whole-run metrics, one
+                            row per value, in value order. FROM, TO and STEP
+                            take a full stop or the separator in use. The runs
+                            share all processor cores, one run per core at a
+                            time; a run keeps 8 bytes per step, not the series.
+                            The last column, "error", is empty for a run that
+                            completed; for one that stopped it holds the error
+                            message, and its metrics fields are empty. Takes
                             neither --csv, --image, --metrics nor --json; a
                             --set of the same line is overridden.
   --help                    print this text and exit

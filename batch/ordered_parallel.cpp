@@ -12,7 +12,7 @@
 namespace pidbatch {
 
 void RunInOrder(std::size_t count, unsigned threads, const TJob& job,
-                const std::function<void(std::string_view)>& emit) {
+                const std::function<void(std::string_view)>& deliver) {
     if (count == 0) return;
     const unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, count));
     std::atomic<std::size_t> next{0};
@@ -50,7 +50,7 @@ void RunInOrder(std::size_t count, unsigned threads, const TJob& job,
                 text = std::move(found->second);
                 done.erase(found);
             }
-            emit(text);
+            deliver(text);
         }
     } catch (...) {
         next = count;

@@ -4,6 +4,7 @@ comes on standard output and standard error, the files it writes, and the
 parameter files it must leave untouched. Each test runs in a temporary
 directory of its own, seeded with the example parameter files."""
 import argparse
+import csv
 import json
 import os
 import shutil
@@ -141,6 +142,39 @@ class TestBatch(unittest.TestCase):
             bmp = f.read()
         self.assertEqual(bmp[:2], b"BM")
         self.assertEqual(struct.unpack("<ii", bmp[18:26]), (760, 558))
+
+    def test_metrics_as_a_table_and_as_json(self):
+        out = self.run_program("--batch", "--metrics")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("IAE", out.stdout.decode())
+        out = self.run_program("--batch", "--json", "--csv", "run.csv")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(json.loads(out.stdout)["steps"], 401)
+        # Stopped in the scaled run at its first step: the steps all three
+        # series reached, then the error.
+        out = self.run_program("--batch", "--json", "--set", "memo1:3=1e4932")
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(json.loads(out.stdout)["steps"], 1)
+        self.assertEqual(out.stderr.decode().splitlines()[-1], "Floating point overflow.")
+
+    def test_sweep_rows_in_value_order_with_error_rows(self):
+        out = self.run_program("--batch", "--sweep", "memo3:3=0:0.2:0.05")
+        self.assertEqual(out.returncode, 1)
+        lines = out.stdout.decode().splitlines()
+        self.assertTrue(lines[0].startswith("value,steps,"))
+        self.assertTrue(lines[0].endswith(",error"))
+        self.assertEqual([line.split(",")[0] for line in lines[1:]], ["0", "0.05", "0.1", "0.15", "0.2"])
+        self.assertTrue(lines[1].endswith(",Floating point division by zero."))
+        self.assertTrue(all(line.split(",")[1] == "401" and line.endswith(",") for line in lines[2:]))
+        # The value as the line reads it with the separator in use.
+        out = self.run_program("--batch", "--decimal-separator", ",", "--set", "memo5:4=0,1",
+                               "--set", "memo1:0=0,1", "--set", "memo1:1=0,1", "--set", "memo1:2=0,01",
+                               "--set", "memo3:1=0,5", "--set", "memo3:2=0,05", "--set", "memo3:3=0,1",
+                               "--sweep", "memo3:0=1,5:2:0.5")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        rows = list(csv.reader(out.stdout.decode().splitlines()))
+        self.assertEqual([row[0] for row in rows[1:]], ["1,5", "2"])
+        self.assertEqual(len(rows[1]), len(rows[0]))
 
     def test_failed_output_gives_status_one(self):
         os.mkdir(self.path("taken"))
