@@ -2,9 +2,10 @@
 
 #include "box_texts.h"
 #include "chart_export.h"
+#include "common_steps.h"
+#include "discarding_sink.h"
 #include "output_files.h"
 #include "series_colours.h"
-#include "common_steps.h"
 #include "standard_streams.h"
 #include "sweep.h"
 #include "value_column.h"
@@ -13,7 +14,6 @@
 
 #include <QGuiApplication>
 
-#include <optional>
 #include <thread>
 
 namespace pidbatch {
@@ -45,6 +45,10 @@ bool Attempt(Action&& action) {
     }
 }
 
+void PrintMetrics(TMetricsFormat format, const pidanalysis::TRunMetrics& metrics) {
+    PrintOut(format == TMetricsFormat::Json ? pidanalysis::MetricsJson(metrics) : pidanalysis::MetricsTable(metrics));
+}
+
 // Writes what the run left in the three series; false when an output failed.
 bool WriteOutputs(const TBatchOptions& options, const TSeriesValues& normal, const TSeriesValues& scaled,
                   const TSeriesValues& setpoint, const std::vector<const TLineSeries*>& chart) {
@@ -54,31 +58,46 @@ bool WriteOutputs(const TBatchOptions& options, const TSeriesValues& normal, con
     if (options.metrics != TMetricsFormat::None) {
         pidanalysis::TMetricsAccumulator metrics;
         ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
-        const pidanalysis::TRunMetrics result = metrics.Result();
-        PrintOut(options.metrics == TMetricsFormat::Json ? pidanalysis::MetricsJson(result)
-                                                         : pidanalysis::MetricsTable(result));
+        PrintMetrics(options.metrics, metrics.Result());
     }
     return written;
 }
 
-int RunOnce(const TBatchOptions& options, const TBoxTexts& texts) {
-    // The same share of the machine's memory as the window's chart takes.
-    TMemoryBudget budget(TMemoryBudget::SystemBudget());
-    std::exception_ptr error;
-    bool written;
+// The series kept as the image, the table or only the metrics need them;
+// false when an output failed.
+bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, TMemoryBudget& budget,
+                 std::exception_ptr& error) {
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const TOffscreenApplication app;
         TLineSeries series1(kNormalOutputColour, &budget), series2(kScaledOutputColour, &budget),
             series3(kSetpointColour, &budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        written = WriteOutputs(options, TLineSeriesValues(series1), TLineSeriesValues(series2),
-                               TLineSeriesValues(series3), {&series1, &series2, &series3});
-    } else {
+        return WriteOutputs(options, TLineSeriesValues(series1), TLineSeriesValues(series2),
+                            TLineSeriesValues(series3), {&series1, &series2, &series3});
+    }
+    if (options.csvFile) {
         TValueColumn series1(budget), series2(budget), series3(budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        written = WriteOutputs(options, series1, series2, series3, {});
+        return WriteOutputs(options, series1, series2, series3, {});
     }
+    if (options.metrics != TMetricsFormat::None) {
+        pidanalysis::TMetricsAccumulator metrics;
+        TStreamedSteps steps(budget, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
+        PrintMetrics(options.metrics, metrics.Result());
+        return true;
+    }
+    TDiscardingSink series1, series2, series3;
+    error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+    return true;
+}
+
+int RunOnce(const TBatchOptions& options, const TBoxTexts& texts) {
+    // The same share of the machine's memory as the window's chart takes.
+    TMemoryBudget budget(TMemoryBudget::SystemBudget());
+    std::exception_ptr error;
+    const bool written = RunAndWrite(options, texts, budget, error);
     // After the rows the run handed over.
     if (error) PrintError(error);
     return !error && written ? kExitCompleted : kExitStopped;

@@ -1,6 +1,10 @@
 #include "value_column.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace pidbatch {
 
@@ -12,11 +16,16 @@ void TValueColumn::Clear() {
     count_ = 0;
 }
 
+void TValueColumn::TFree::operator()(double* chunk) const noexcept { std::free(chunk); }
+
 void TValueColumn::AddChunk() {
     budget_->Reserve(kChunkBytes);
     try {
         chunks_.reserve(chunks_.size() + 1);
-        chunks_.push_back(std::make_unique_for_overwrite<double[]>(kChunkSize));
+        auto* chunk = static_cast<double*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
+        if (chunk == nullptr) throw std::bad_alloc();
+        ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // a hint; small pages do as well
+        chunks_.emplace_back(chunk);
     } catch (...) {
         budget_->Release(kChunkBytes);
         throw;

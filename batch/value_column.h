@@ -33,14 +33,19 @@ public:
     double Y(std::size_t step) const override { return chunks_[step >> kChunkBits][step & (kChunkSize - 1)]; }
 
 private:
-    static constexpr std::size_t kChunkBits = 16;
+    // 2 MiB: one huge page where the system gives them, so that filling a
+    // long run's columns is not spent in page faults.
+    static constexpr std::size_t kChunkBits = 18;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
     static constexpr std::size_t kChunkBytes = kChunkSize * sizeof(double);
 
     void AddChunk();
 
     TMemoryBudget* budget_;
-    std::vector<std::unique_ptr<double[]>> chunks_;
+    struct TFree {
+        void operator()(double* chunk) const noexcept;
+    };
+    std::vector<std::unique_ptr<double[], TFree>> chunks_;
     std::size_t count_ = 0;
 };
 

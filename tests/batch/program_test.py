@@ -147,9 +147,12 @@ class TestBatch(unittest.TestCase):
         out = self.run_program("--batch", "--metrics")
         self.assertEqual(out.returncode, 0, out.stderr)
         self.assertIn("IAE", out.stdout.decode())
-        out = self.run_program("--batch", "--json", "--csv", "run.csv")
+        out = self.run_program("--batch", "--json")
         self.assertEqual(out.returncode, 0, out.stderr)
         self.assertEqual(json.loads(out.stdout)["steps"], 401)
+        # The same from the series kept for a table as from a run that keeps none.
+        kept = self.run_program("--batch", "--json", "--csv", "run.csv")
+        self.assertEqual(kept.stdout, out.stdout)
         # Stopped in the scaled run at its first step: the steps all three
         # series reached, then the error.
         out = self.run_program("--batch", "--json", "--set", "memo1:3=1e4932")
