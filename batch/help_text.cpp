@@ -74,7 +74,8 @@ Options (each value may also follow an "=", as in --csv=out.csv):
 
 Every output file is replaced atomically, as the window writes its files: a
 new file is written beside it and renamed over it, so a failure leaves the old
-file whole. A device such as /dev/null is written through.
+file whole. A device such as /dev/null is written through; a named pipe must
+take the whole output at once, so for a pipe use --csv - instead.
 
 Exit status:
   0  the run completed and every output was written

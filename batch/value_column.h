@@ -32,12 +32,14 @@ public:
     std::size_t Count() const override { return count_; }
     double Y(std::size_t step) const override { return chunks_[step >> kChunkBits][step & (kChunkSize - 1)]; }
 
-private:
-    // 2 MiB: one huge page where the system gives them, so that filling a
-    // long run's columns is not spent in page faults.
+    // Values are kept, and taken from the budget, in chunks of 2 MiB: one
+    // huge page where the system gives them, so that filling a long run's
+    // columns is not spent in page faults.
     static constexpr std::size_t kChunkBits = 18;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
     static constexpr std::size_t kChunkBytes = kChunkSize * sizeof(double);
+
+private:
 
     void AddChunk();
 

@@ -203,13 +203,14 @@ TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
 // A column whose budget runs out keeps what fitted and stops the run the way
 // the chart's series do: with "Out of memory".
 TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
-    const TBoxTexts texts{kMemo1, kMemo3, "199999" + kMemo5.substr(3)};
-    TMemoryBudget budget(3 * (std::size_t{1} << 16) * sizeof(double));  // three chunks of 65536 values
+    const TBoxTexts texts{kMemo1, kMemo3, "999999" + kMemo5.substr(3)};
+    TMemoryBudget budget(3 * TValueColumn::kChunkBytes);
     TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    ASSERT_GT(1'000'000u, 3 * TValueColumn::kChunkSize);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
     ASSERT_TRUE(error);
     EXPECT_EQ(ErrorBoxText(error), "Out of memory.");
-    EXPECT_EQ(normal.Count(), 3u * 65536);
+    EXPECT_EQ(normal.Count(), 3 * TValueColumn::kChunkSize);
     EXPECT_EQ(scaled.Count(), 0u);
 }
 
