@@ -147,10 +147,13 @@ const char* BoxName(TBox box) {
     return "";
 }
 
+bool AsksForCommandLine(std::span<const std::string> args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg == "--batch" || arg == "--help"; });
+}
+
 TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
     TCommandLine command;
-    const auto given = [&](std::string_view name) { return std::find(args.begin(), args.end(), name) != args.end(); };
-    if (!given("--batch") && !given("--help")) return command;
+    if (!AsksForCommandLine(args)) return command;
 
     TBatchOptions& options = command.batch;
     std::optional<char32_t> separator;

@@ -17,6 +17,8 @@ namespace pidbatch {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The window's start is left exactly as it is: not even the locale is read.
+    if (!AsksForCommandLine(args)) return std::nullopt;
     int status = kExitStopped;
     try {
         // The separator as the window reads it from the user's locale.

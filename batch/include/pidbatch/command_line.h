@@ -74,10 +74,13 @@ inline constexpr std::size_t kMaxSweepValues = 1'000'000;
 // The largest image width and height.
 inline constexpr int kMaxImageSide = 10'000;
 
-// args: the arguments after the program's name. Without "--batch" and
-// "--help" among them it is the window's command line (Qt's options), left
-// alone. localeSeparator: the separator the values are read with unless
-// --decimal-separator says otherwise. Throws EUsageError.
+// Whether "--batch" or "--help" is among the arguments after the program's
+// name; without them it is the window's command line (Qt's options), left alone.
+bool AsksForCommandLine(std::span<const std::string> args);
+
+// args: the arguments after the program's name. localeSeparator: the
+// separator the values are read with unless --decimal-separator says
+// otherwise. Throws EUsageError.
 TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
 
 // "memo1", "memo3" or "memo5".
