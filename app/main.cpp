@@ -1,7 +1,12 @@
 #include "error_box.h"
 #include "unit1.h"
 
+#include <pidbatch/command_line_main.h>
+
 int main(int argc, char** argv) {
+    // --batch and --help run on the command line, without a window.
+    if (const std::optional<int> status = pidbatch::RunCommandLine(argc, argv)) return *status;
+
     // The application with its title; the window reads the number formats
     // first thing while it is created, then loads the parameter files and
     // shows any error there before it appears.

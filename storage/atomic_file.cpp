@@ -2,7 +2,6 @@
 
 #include "file_errors.h"
 #include "file_handle.h"
-#include "file_writing.h"
 #include "in_place_file.h"
 #include "link_target.h"
 #include "temporary_file.h"
@@ -42,6 +41,11 @@ void SyncDirectory(const std::string& directory)
 
 void SaveFileAtomically(const std::string& name, std::string_view bytes)
 {
+    SaveFileAtomically(name, TBytesContents(bytes));
+}
+
+void SaveFileAtomically(const std::string& name, const TFileContents& contents)
+{
     const std::string target = FinalLinkTarget(name);
 
     // A rename would replace even a file we may not write, so ask the file
@@ -60,7 +64,7 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
         if (::fstat(old.Get(), &oldStatus) != 0)
             throw CannotCreateFileError(name, errno);
         if (!S_ISREG(oldStatus.st_mode)) {
-            WriteThrough(old, bytes);
+            WriteThrough(old, contents);
             return;
         }
     }
@@ -69,7 +73,7 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
     if (!temporary.IsOpen()) {
         const int errnum = errno;
         if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {
-            RewriteInPlace(old, oldStatus.st_size, bytes);
+            RewriteInPlace(old, oldStatus.st_size, contents);
             return;
         }
         throw CannotCreateFileError(name, errnum);
@@ -79,7 +83,7 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes)
 
     // fsync reports any write error; the file stays open until it has its
     // name, because an unnamed one can only be named through its descriptor.
-    WriteAll(temporary.Get(), bytes);
+    WriteContents(temporary.Get(), contents);
     if (::fsync(temporary.Get()) != 0)
         throw StreamWriteError();
     if (temporary.Replace(target) != 0)

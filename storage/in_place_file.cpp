@@ -1,7 +1,6 @@
 #include "in_place_file.h"
 
 #include "file_errors.h"
-#include "file_writing.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,28 +31,29 @@ void ReserveSpace(int fd, off_t oldSize, std::size_t size)
 
 }  // namespace
 
-void WriteThrough(TFileHandle& file, std::string_view bytes)
+void WriteThrough(TFileHandle& file, const TFileContents& contents)
 {
     // Still non-blocking from opening: a reader that does not take the bytes
     // makes the save fail instead of hanging the window.
-    WriteAll(file.Get(), bytes);
+    WriteContents(file.Get(), contents);
     if (file.Close() != 0)
         throw StreamWriteError();
 }
 
-void RewriteInPlace(TFileHandle& file, off_t oldSize, std::string_view bytes)
+void RewriteInPlace(TFileHandle& file, off_t oldSize, const TFileContents& contents)
 {
     const int fd = file.Get();
-    if (!bytes.empty())
-        ReserveSpace(fd, oldSize, bytes.size());
+    const std::size_t size = ContentsSize(contents);
+    if (size != 0)
+        ReserveSpace(fd, oldSize, size);
     // The new bytes go over the old ones from the start (the descriptor is
     // fresh, at offset 0), and only then is the file cut to their length.
     // This leaves one crash window, on this path only: a kill after the first
     // write and before the cut leaves a mix, new bytes at the start and old
     // ones after them. On file systems that copy blocks on write (btrfs) a reservation
     // promises less, and a write may still fail part way.
-    WriteAll(fd, bytes);
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0 || file.Close() != 0)
+    WriteContents(fd, contents);
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0 || file.Close() != 0)
         throw StreamWriteError();
 }
 

@@ -6,13 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <new>
-
-QString WithFinalFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
-    return message;
-}
-
 QString ApplicationTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
     if (const qsizetype stop = name.indexOf(u'.'); stop >= 0) name.truncate(stop);
@@ -20,18 +13,6 @@ QString ApplicationTitle(const QString& executablePath) {
     // The first character may be a surrogate pair: keep both halves as they are.
     const qsizetype first = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
     return name.left(first) + name.mid(first).toLower();
-}
-
-QString ExceptionMessage(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred");
-    }
 }
 
 namespace {
@@ -82,7 +63,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowError(std::exception_ptr error) {
-    const QString text = WithFinalFullStop(ExceptionMessage(error));
+    const QString text = ErrorBoxText(error);
     if (reporter_)
         reporter_(title_, text);
     else
@@ -96,6 +77,5 @@ void ReportError(std::exception_ptr error) {
         app->ShowError(error);
         return;
     }
-    ShowMessageBox(ApplicationTitle(QCoreApplication::applicationFilePath()),
-                   WithFinalFullStop(ExceptionMessage(error)));
+    ShowMessageBox(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(error));
 }

@@ -4,6 +4,8 @@
 // at their connection, so no exception ever crosses Qt's own frames.
 #pragma once
 
+#include "error_text.h"
+
 #include <pidcore/pidcore.h>
 
 #include <QApplication>
@@ -12,19 +14,10 @@
 #include <exception>
 #include <functional>
 
-// The message with a full stop appended when its last character's code is
-// above the full stop's (so texts ending in a letter or digit get one, those
-// ending in punctuation or a blank do not).
-QString WithFinalFullStop(const QString& message);
-
 // The title of the program's message boxes and taskbar entry, from the
 // executable's path: the file name, cut at its first full stop, with every
 // character after the first in lower case.
 QString ApplicationTitle(const QString& executablePath);
-
-// The text to show for an exception: what() for std::exception (as UTF-8),
-// "Out of memory" for std::bad_alloc, a generic text for anything else.
-QString ExceptionMessage(std::exception_ptr error);
 
 // Receives the title and the final text (full stop already applied).
 using TErrorReporter = std::function<void(const QString& title, const QString& text)>;

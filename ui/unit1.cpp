@@ -4,6 +4,7 @@
 #include "error_box.h"
 #include "memo_adapters.h"
 #include "run_progress_dialog.h"
+#include "series_colours.h"
 
 #include <pidcore/pidcore.h>
 #include <pidstorage/parameter_files.h>
@@ -79,9 +80,9 @@ TForm1::TForm1(QWidget* parent)
 
     Chart1 = new TChart(this);
     Chart1->setObjectName("Chart1");
-    Series1 = Chart1->AddSeries(QColor(255, 0, 0));
-    Series2 = Chart1->AddSeries(QColor(0, 128, 0));
-    Series3 = Chart1->AddSeries(QColor(0, 0, 255));
+    Series1 = Chart1->AddSeries(kNormalOutputColour);
+    Series2 = Chart1->AddSeries(kScaledOutputColour);
+    Series3 = Chart1->AddSeries(kSetpointColour);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");

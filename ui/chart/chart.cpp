@@ -1,9 +1,9 @@
 #include "chart.h"
 
-#include "bitmap_encoder.h"
+#include "auto_range.h"
+#include "bitmap_file.h"
+#include "chart_image.h"
 #include "chart_render.h"
-
-#include <pidstorage/atomic_file.h>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,46 +67,23 @@ QSize TChart::DeviceSize() const { return (QSizeF(size()) * devicePixelRatioF())
 QPointF TChart::ToDevice(QPoint at) const { return QPointF(at) * devicePixelRatioF(); }
 
 QImage TChart::NewImage(QSize imageSize) const {
-    QImage image(imageSize, QImage::Format_RGB32);
-    if (image.isNull()) throw EOutOfResources();
     // Text gets the size it has on this screen, in its device pixels.
-    const qreal ratio = devicePixelRatioF();
-    image.setDotsPerMeterX(int(std::lround(logicalDpiX() * ratio / 0.0254)));
-    image.setDotsPerMeterY(int(std::lround(logicalDpiY() * ratio / 0.0254)));
-    return image;
+    return NewChartImage(imageSize, logicalDpiX(), logicalDpiY(), devicePixelRatioF());
 }
 
-TValueRange TChart::DataRangeX() const {
-    bool any = false;
-    TValueRange range;
-    for (const auto& s : series_) {
-        if (s->Count() == 0) continue;
-        const double first = s->X(0);
-        const double last = s->X(s->Count() - 1);
-        range.min = any ? std::min(range.min, first) : first;
-        range.max = any ? std::max(range.max, last) : last;
-        any = true;
-    }
-    return range;
+std::vector<const TLineSeries*> TChart::SeriesList() const {
+    std::vector<const TLineSeries*> list;
+    for (const auto& s : series_) list.push_back(s.get());
+    return list;
 }
 
-TValueRange TChart::DataRangeY() const {
-    bool any = false;
-    TValueRange range;
-    for (const auto& s : series_) {
-        if (s->Count() == 0) continue;
-        const auto [low, high] = s->Points().MinMaxY(0, s->Count());
-        if (std::isnan(low)) continue;
-        range.min = any ? std::min(range.min, low) : low;
-        range.max = any ? std::max(range.max, high) : high;
-        any = true;
-    }
-    return range;
-}
+TValueRange TChart::DataRangeX() const { return ::DataRangeX(SeriesList()); }
+
+TValueRange TChart::DataRangeY() const { return ::DataRangeY(SeriesList()); }
 
 TChartScene TChart::Scene() const {
     TChartScene scene;
-    for (const auto& s : series_) scene.series.push_back(s.get());
+    scene.series = SeriesList();
     scene.x = ShownX();
     scene.y = ShownY();
     scene.locale = locale_;
@@ -125,11 +102,7 @@ TChartLayout TChart::Layout() const {
     return LayoutFor(DeviceSize(), &probe, Scene());
 }
 
-void TChart::SaveToBitmapFile(const std::string& fileName) {
-    const int depth = screen() ? screen()->depth() : 32;
-    const std::string bytes = EncodeBitmap(Render(), BitmapBitsForDepth(depth));
-    pidstorage::SaveFileAtomically(fileName, bytes);
-}
+void TChart::SaveToBitmapFile(const std::string& fileName) { SaveBitmapFile(fileName, Render(), screen()); }
 
 void TChart::paintEvent(QPaintEvent*) {
     const QSize deviceSize = DeviceSize();

@@ -65,6 +65,7 @@ protected:
 
 private:
     TChartScene Scene() const;
+    std::vector<const TLineSeries*> SeriesList() const;
     QImage NewImage(QSize imageSize) const;
     QPointF ToDevice(QPoint at) const;
     TValueRange DataRangeX() const;

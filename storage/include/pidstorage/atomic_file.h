@@ -2,6 +2,7 @@
 // old contents: the parameter files and the exported chart both use it.
 #pragma once
 
+#include <pidstorage/file_contents.h>
 #include <pidstorage/file_error.h>
 
 #include <string>
@@ -26,5 +27,9 @@ namespace pidstorage {
 // written (read-only, no access, locked, a directory) or the new file cannot be
 // made, "Stream write error" when the bytes do not all reach the disk.
 void SaveFileAtomically(const std::string& name, std::string_view bytes);
+
+// The same for contents handed over a piece at a time; the file rewritten in
+// place asks for them twice, first to claim their size on the disk.
+void SaveFileAtomically(const std::string& name, const TFileContents& contents);
 
 }  // namespace pidstorage

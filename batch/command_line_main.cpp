@@ -1,0 +1,49 @@
+#include <pidbatch/command_line_main.h>
+
+#include <pidbatch/command_line.h>
+
+#include "batch_run.h"
+#include "decimal_separator.h"
+#include "help_text.h"
+#include "standard_streams.h"
+
+#include <QLocale>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pidbatch {
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The window's start is left exactly as it is: not even the locale is read.
+    if (!AsksForCommandLine(args)) return std::nullopt;
+    int status = kExitStopped;
+    try {
+        // The separator as the window reads it from the user's locale.
+        const TCommandLine command = ParseCommandLine(args, DecimalSeparatorOf(QLocale::system()));
+        switch (command.mode) {
+        case TMode::Window:
+            return std::nullopt;
+        case TMode::Help:
+            PrintOut(kHelpText);
+            status = kExitCompleted;
+            break;
+        case TMode::Batch:
+            status = RunBatch(command.batch);
+            break;
+        }
+    } catch (const EUsageError& e) {
+        PrintErrorLine(std::string("pidcompare: ") + e.what());
+        PrintErrorLine(kUsageText);
+        status = kExitUsage;
+    } catch (...) {
+        PrintError(std::current_exception());
+        status = kExitStopped;
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace pidbatch

@@ -1,0 +1,37 @@
+#include "common_steps.h"
+
+#include <algorithm>
+
+namespace pidbatch {
+
+void ForEachCommonStep(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint,
+                       const TStepConsumer& consume) {
+    const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
+    for (std::size_t step = 0; step < steps; ++step) consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
+}
+
+TStreamedSteps::TStreamedSteps(TMemoryBudget& budget, TStepConsumer consume)
+    : normal_(budget), consume_(std::move(consume)) {}
+
+void TStreamedSteps::TPendingSink::Clear() {
+    waiting.clear();
+    owner_->passed_ = 0;
+}
+
+void TStreamedSteps::TPendingSink::Add(std::span<const pidcore::TPoint> points) {
+    for (const pidcore::TPoint& p : points) waiting.push_back(p.Y);
+    owner_->Pass();
+}
+
+void TStreamedSteps::Pass() {
+    while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
+        // Series1 is complete before the scaled run starts; a step it lacks
+        // was reached by fewer than three series.
+        if (passed_ < normal_.Count()) consume_(setpoint_.waiting.front(), normal_.Y(passed_), scaled_.waiting.front());
+        ++passed_;
+        scaled_.waiting.pop_front();
+        setpoint_.waiting.pop_front();
+    }
+}
+
+}  // namespace pidbatch

@@ -1,0 +1,16 @@
+// A series that keeps nothing: for a run whose only result is whether it
+// completes.
+#pragma once
+
+#include <pidcore/pidcore.h>
+
+namespace pidbatch {
+
+class TDiscardingSink final : public pidcore::TSeriesSink {
+public:
+    void Clear() override {}
+    void Add(std::span<const pidcore::TPoint>) override {}
+    bool Reserve(std::size_t) override { return true; }
+};
+
+}  // namespace pidbatch

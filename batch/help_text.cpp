@@ -1,0 +1,93 @@
+#include "help_text.h"
+
+namespace pidbatch {
+
+const char* const kUsageText =
+    R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
+                        [--csv FILE] [--metrics | --json] [--image FILE [--size WxH]]
+                        [--sweep FILE:LINE=FROM:TO:STEP]
+       pidcompare --help)";
+
+const char* const kHelpText = R"(Usage: pidcompare                      start the window
+       pidcompare --batch [OPTION]...  run the simulation without a window
+       pidcompare --help               print this text
+
+pidcompare compares two discrete PID controllers on one setpoint schedule. The
+window keeps its three parameter texts in memo1.txt (scaled PID: Kp, Ki, Kd,
+Pot), memo3.txt (normal PID: Kp, Ki, Kd, Dt) and memo5.txt (schedule: Limit,
+Interval1, Interval2, Interval3, Rise, A1, A2, A3) of the current directory.
+
+A batch run reads those three files exactly as the window reads them when it
+starts and runs the same simulation as the window's "OK", step 0 to Limit, in
+the same arithmetic: its points are the window's, bit for bit. It never writes
+the three files, and refuses an output file that is one of them.
+
+A parameter file that is missing or cannot be read is reported on standard
+error in the words of the window's error box, as the window reports it when it
+starts. As in the window, that box and the ones loaded after it (memo1.txt,
+memo3.txt, memo5.txt in this order) are then empty, and the run goes on with
+them: --set may supply their lines, otherwise the run stops at the first empty
+value.
+
+Options (each value may also follow an "=", as in --csv=out.csv):
+  --batch                   run without a window; every option below needs it
+  --decimal-separator C     the character real values are read with (default:
+                            your locale's decimal separator, as in the window)
+  --set FILE:LINE=TEXT      replace line LINE (from 0) of FILE's text with TEXT
+                            for this run only; FILE is memo1, memo3 or memo5,
+                            ".txt" may follow. A line past the end of the text
+                            adds empty lines before it. May be repeated; the
+                            settings apply in order.
+  --csv FILE                write the points to FILE ("-": standard output) as
+                            CSV: the header "step,normal,scaled,setpoint", then
+                            one row per step. Every value is in its shortest
+                            decimal form that reads back as the same double,
+                            with a full stop. When the run stops with an error,
+                            the rows it reached are written and a cell whose
+                            series did not reach that step is empty.
+  --metrics                 print step-response metrics of both controllers
+                            against the setpoint, over the steps that all three
+                            series reached
+  --json                    the same metrics as JSON
+  --image FILE              draw the chart into FILE as the window draws it
+                            before any zoom or pan: FILE ends in .png, or in
+                            .bmp for the format of the window's tmp.bmp. Drawn
+                            off-screen; no display is needed.
+  --size WxH                the image's size in pixels, 1 to 10000 each way
+                            (default 760x558, the window's chart)
+  --sweep FILE:LINE=FROM:TO:STEP
+                            run once for each value FROM, FROM+STEP, ... up to
+                            TO (computed exactly in decimal; at most 1000000
+                            values), written into that line with the decimal
+                            separator in use (a whole number as an integer),
+                            and print a CSV table of whole-run metrics, one
+                            row per value, in value order. FROM, TO and STEP
+                            take a full stop or the separator in use. The runs
+                            share all processor cores, one run per core at a
+                            time; a run keeps 8 bytes per step, not the series.
+                            The last column, "error", is empty for a run that
+                            completed; for one that stopped it holds the error
+                            message, and its metrics fields are empty. Takes
+                            neither --csv, --image, --metrics nor --json; a
+                            --set of the same line is overridden.
+  --help                    print this text and exit
+
+Every output file is replaced atomically, as the window writes its files: a
+new file is written beside it and renamed over it, so a failure leaves the old
+file whole. A device such as /dev/null is written through; a named pipe must
+take the whole output at once, so for a pipe use --csv - instead.
+
+Exit status:
+  0  the run completed and every output was written
+  1  the run stopped with an error, or an output could not be written; the
+     error message, as the window's error box shows it, comes on standard
+     error after the rows written so far. For --sweep: a value's run failed.
+  2  a usage error; a short usage text comes on standard error
+
+Examples:
+  pidcompare --batch --csv run.csv --image run.png
+  pidcompare --batch --set memo5:0=100000 --csv - | head
+  pidcompare --batch --sweep memo3:0=0.5:3:0.25
+)";
+
+}  // namespace pidbatch

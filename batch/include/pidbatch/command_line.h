@@ -1,0 +1,89 @@
+// The program's command line: the window, the help text or a batch run, and
+// the batch run's options.
+#pragma once
+
+#include <pidbatch/decimal_range.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pidbatch {
+
+// A command line that does not say a valid thing; the message names the fault.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TBox { Memo1, Memo3, Memo5 };
+
+// Line (from 0) of a value box's text.
+struct TLineRef {
+    TBox box = TBox::Memo1;
+    std::size_t line = 0;
+};
+
+// --set: the line's text for this run only.
+struct TLineSetting {
+    TLineRef where;
+    std::string text;
+};
+
+enum class TImageFormat { Png, Bmp };
+
+struct TImageRequest {
+    std::string file;
+    TImageFormat format = TImageFormat::Png;
+    int width = 760;  // the window's chart at its design size
+    int height = 558;
+};
+
+enum class TMetricsFormat { None, Table, Json };
+
+struct TSweepRequest {
+    TLineRef where;
+    TDecimalRange values;
+};
+
+struct TBatchOptions {
+    char32_t decimalSeparator = U'.';
+    std::vector<TLineSetting> settings;  // applied in this order
+    std::optional<std::string> csvFile;  // "-" for standard output
+    TMetricsFormat metrics = TMetricsFormat::None;
+    std::optional<TImageRequest> image;
+    std::optional<TSweepRequest> sweep;
+};
+
+enum class TMode { Window, Help, Batch };
+
+struct TCommandLine {
+    TMode mode = TMode::Window;
+    TBatchOptions batch;  // for TMode::Batch
+};
+
+// The most lines a box's text can have: a full box of line breaks alone.
+std::size_t MaxBoxLines();
+
+// The most values one sweep runs.
+inline constexpr std::size_t kMaxSweepValues = 1'000'000;
+
+// The largest image width and height.
+inline constexpr int kMaxImageSide = 10'000;
+
+// Whether "--batch" or "--help" is among the arguments after the program's
+// name; without them it is the window's command line (Qt's options), left alone.
+bool AsksForCommandLine(std::span<const std::string> args);
+
+// args: the arguments after the program's name. localeSeparator: the
+// separator the values are read with unless --decimal-separator says
+// otherwise. Throws EUsageError.
+TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
+
+// "memo1", "memo3" or "memo5".
+const char* BoxName(TBox box);
+
+}  // namespace pidbatch

@@ -1,0 +1,46 @@
+#include "output_files.h"
+
+#include "csv_table.h"
+
+#include <pidbatch/command_line.h>
+#include <pidstorage/atomic_file.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace pidbatch {
+namespace {
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    // The same file under another name, or through a (hard or symbolic) link.
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    // A name that would create it.
+    std::error_code errorA, errorB;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, errorA);
+    const auto canonicalB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && canonicalA == canonicalB;
+}
+
+}  // namespace
+
+void CheckNotParameterFile(const std::string& file, const char* option) {
+    for (const char* name : {"memo1.txt", "memo3.txt", "memo5.txt"})
+        if (SameFile(file, name))
+            throw EUsageError(std::string(option) + ": '" + file + "' is the parameter file " + name);
+}
+
+void WriteCsv(const std::string& file, const TSeriesValues& normal, const TSeriesValues& scaled,
+              const TSeriesValues& setpoint) {
+    const TCsvTable table(normal, scaled, setpoint);
+    if (file == "-") {
+        std::fflush(stdout);
+        pidstorage::WriteContents(STDOUT_FILENO, table);
+    } else {
+        pidstorage::SaveFileAtomically(file, table);
+    }
+}
+
+}  // namespace pidbatch

@@ -1,0 +1,24 @@
+#include "standard_streams.h"
+
+#include "error_text.h"
+
+#include <cstdio>
+
+namespace pidbatch {
+
+void PrintOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void PrintError(std::exception_ptr error) {
+    const QByteArray text = ErrorBoxText(error).toUtf8();
+    PrintErrorLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+void PrintErrorLine(std::string_view text) {
+    // Anything printed before comes first.
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace pidbatch

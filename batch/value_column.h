@@ -1,0 +1,54 @@
+// A series kept as its Y values alone, 8 bytes a step, for runs that draw no
+// chart. Its memory comes in chunks from a budget, so a run too long for the
+// machine stops with "Out of memory" instead of being killed by the system.
+#pragma once
+
+#include "memory_budget.h"
+#include "series_values.h"
+
+#include <pidcore/pidcore.h>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace pidbatch {
+
+class TValueColumn final : public pidcore::TSeriesSink, public TSeriesValues {
+public:
+    // budget must outlive the column; it may be shared with other columns.
+    explicit TValueColumn(TMemoryBudget& budget) : budget_(&budget) {}
+    ~TValueColumn() override;
+    TValueColumn(const TValueColumn&) = delete;
+    TValueColumn& operator=(const TValueColumn&) = delete;
+
+    void Clear() override;
+    // Points arrive in step order. When the budget is spent, keeps the points
+    // that fit and throws EOutOfMemory.
+    void Add(std::span<const pidcore::TPoint> points) override;
+    bool Reserve(std::size_t count) override;
+
+    std::size_t Count() const override { return count_; }
+    double Y(std::size_t step) const override { return chunks_[step >> kChunkBits][step & (kChunkSize - 1)]; }
+
+    // Values are kept, and taken from the budget, in chunks of 2 MiB: one
+    // huge page where the system gives them, so that filling a long run's
+    // columns is not spent in page faults.
+    static constexpr std::size_t kChunkBits = 18;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+    static constexpr std::size_t kChunkBytes = kChunkSize * sizeof(double);
+
+private:
+
+    void AddChunk();
+
+    TMemoryBudget* budget_;
+    struct TFree {
+        void operator()(double* chunk) const noexcept;
+    };
+    std::vector<std::unique_ptr<double[], TFree>> chunks_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace pidbatch

@@ -1,0 +1,115 @@
+// `pidcompare --batch --csv /dev/null` at 10^7 steps beside the run alone (the
+// simulation into bare vectors, as bench_core's BM_RunCommand) and beside the
+// table alone: the ratio is what loading the files, keeping the series and
+// writing the CSV add to the simulation.
+//
+//   run: build/bench/batch/bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+#include "batch_run.h"
+#include "csv_table.h"
+#include "median_reporter.h"
+#include "value_column.h"
+
+#include <pidcore/pidcore.h>
+#include <pidstorage/atomic_file.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pidcore::TPoint;
+
+// The click of bench_core: a stable loop that visits all three levels and the ramp.
+std::string Memo5For(std::int64_t steps) {
+    const auto n = static_cast<std::int32_t>(steps);
+    char rise[64];
+    std::snprintf(rise, sizeof rise, "%.30Lg", 1.0L / n);
+    return std::to_string(n - 1) + "\n" + std::to_string(n / 4) + "\n" + std::to_string(n / 2) + "\n" +
+           std::to_string(3 * (n / 4)) + "\n" + rise + "\n5\n3\n2";
+}
+const char* const kMemo3 = "2\n0.5\n0.125\n0.01";
+const char* const kMemo1 = "0.5\n0.0625\n0.125\n0.75";
+
+class TVectorSink final : public pidcore::TSeriesSink {
+public:
+    explicit TVectorSink(std::size_t capacity) {
+        points.resize(capacity);  // touched up front, as in bench_core
+        points.clear();
+    }
+    void Clear() override { points.clear(); }
+    void Add(std::span<const TPoint> batch) override { points.insert(points.end(), batch.begin(), batch.end()); }
+    bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
+    std::vector<TPoint> points;
+};
+
+void BM_RunAlone(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
+    TVectorSink series1(steps), series2(steps), series3(steps);
+    for (auto _ : state) {
+        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
+        benchmark::DoNotOptimize(series3.points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+// The whole batch command in a folder of its own: files loaded, the series
+// kept, the table written to /dev/null.
+void BM_BatchCsv(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-batch-bench";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    pidstorage::SaveFileAtomically("memo1.txt", kMemo1);
+    pidstorage::SaveFileAtomically("memo3.txt", kMemo3);
+    pidstorage::SaveFileAtomically("memo5.txt", Memo5For(steps));
+    pidbatch::TBatchOptions options;
+    options.csvFile = "/dev/null";
+    for (auto _ : state)
+        if (pidbatch::RunBatch(options) != pidbatch::kExitCompleted) state.SkipWithError("the run did not complete");
+    state.SetItemsProcessed(state.iterations() * steps);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
+// The table alone, from kept series, to /dev/null.
+void BM_CsvTable(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidbatch::TValueColumn series1(budget), series2(budget), series3(budget);
+    pidcore::RunCommand(pidcore::TTextLines(Memo5For(steps)), pidcore::TTextLines(kMemo3),
+                        pidcore::TTextLines(kMemo1), series1, series2, series3, '.');
+    const pidbatch::TCsvTable table(series1, series2, series3);
+    for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table);
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BENCHMARK(BM_RunAlone)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_BatchCsv)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_CsvTable)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    TMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto run = reporter.Seconds("BM_RunAlone/10000000");
+    const auto batch = reporter.Seconds("BM_BatchCsv/10000000");
+    const auto table = reporter.Seconds("BM_CsvTable/10000000");
+    if (run && batch)
+        std::cout << "--batch --csv /dev/null at 10^7 steps: " << batch->first / run->first
+                  << " x BM_RunAlone/10000000\n";
+    if (run && table) std::cout << "the table alone: " << table->first / run->first << " x BM_RunAlone/10000000\n";
+    benchmark::Shutdown();
+    return 0;
+}

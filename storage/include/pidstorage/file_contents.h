@@ -1,0 +1,40 @@
+// The contents of a file handed over a piece at a time, so that a large file
+// (a long run's table) is written without first being built in memory whole.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace pidstorage {
+
+// Receives the pieces of a file's contents in order.
+using TPieceWriter = std::function<void(std::string_view piece)>;
+
+class TFileContents {
+public:
+    virtual ~TFileContents() = default;
+    // Hands the whole contents to write, piece by piece, in order. A save may
+    // ask twice (the first time only to measure them), so every call must
+    // give the same bytes.
+    virtual void WriteTo(const TPieceWriter& write) const = 0;
+};
+
+// Contents already whole in memory: one piece. bytes must outlive it.
+class TBytesContents final : public TFileContents {
+public:
+    explicit TBytesContents(std::string_view bytes) : bytes_(bytes) {}
+    void WriteTo(const TPieceWriter& write) const override { write(bytes_); }
+
+private:
+    std::string_view bytes_;
+};
+
+// The number of bytes the contents hand over.
+std::size_t ContentsSize(const TFileContents& contents);
+
+// Writes the contents to an open descriptor (standard output, say) as they
+// come; throws "Stream write error" when a piece does not all get written.
+void WriteContents(int fd, const TFileContents& contents);
+
+}  // namespace pidstorage

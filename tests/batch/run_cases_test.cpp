@@ -1,0 +1,218 @@
+// The batch run on each way a run can end, against RunCommand itself: the
+// series, the CSV table read back, and the steps handed to the metrics.
+#include "box_texts.h"
+#include "common_steps.h"
+#include "csv_table.h"
+#include "recording_sink.h"
+#include "value_column.h"
+
+#include "error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace pidbatch {
+namespace {
+
+using pidcore::testing::TRecordingSink;
+
+// A stable loop over all three levels and the ramp; values with no short
+// binary form, so that the table must use every digit.
+const std::string kMemo5 = "400\r\n100\r\n200\r\n300\r\n0,05\r\n10\r\n5\r\n25";
+const std::string kMemo3 = "0,1\r\n0,1\r\n0,01\r\n0,3";
+const std::string kMemo1 = "0,1\r\n0,01\r\n0,05\r\n0,7";
+
+// Where a run ends, told by how far Series1 and Series2 got.
+enum class TEnd { Completed, BeforeTheRuns, InTheNormalRun, BetweenTheRuns, InTheScaledRun };
+
+TEnd EndOf(std::size_t series1, std::size_t series2, std::size_t steps) {
+    if (series1 == steps && series2 == steps) return TEnd::Completed;
+    if (series1 == 0) return TEnd::BeforeTheRuns;
+    if (series1 < steps) return TEnd::InTheNormalRun;
+    return series2 == 0 ? TEnd::BetweenTheRuns : TEnd::InTheScaledRun;
+}
+
+struct TRunCase {
+    const char* name;
+    std::string memo5, memo3, memo1;
+    const char* error;  // as the error box shows it; empty when the run completes
+    TEnd end;
+};
+
+void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<double> Values(const TSeriesValues& column) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < column.Count(); ++i) values.push_back(column.Y(i));
+    return values;
+}
+
+std::vector<double> Values(const TRecordingSink& sink) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < sink.points.size(); ++i) {
+        EXPECT_EQ(sink.points[i].X, static_cast<double>(i));
+        values.push_back(sink.points[i].Y);
+    }
+    return values;
+}
+
+std::vector<std::uint64_t> Bits(const std::vector<double>& values) {
+    std::vector<std::uint64_t> bits;
+    for (double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+    return bits;
+}
+
+std::string Csv(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint) {
+    std::string csv;
+    std::size_t pieces = 0;
+    TCsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) {
+        csv += piece;
+        ++pieces;
+    });
+    EXPECT_GE(pieces, 1u);
+    return csv;
+}
+
+// The table read back: the step column and, for each series, its cells up to
+// the first empty one, which must be followed by no value.
+struct TReadBack {
+    std::vector<double> columns[3];
+};
+
+TReadBack ReadCsv(const std::string& csv) {
+    TReadBack table;
+    std::istringstream in(csv);
+    std::string row;
+    std::getline(in, row);
+    EXPECT_EQ(row, "step,normal,scaled,setpoint");
+    bool ended[3] = {false, false, false};
+    for (std::size_t step = 0; std::getline(in, row); ++step) {
+        std::vector<std::string> cells;
+        std::string cell;
+        std::istringstream fields(row);
+        while (std::getline(fields, cell, ',')) cells.push_back(cell);
+        if (row.ends_with(',')) cells.emplace_back();
+        EXPECT_EQ(cells.size(), 4u) << row;
+        if (cells.size() != 4) break;
+        EXPECT_EQ(cells[0], std::to_string(step));
+        for (int c = 0; c < 3; ++c) {
+            const std::string& text = cells[c + 1];
+            if (text.empty()) {
+                ended[c] = true;
+                continue;
+            }
+            EXPECT_FALSE(ended[c]) << "a value after an empty cell in row " << step;
+            double value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+            table.columns[c].push_back(value);
+        }
+    }
+    return table;
+}
+
+class BatchRun : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
+    const TRunCase& c = GetParam();
+    const TBoxTexts texts{c.memo1, c.memo3, c.memo5};
+
+    TRecordingSink reference1, reference2, reference3;
+    std::string referenceError;
+    try {
+        pidcore::RunCommand(pidcore::TTextLines(c.memo5), pidcore::TTextLines(c.memo3),
+                            pidcore::TTextLines(c.memo1), reference1, reference2, reference3, U',');
+    } catch (...) {
+        referenceError = ErrorBoxText(std::current_exception()).toStdString();
+    }
+    ASSERT_EQ(referenceError, c.error);
+    const std::size_t stepCount = c.memo5.starts_with("400") ? 401 : 0;
+    EXPECT_EQ(EndOf(reference1.points.size(), reference2.points.size(), stepCount), c.end);
+
+    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
+    EXPECT_EQ(error ? ErrorBoxText(error).toStdString() : "", c.error);
+    EXPECT_EQ(Bits(Values(normal)), Bits(Values(reference1)));
+    EXPECT_EQ(Bits(Values(scaled)), Bits(Values(reference2)));
+    EXPECT_EQ(Bits(Values(setpoint)), Bits(Values(reference3)));
+
+    const TReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
+    EXPECT_EQ(Bits(table.columns[0]), Bits(Values(reference1)));
+    EXPECT_EQ(Bits(table.columns[1]), Bits(Values(reference2)));
+    EXPECT_EQ(Bits(table.columns[2]), Bits(Values(reference3)));
+
+    // The metrics' steps, from the kept series and while a run goes on.
+    using TStep = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+    std::vector<TStep> kept, streamed;
+    const auto collect = [](std::vector<TStep>& into) {
+        return [&into](double r, double y1, double y2) {
+            into.emplace_back(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(y1),
+                              std::bit_cast<std::uint64_t>(y2));
+        };
+    };
+    ForEachCommonStep(normal, scaled, setpoint, collect(kept));
+    TStreamedSteps steps(budget, collect(streamed));
+    RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), U',');
+    EXPECT_EQ(kept.size(), std::min({reference1.points.size(), reference2.points.size(), reference3.points.size()}));
+    EXPECT_EQ(streamed, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchRun,
+    ::testing::Values(
+        TRunCase{"Completes", kMemo5, kMemo3, kMemo1, "", TEnd::Completed},
+        TRunCase{"NoStepsAtLimitMinusOne", "-1" + kMemo5.substr(3), kMemo3, kMemo1, "", TEnd::Completed},
+        TRunCase{"ConversionErrorInTheSchedule", kMemo5.substr(0, 20) + "x" + kMemo5.substr(20), kMemo3, kMemo1,
+                 "'x0,05' is not a valid floating point value.", TEnd::BeforeTheRuns},
+        // The normal run completes; reading the scaled PID's values stops it.
+        TRunCase{"ConversionErrorAfterTheNormalRun", kMemo5, kMemo3, "0,1\r\n0,01\r\n0.05\r\n0,7",
+                 "'0.05' is not a valid floating point value.", TEnd::BetweenTheRuns},
+        TRunCase{"MathErrorInTheNormalRun", kMemo5, "0,1\r\n0,1\r\n0,01\r\n0", kMemo1,
+                 "Floating point division by zero.", TEnd::InTheNormalRun},
+        // A gain so large that the normal output leaves the double range.
+        TRunCase{"OverflowInTheNormalRun", kMemo5, "1e300\r\n0\r\n0\r\n1e300", kMemo1, "Floating point overflow.",
+                 TEnd::InTheNormalRun},
+        // The scaled output outgrows the double range part of the way in.
+        TRunCase{"OverflowInTheScaledRun", kMemo5, kMemo3, "1e30\r\n0\r\n0\r\n1", "Floating point overflow.",
+                 TEnd::InTheScaledRun}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run longer than a table piece and a column chunk.
+TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
+    const TBoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
+    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
+    ASSERT_EQ(normal.Count(), 100000u);
+    const TReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
+    EXPECT_EQ(Bits(table.columns[0]), Bits(Values(normal)));
+    EXPECT_EQ(Bits(table.columns[1]), Bits(Values(scaled)));
+    EXPECT_EQ(Bits(table.columns[2]), Bits(Values(setpoint)));
+}
+
+// A column whose budget runs out keeps what fitted and stops the run the way
+// the chart's series do: with "Out of memory".
+TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
+    const TBoxTexts texts{kMemo1, kMemo3, "999999" + kMemo5.substr(3)};
+    TMemoryBudget budget(3 * TValueColumn::kChunkBytes);
+    TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    ASSERT_GT(1'000'000u, 3 * TValueColumn::kChunkSize);
+    const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
+    ASSERT_TRUE(error);
+    EXPECT_EQ(ErrorBoxText(error), "Out of memory.");
+    EXPECT_EQ(normal.Count(), 3 * TValueColumn::kChunkSize);
+    EXPECT_EQ(scaled.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace pidbatch

@@ -1,0 +1,13 @@
+#include "chart_image.h"
+
+#include "bitmap_encoder.h"
+
+#include <cmath>
+
+QImage NewChartImage(QSize deviceSize, int logicalDpiX, int logicalDpiY, qreal pixelRatio) {
+    QImage image(deviceSize, QImage::Format_RGB32);
+    if (image.isNull()) throw EOutOfResources();
+    image.setDotsPerMeterX(int(std::lround(logicalDpiX * pixelRatio / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(logicalDpiY * pixelRatio / 0.0254)));
+    return image;
+}
