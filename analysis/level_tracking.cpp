@@ -26,13 +26,14 @@ double AtOrBelow(long double x) {
 }  // namespace
 
 TMetricsAccumulator::TRun TMetricsAccumulator::NewRun(std::int64_t first, double value,
-                                                      long double start) {
+                                                      double start) {
     const long double change = static_cast<long double>(value) - start;
     const long double sign = change < 0 ? -1 : 1;
     const long double band = 0.02L * std::fabs(change);
     const TRunTrack fresh{-kInfinity, -1, -1, first - 1, 0};
     return {value,
             first,
+            start,
             change,
             std::isfinite(change) && change != 0,
             static_cast<double>(sign),
@@ -74,7 +75,9 @@ void Track(const TRun& run, TTrack& runTrack, std::int64_t first, const double* 
 template <class TRun, class TTrack>
 TLevelResponse Response(const TRun& run, const TTrack& track, std::int64_t end) {
     TLevelResponse r;
-    r.finalError = static_cast<double>(static_cast<long double>(run.value) - track.lastOutput);
+    // In double, rounded once like the largest error: through extended
+    // precision the difference would be rounded twice and may be an ulp off.
+    r.finalError = run.value - track.lastOutput;
     if (!run.relative) return r;
     const long double beyond = static_cast<long double>(track.peak) - run.sign * run.value;
     // std::max would drop a NaN peak; keep it.
@@ -97,7 +100,8 @@ void TMetricsAccumulator::CloseRun(const TRun& run, std::int64_t end, TLevelList
         ++list.notReported;
         return;
     }
-    list.levels.push_back({run.first, end - run.first, run.value, static_cast<double>(run.change),
+    // The change in double, rounded once as the errors are.
+    list.levels.push_back({run.first, end - run.first, run.value, run.value - run.start,
                            Response(run, run.normal, end), Response(run, run.scaled, end)});
 }
 

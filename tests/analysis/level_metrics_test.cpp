@@ -100,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {kInf, kInf},
                    {0, 1},
                    {Level(0, 2, kInf, kInf, Answer(nullopt, nullopt, nullopt, kInf))}},
-        TLevelCase{"EmptyRun", {}, {}, {}}),
+        TLevelCase{"EmptyRun", {}, {}, {}},
+        // The change and the final error are the double difference rounded
+        // once: 1 - (2^-54 + 2^-106) is just below 1 - 2^-54, the midpoint of
+        // 1 - 2^-53 and 1, so it rounds down; rounded first to extended
+        // precision it lands on the midpoint and then goes to 1.
+        TLevelCase{"ChangeAndFinalErrorRoundedOnce",
+                   {1, 1},
+                   {0x1p-54 + 0x1p-106, 0x1p-54 + 0x1p-106},
+                   {Level(0, 2, 1, 1 - 0x1p-53, Answer(0, nullopt, nullopt, 1 - 0x1p-53))}}),
     [](const auto& info) { return info.param.name; });
 
 // The two controllers are measured apart, each against the same level.

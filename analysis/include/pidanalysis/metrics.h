@@ -126,7 +126,8 @@ private:
     struct TRun {
         double value;
         std::int64_t first;
-        long double change;
+        double start;  // the setpoint before, or the normal output at step 0
+        long double change;  // for the thresholds; reported as value - start
         bool relative;  // the change is finite and not zero
         double sign;    // the change's direction, +1 or -1
         double at10;    // (start + 10 % of the change) times the sign
@@ -149,7 +150,7 @@ private:
                           const double* output, std::size_t count);
     static TControllerMetrics WholeRun(const TErrorSums& sums);
     // Defined in level_tracking.cpp.
-    static TRun NewRun(std::int64_t first, double value, long double start);
+    static TRun NewRun(std::int64_t first, double value, double start);
     static void TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
                             const TChunk& chunk);
     static void CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
