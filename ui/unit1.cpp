@@ -116,6 +116,12 @@ TForm1::TForm1(QWidget* parent)
                     GroupBox3);
     DockInGroup(GroupBox3, Memo5, Memo6, scaled(kLabelWidth3));
 
+    // The readout names each curve as its group box does.
+    Series1->SetTitle(GroupBox2->title());
+    Series2->SetTitle(GroupBox1->title());
+    Series3->SetTitle(GroupBox3->title());
+    Chart1->SetXTitle(QString::fromUtf8("Шаг"));
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

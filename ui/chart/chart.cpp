@@ -2,6 +2,8 @@
 
 #include "bitmap_encoder.h"
 #include "chart_render.h"
+#include "readout_text.h"
+#include "value_readout.h"
 
 #include <pidstorage/atomic_file.h>
 
@@ -27,9 +29,12 @@ QRect ZoomArea(const QRect& plot) {
 
 TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::SystemBudget()) {}
 
-TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
+TChart::TChart(QWidget* parent, std::size_t budgetBytes)
+    : QWidget(parent), budget_(budgetBytes), readout_(new TReadoutPopup(this)) {
     // Every pixel is painted from the cached image.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button pressed drive the readout.
+    setMouseTracking(true);
 }
 
 TChart::~TChart() = default;
@@ -48,6 +53,9 @@ void TChart::SetLocale(const QLocale& locale) {
 
 void TChart::Invalidate() {
     cacheStale_ = true;
+    hoverLayout_.reset();
+    // What it read has changed; the next move reads anew.
+    readout_->hide();
     update();
 }
 
@@ -57,6 +65,7 @@ void TChart::Guarded(Work&& work) {
         work();
     } catch (...) {
         drag_ = TDrag::None;
+        readout_->hide();
         update();
         emit Failed(std::current_exception());
     }
@@ -210,8 +219,34 @@ void TChart::PanTo(QPoint at) {
     Invalidate();
 }
 
+const TChartLayout& TChart::HoverLayout() {
+    const QSize deviceSize = DeviceSize();
+    if (!hoverLayout_ || hoverLayoutSize_ != deviceSize) {
+        hoverLayout_ = Layout();
+        hoverLayoutSize_ = deviceSize;
+    }
+    return *hoverLayout_;
+}
+
+void TChart::ShowReadout(QPointF at, QPoint globalAt) {
+    const TChartLayout& layout = HoverLayout();
+    const QPointF device = at * devicePixelRatioF();
+    std::optional<TReadout> readout;
+    if (layout.plot.contains(device.toPoint())) {
+        const TAxisMap& map = layout.x.map;
+        const long double halfPixel = std::abs(map.ValueAtExact(device.x() + 0.5L) - map.ValueAtExact(device.x()));
+        const TChartScene scene = Scene();
+        readout = ReadoutAt(scene.series, map.ValueAt(device.x()), static_cast<double>(halfPixel));
+    }
+    if (readout)
+        readout_->ShowAt(ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+    else
+        readout_->hide();
+}
+
 void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    readout_->hide();
     Guarded([&] {
         if (drag_ != TDrag::None) return;
         if (event->button() == Qt::LeftButton) {
@@ -232,6 +267,8 @@ void TChart::mouseMoveEvent(QMouseEvent* event) {
             update();
         } else if (drag_ == TDrag::Pan) {
             PanTo(at);
+        } else {
+            ShowReadout(event->position(), event->globalPosition().toPoint());
         }
     });
     event->accept();
@@ -245,6 +282,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
         } else if (drag_ == TDrag::Pan && event->button() == Qt::RightButton) {
             drag_ = TDrag::None;
         }
+        if (drag_ == TDrag::None) ShowReadout(event->position(), event->globalPosition().toPoint());
     });
     event->accept();
 }
@@ -257,3 +295,20 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TChart::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+void TChart::leaveEvent(QEvent* event) {
+    readout_->hide();
+    QWidget::leaveEvent(event);
+}
+
+void TChart::hideEvent(QHideEvent* event) {
+    readout_->hide();
+    QWidget::hideEvent(event);
+}
+
+// Another window in front: the pointer may still rest here, but the readout
+// would stand over that window.
+void TChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) readout_->hide();
+    QWidget::changeEvent(event);
+}

@@ -1,16 +1,18 @@
-// The chart: line series over a left and a bottom axis, with zoom, pan and
-// export to a bitmap file.
+// The chart: line series over a left and a bottom axis, with zoom, pan,
+// export to a bitmap file and a readout of the values under the pointer.
 #pragma once
 
 #include "chart_layout.h"
 #include "chart_render.h"
 #include "line_series.h"
 #include "memory_budget.h"
+#include "readout_popup.h"
 #include "series_painter.h"
 
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 #include <exception>
@@ -46,12 +48,16 @@ public:
     // False once a zoom or pan has fixed the axes.
     bool AutomaticRanges() const { return !xFixed_; }
 
-    // The separators of the labels; the user's by default.
+    // The separators of the labels and the readout; the user's by default.
     void SetLocale(const QLocale& locale);
+
+    // The name of the X values, heading the readout; none by default.
+    void SetXTitle(const QString& title) { xTitle_ = title; }
 
 signals:
     void DblClick();
-    // A zoom or pan that failed (out of memory); the drag has ended.
+    // A zoom, pan or readout that failed (out of memory); any drag has
+    // ended.
     void Failed(std::exception_ptr error);
 
 protected:
@@ -62,6 +68,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TChartScene Scene() const;
@@ -75,6 +84,11 @@ private:
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
     void PanTo(QPoint at);
+    // The layout the pointer is read against, made anew only after a change.
+    const TChartLayout& HoverLayout();
+    // The readout for the pointer at (in this widget's coordinates) beside
+    // it, or none where the plot shows no point.
+    void ShowReadout(QPointF at, QPoint globalAt);
     // Runs a mouse handler's work; an error ends the drag and is handed on
     // through Failed() instead of unwinding into the event loop.
     template <class Work>
@@ -96,4 +110,11 @@ private:
     // band moves over it), and kept when a new one cannot be made.
     QImage cache_;
     bool cacheStale_ = true;
+
+    // Hovering reads the values under the pointer many times a second, so
+    // the layout it maps through is kept with the device size it is for.
+    std::optional<TChartLayout> hoverLayout_;
+    QSize hoverLayoutSize_;
+    QString xTitle_;
+    TReadoutPopup* readout_;  // a window of the chart's, deleted with it
 };
