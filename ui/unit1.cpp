@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "chart_copy_keys.h"
 #include "decimal_separator.h"
 #include "error_box.h"
 #include "memo_adapters.h"
@@ -141,6 +142,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ShowErrorsOf([this] { Button1Click(); }); });
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
+    new TChartCopyKeys(Chart1, this);
 
     // The outer frame keeps its place and size in screen pixels whatever the
     // resolution; the frame, once the window manager has added one, is taken

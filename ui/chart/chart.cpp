@@ -7,6 +7,9 @@
 
 #include <pidstorage/atomic_file.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -35,6 +38,8 @@ TChart::TChart(QWidget* parent, std::size_t budgetBytes)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Moves without a button pressed drive the readout.
     setMouseTracking(true);
+    // Focused by a click, for Ctrl+C; the Tab order keeps to the boxes.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TChart::~TChart() = default;
@@ -133,6 +138,8 @@ TChartLayout TChart::Layout() const {
     const QImage probe = NewImage(QSize(1, 1));
     return LayoutFor(DeviceSize(), &probe, Scene());
 }
+
+void TChart::CopyToClipboard() const { QGuiApplication::clipboard()->setImage(Render()); }
 
 void TChart::SaveToBitmapFile(const std::string& fileName) {
     const int depth = screen() ? screen()->depth() : 32;
@@ -295,6 +302,15 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TChart::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+void TChart::keyPressEvent(QKeyEvent* event) {
+    if (!event->matches(QKeySequence::Copy)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    Guarded([this] { CopyToClipboard(); });
+    event->accept();
+}
 
 void TChart::leaveEvent(QEvent* event) {
     readout_->hide();

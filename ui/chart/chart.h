@@ -1,5 +1,6 @@
 // The chart: line series over a left and a bottom axis, with zoom, pan,
-// export to a bitmap file and a readout of the values under the pointer.
+// export to a bitmap file, a copy to the clipboard and a readout of the
+// values under the pointer.
 #pragma once
 
 #include "chart_layout.h"
@@ -54,10 +55,13 @@ public:
     // The name of the X values, heading the readout; none by default.
     void SetXTitle(const QString& title) { xTitle_ = title; }
 
+    // Puts Render() on the clipboard. Throws EOutOfResources.
+    void CopyToClipboard() const;
+
 signals:
     void DblClick();
-    // A zoom, pan or readout that failed (out of memory); any drag has
-    // ended.
+    // A zoom, pan, readout or copy that failed (out of memory); any drag
+    // has ended.
     void Failed(std::exception_ptr error);
 
 protected:
@@ -68,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
