@@ -23,6 +23,11 @@ TLines ReadoutLines(const QLabel& readout) {
     return lines;
 }
 
+// The readout's window, made when first shown.
+const QLabel* Readout(const TChart& chart) { return chart.findChild<const QLabel*>("readout"); }
+
+bool ReadoutShown(const TChart& chart) { return Readout(chart) != nullptr && Readout(chart)->isVisible(); }
+
 // Counts the chart's repaints.
 class TPaintCounter final : public QObject {
 public:
@@ -101,15 +106,14 @@ private slots:
         layout = form.Chart1->Layout();
         QVERIFY(layout.x.map.min > 12343 && layout.x.map.max < 12359);
 
-        auto* readout = form.Chart1->findChild<QLabel*>("readout");
-        QVERIFY(readout != nullptr);
         const int y = layout.plot.center().y();
         const QPoint at = logical(layout.x.map.Snap(pointerAt), y);
         TPaintCounter counter;
         QTest::qWait(50);  // the zoom's repaint is done
         form.Chart1->installEventFilter(&counter);
         QTest::mouseMove(form.Chart1, at);
-        QVERIFY(readout->isVisible());
+        QVERIFY(ReadoutShown(*form.Chart1));
+        const QLabel* readout = Readout(*form.Chart1);
         QCOMPARE(ReadoutLines(*readout), expected);
         const QPoint offset = readout->pos() - form.Chart1->mapToGlobal(at);
         QVERIFY(!readout->geometry().contains(form.Chart1->mapToGlobal(at)));
@@ -127,20 +131,20 @@ private slots:
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
             QTest::mouseMove(form.Chart1, at);
             QTest::mousePress(form.Chart1, button, {}, at);
-            QVERIFY(!readout->isVisible());
+            QVERIFY(!ReadoutShown(*form.Chart1));
             QTest::mouseMove(form.Chart1, at - QPoint(3, 3));
-            QVERIFY(!readout->isVisible());
+            QVERIFY(!ReadoutShown(*form.Chart1));
             QTest::mouseRelease(form.Chart1, button, {}, at - QPoint(3, 3));
             QTest::mouseMove(form.Chart1, at);
-            QVERIFY(readout->isVisible());
+            QVERIFY(ReadoutShown(*form.Chart1));
         }
         // Gone outside the plot and once the pointer leaves the chart.
         QTest::mouseMove(form.Chart1, layout.plot.topLeft() / ratio - QPoint(3, 3));
-        QVERIFY(!readout->isVisible());
+        QVERIFY(!ReadoutShown(*form.Chart1));
         QTest::mouseMove(form.Chart1, at);
-        QVERIFY(readout->isVisible());
+        QVERIFY(ReadoutShown(*form.Chart1));
         QTest::mouseMove(form.Panel1);
-        QVERIFY(!readout->isVisible());
+        QVERIFY(!ReadoutShown(*form.Chart1));
 
         // The chart's image never holds it.
         const QImage shown = form.Chart1->grab().toImage();
@@ -155,11 +159,10 @@ private slots:
         TRecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
-        auto* readout = form.Chart1->findChild<QLabel*>("readout");
         const qreal ratio = form.Chart1->devicePixelRatioF();
         const QPoint middle = form.Chart1->Layout().plot.center() / ratio;
         QTest::mouseMove(form.Chart1, middle);
-        QVERIFY(!readout->isVisible());
+        QVERIFY(!ReadoutShown(*form.Chart1));
 
         FillSeries(form);
         // Pan the last steps to the middle of the plot: its right half is past them.
@@ -171,9 +174,9 @@ private slots:
         layout = form.Chart1->Layout();
         QVERIFY(layout.x.map.max > 12365);
         QTest::mouseMove(form.Chart1, QPointF(layout.x.map.Snap(12359.2) / ratio, middle.y()).toPoint());
-        QVERIFY(readout->isVisible());
+        QVERIFY(ReadoutShown(*form.Chart1));
         QTest::mouseMove(form.Chart1, QPointF(layout.x.map.Snap(12362) / ratio, middle.y()).toPoint());
-        QVERIFY(!readout->isVisible());
+        QVERIFY(!ReadoutShown(*form.Chart1));
         QVERIFY(errors.texts.isEmpty());
     }
 };

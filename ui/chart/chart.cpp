@@ -33,7 +33,7 @@ QRect ZoomArea(const QRect& plot) {
 TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::SystemBudget()) {}
 
 TChart::TChart(QWidget* parent, std::size_t budgetBytes)
-    : QWidget(parent), budget_(budgetBytes), readout_(new TReadoutPopup(this)) {
+    : QWidget(parent), budget_(budgetBytes) {
     // Every pixel is painted from the cached image.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Moves without a button pressed drive the readout.
@@ -60,7 +60,7 @@ void TChart::Invalidate() {
     cacheStale_ = true;
     hoverLayout_.reset();
     // What it read has changed; the next move reads anew.
-    readout_->hide();
+    HideReadout();
     update();
 }
 
@@ -70,7 +70,7 @@ void TChart::Guarded(Work&& work) {
         work();
     } catch (...) {
         drag_ = TDrag::None;
-        readout_->hide();
+        HideReadout();
         update();
         emit Failed(std::current_exception());
     }
@@ -226,6 +226,15 @@ void TChart::PanTo(QPoint at) {
     Invalidate();
 }
 
+TReadoutPopup& TChart::ReadoutPopup() {
+    if (readout_ == nullptr) readout_ = new TReadoutPopup(this);
+    return *readout_;
+}
+
+void TChart::HideReadout() {
+    if (readout_ != nullptr) readout_->hide();
+}
+
 const TChartLayout& TChart::HoverLayout() {
     const QSize deviceSize = DeviceSize();
     if (!hoverLayout_ || hoverLayoutSize_ != deviceSize) {
@@ -246,14 +255,14 @@ void TChart::ShowReadout(QPointF at, QPoint globalAt) {
         readout = ReadoutAt(scene.series, map.ValueAt(device.x()), static_cast<double>(halfPixel));
     }
     if (readout)
-        readout_->ShowAt(ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+        ReadoutPopup().ShowAt(ReadoutHtml(*readout, xTitle_, locale_), globalAt);
     else
-        readout_->hide();
+        HideReadout();
 }
 
 void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    readout_->hide();
+    HideReadout();
     Guarded([&] {
         if (drag_ != TDrag::None) return;
         if (event->button() == Qt::LeftButton) {
@@ -313,18 +322,18 @@ void TChart::keyPressEvent(QKeyEvent* event) {
 }
 
 void TChart::leaveEvent(QEvent* event) {
-    readout_->hide();
+    HideReadout();
     QWidget::leaveEvent(event);
 }
 
 void TChart::hideEvent(QHideEvent* event) {
-    readout_->hide();
+    HideReadout();
     QWidget::hideEvent(event);
 }
 
 // Another window in front: the pointer may still rest here, but the readout
 // would stand over that window.
 void TChart::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) readout_->hide();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) HideReadout();
     QWidget::changeEvent(event);
 }

@@ -94,6 +94,9 @@ private:
     // The readout for the pointer at (in this widget's coordinates) beside
     // it, or none where the plot shows no point.
     void ShowReadout(QPointF at, QPoint globalAt);
+    void HideReadout();
+    // The readout's window, made when first shown.
+    TReadoutPopup& ReadoutPopup();
     // Runs a mouse handler's work; an error ends the drag and is handed on
     // through Failed() instead of unwinding into the event loop.
     template <class Work>
@@ -121,5 +124,7 @@ private:
     std::optional<TChartLayout> hoverLayout_;
     QSize hoverLayoutSize_;
     QString xTitle_;
-    TReadoutPopup* readout_;  // a window of the chart's, deleted with it
+    // A window of the chart's, deleted with it. Made only when needed: a
+    // chart that is never hovered has no window besides its own.
+    TReadoutPopup* readout_ = nullptr;
 };
