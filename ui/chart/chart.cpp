@@ -2,6 +2,7 @@
 
 #include "bitmap_encoder.h"
 #include "chart_render.h"
+#include "readout_popup.h"
 #include "readout_text.h"
 #include "value_readout.h"
 
@@ -32,8 +33,7 @@ QRect ZoomArea(const QRect& plot) {
 
 TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::SystemBudget()) {}
 
-TChart::TChart(QWidget* parent, std::size_t budgetBytes)
-    : QWidget(parent), budget_(budgetBytes) {
+TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
     // Every pixel is painted from the cached image.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Moves without a button pressed drive the readout.

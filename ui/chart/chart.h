@@ -7,7 +7,6 @@
 #include "chart_render.h"
 #include "line_series.h"
 #include "memory_budget.h"
-#include "readout_popup.h"
 #include "series_painter.h"
 
 #include <QImage>
@@ -21,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class TReadoutPopup;
 
 class TChart final : public QWidget {
     Q_OBJECT
