@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "chart_copy_keys.h"
 #include "decimal_separator.h"
 #include "error_box.h"
 #include "memo_adapters.h"
@@ -117,6 +118,12 @@ TForm1::TForm1(QWidget* parent)
                     GroupBox3);
     DockInGroup(GroupBox3, Memo5, Memo6, scaled(kLabelWidth3));
 
+    // The readout names each curve as its group box does.
+    Series1->SetTitle(GroupBox2->title());
+    Series2->SetTitle(GroupBox1->title());
+    Series3->SetTitle(GroupBox3->title());
+    Chart1->SetXTitle(QString::fromUtf8("Шаг"));
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -136,6 +143,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ShowErrorsOf([this] { Button1Click(); }); });
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
+    new TChartCopyKeys(Chart1, this);
 
     // The outer frame keeps its place and size in screen pixels whatever the
     // resolution; the frame, once the window manager has added one, is taken

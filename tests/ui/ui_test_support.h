@@ -6,8 +6,10 @@
 #include "line_series.h"
 
 #include <QByteArray>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -65,6 +67,17 @@ public:
     QStringList titles;
     QStringList texts;
 };
+
+// Shows the window active at the screen's top left corner, the pointer
+// outside it until a test moves it in (so that the pointer's place is
+// where the test last put it, and pointer-placed popups stay on the screen).
+inline void ShowOnScreen(QWidget& window) {
+    QCursor::setPos(-100, -100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.move(window.screen()->availableGeometry().topLeft());
+    QTRY_COMPARE(window.frameGeometry().topLeft(), window.screen()->availableGeometry().topLeft());
+}
 
 using TPoints = std::vector<std::pair<double, double>>;
 

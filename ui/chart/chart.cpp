@@ -4,7 +4,13 @@
 #include "bitmap_file.h"
 #include "chart_image.h"
 #include "chart_render.h"
+#include "readout_popup.h"
+#include "readout_text.h"
+#include "value_readout.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -30,6 +36,10 @@ TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::SystemBudget()) 
 TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
     // Every pixel is painted from the cached image.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button pressed drive the readout.
+    setMouseTracking(true);
+    // Focused by a click, for Ctrl+C; the Tab order keeps to the boxes.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TChart::~TChart() = default;
@@ -48,6 +58,9 @@ void TChart::SetLocale(const QLocale& locale) {
 
 void TChart::Invalidate() {
     cacheStale_ = true;
+    hoverLayout_.reset();
+    // What it read has changed; the next move reads anew.
+    HideReadout();
     update();
 }
 
@@ -57,6 +70,7 @@ void TChart::Guarded(Work&& work) {
         work();
     } catch (...) {
         drag_ = TDrag::None;
+        HideReadout();
         update();
         emit Failed(std::current_exception());
     }
@@ -101,6 +115,8 @@ TChartLayout TChart::Layout() const {
     const QImage probe = NewImage(QSize(1, 1));
     return LayoutFor(DeviceSize(), &probe, Scene());
 }
+
+void TChart::CopyToClipboard() const { QGuiApplication::clipboard()->setImage(Render()); }
 
 void TChart::SaveToBitmapFile(const std::string& fileName) { SaveBitmapFile(fileName, Render(), screen()); }
 
@@ -183,8 +199,43 @@ void TChart::PanTo(QPoint at) {
     Invalidate();
 }
 
+TReadoutPopup& TChart::ReadoutPopup() {
+    if (readout_ == nullptr) readout_ = new TReadoutPopup(this);
+    return *readout_;
+}
+
+void TChart::HideReadout() {
+    if (readout_ != nullptr) readout_->hide();
+}
+
+const TChartLayout& TChart::HoverLayout() {
+    const QSize deviceSize = DeviceSize();
+    if (!hoverLayout_ || hoverLayoutSize_ != deviceSize) {
+        hoverLayout_ = Layout();
+        hoverLayoutSize_ = deviceSize;
+    }
+    return *hoverLayout_;
+}
+
+void TChart::ShowReadout(QPointF at, QPoint globalAt) {
+    const TChartLayout& layout = HoverLayout();
+    const QPointF device = at * devicePixelRatioF();
+    std::optional<TReadout> readout;
+    if (layout.plot.contains(device.toPoint())) {
+        const TAxisMap& map = layout.x.map;
+        const long double halfPixel = std::abs(map.ValueAtExact(device.x() + 0.5L) - map.ValueAtExact(device.x()));
+        const TChartScene scene = Scene();
+        readout = ReadoutAt(scene.series, map.ValueAt(device.x()), static_cast<double>(halfPixel));
+    }
+    if (readout)
+        ReadoutPopup().ShowAt(ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+    else
+        HideReadout();
+}
+
 void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    HideReadout();
     Guarded([&] {
         if (drag_ != TDrag::None) return;
         if (event->button() == Qt::LeftButton) {
@@ -205,6 +256,8 @@ void TChart::mouseMoveEvent(QMouseEvent* event) {
             update();
         } else if (drag_ == TDrag::Pan) {
             PanTo(at);
+        } else {
+            ShowReadout(event->position(), event->globalPosition().toPoint());
         }
     });
     event->accept();
@@ -218,6 +271,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
         } else if (drag_ == TDrag::Pan && event->button() == Qt::RightButton) {
             drag_ = TDrag::None;
         }
+        if (drag_ == TDrag::None) ShowReadout(event->position(), event->globalPosition().toPoint());
     });
     event->accept();
 }
@@ -230,3 +284,29 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TChart::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+void TChart::keyPressEvent(QKeyEvent* event) {
+    if (!event->matches(QKeySequence::Copy)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    Guarded([this] { CopyToClipboard(); });
+    event->accept();
+}
+
+void TChart::leaveEvent(QEvent* event) {
+    HideReadout();
+    QWidget::leaveEvent(event);
+}
+
+void TChart::hideEvent(QHideEvent* event) {
+    HideReadout();
+    QWidget::hideEvent(event);
+}
+
+// Another window in front: the pointer may still rest here, but the readout
+// would stand over that window.
+void TChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) HideReadout();
+    QWidget::changeEvent(event);
+}

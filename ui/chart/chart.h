@@ -1,5 +1,6 @@
-// The chart: line series over a left and a bottom axis, with zoom, pan and
-// export to a bitmap file.
+// The chart: line series over a left and a bottom axis, with zoom, pan,
+// export to a bitmap file, a copy to the clipboard and a readout of the
+// values under the pointer.
 #pragma once
 
 #include "chart_layout.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 #include <exception>
@@ -18,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class TReadoutPopup;
 
 class TChart final : public QWidget {
     Q_OBJECT
@@ -46,12 +50,19 @@ public:
     // False once a zoom or pan has fixed the axes.
     bool AutomaticRanges() const { return !xFixed_; }
 
-    // The separators of the labels; the user's by default.
+    // The separators of the labels and the readout; the user's by default.
     void SetLocale(const QLocale& locale);
+
+    // The name of the X values, heading the readout; none by default.
+    void SetXTitle(const QString& title) { xTitle_ = title; }
+
+    // Puts Render() on the clipboard. Throws EOutOfResources.
+    void CopyToClipboard() const;
 
 signals:
     void DblClick();
-    // A zoom or pan that failed (out of memory); the drag has ended.
+    // A zoom, pan, readout or copy that failed (out of memory); any drag
+    // has ended.
     void Failed(std::exception_ptr error);
 
 protected:
@@ -62,6 +73,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TChartScene Scene() const;
@@ -76,6 +91,14 @@ private:
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
     void PanTo(QPoint at);
+    // The layout the pointer is read against, made anew only after a change.
+    const TChartLayout& HoverLayout();
+    // The readout for the pointer at (in this widget's coordinates) beside
+    // it, or none where the plot shows no point.
+    void ShowReadout(QPointF at, QPoint globalAt);
+    void HideReadout();
+    // The readout's window, made when first shown.
+    TReadoutPopup& ReadoutPopup();
     // Runs a mouse handler's work; an error ends the drag and is handed on
     // through Failed() instead of unwinding into the event loop.
     template <class Work>
@@ -97,4 +120,13 @@ private:
     // band moves over it), and kept when a new one cannot be made.
     QImage cache_;
     bool cacheStale_ = true;
+
+    // Hovering reads the values under the pointer many times a second, so
+    // the layout it maps through is kept with the device size it is for.
+    std::optional<TChartLayout> hoverLayout_;
+    QSize hoverLayoutSize_;
+    QString xTitle_;
+    // A window of the chart's, deleted with it. Made only when needed: a
+    // chart that is never hovered has no window besides its own.
+    TReadoutPopup* readout_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <pidcore/pidcore.h>
 
 #include <QColor>
+#include <QString>
 
 #include <cstddef>
 #include <functional>
@@ -33,6 +34,9 @@ public:
     double X(std::size_t i) const { return points_.X(i); }
     double Y(std::size_t i) const { return points_.Y(i); }
     QColor Color() const { return color_; }
+    // The name the owner gives the series, heading its value in the readout.
+    const QString& Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
     const TPointStore& Points() const { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
@@ -43,6 +47,7 @@ private:
     void Changed();
 
     QColor color_;
+    QString title_;
     TPointStore points_;
     std::function<void()> onChange_;
 };

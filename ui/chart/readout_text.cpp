@@ -1,0 +1,28 @@
+#include "readout_text.h"
+
+#include <cmath>
+
+namespace {
+
+QString Line(const QString& title, const QString& number, const QString& style) {
+    const QString text = title.isEmpty() ? number : title + QStringLiteral(": ") + number;
+    return QStringLiteral("<div style=\"white-space:pre;%1\">%2</div>").arg(style, text.toHtmlEscaped());
+}
+
+}  // namespace
+
+QString ReadoutNumber(double value, const QLocale& locale) {
+    QLocale grouped = locale;
+    grouped.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const double magnitude = std::abs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15) || !std::isfinite(value);
+    return grouped.toString(value, plain ? 'f' : 'e', QLocale::FloatingPointShortest);
+}
+
+QString ReadoutHtml(const TReadout& readout, const QString& xTitle, const QLocale& locale) {
+    QString html = Line(xTitle, ReadoutNumber(readout.x, locale), {});
+    for (const TReadoutLine& line : readout.lines)
+        html += Line(line.series->Title(), ReadoutNumber(line.y, locale),
+                     QStringLiteral("color:%1").arg(line.series->Color().name()));
+    return html;
+}
