@@ -26,8 +26,10 @@ enum class TView { Automatic, Zoomed, Panned };
 const char* const kViewNames[] = {"automatic", "zoomed", "panned"};
 
 // One chart per number of points, filled once; each benchmark sets its view.
-TChart& ChartWith(std::size_t points, TView view) {
-    static std::map<std::size_t, std::unique_ptr<TChart>> charts;
+// The charts belong to main, so that they go before the application does.
+using TCharts = std::map<std::size_t, std::unique_ptr<TChart>>;
+
+TChart& ChartWith(TCharts& charts, std::size_t points, TView view) {
     auto& chart = charts[points];
     if (!chart) {
         chart = std::make_unique<TChart>();
@@ -45,8 +47,8 @@ TChart& ChartWith(std::size_t points, TView view) {
     return *chart;
 }
 
-void Repaint(benchmark::State& state, std::size_t points, TView view) {
-    TChart& chart = ChartWith(points, view);
+void Repaint(benchmark::State& state, TCharts& charts, std::size_t points, TView view) {
+    TChart& chart = ChartWith(charts, points, view);
     for (auto _ : state) {
         QImage image = chart.Render();
         benchmark::DoNotOptimize(image.bits());
@@ -58,11 +60,12 @@ void Repaint(benchmark::State& state, std::size_t points, TView view) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    TCharts charts;
     for (int v = 0; v < 3; ++v)
         for (std::size_t points : kSizes)
             benchmark::RegisterBenchmark(
                 (std::string("Repaint/") + kViewNames[v] + "/" + std::to_string(points)).c_str(),
-                [points, v](benchmark::State& state) { Repaint(state, points, TView(v)); })
+                [&charts, points, v](benchmark::State& state) { Repaint(state, charts, points, TView(v)); })
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     TMedianReporter reporter;
