@@ -20,7 +20,7 @@ std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / P
 
 // Pages are backed ahead of the stream this much at a time: one call instead
 // of a fault a page, which costs several times more (most under a hypervisor).
-constexpr std::size_t kPopulateBytes = 64 * 1024;
+constexpr std::size_t kPopulateBytes = 16 * 1024;
 
 }  // namespace
 
@@ -82,7 +82,9 @@ void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
 }
 
 std::size_t TCodedChunk::Shrink() noexcept {
-    const std::size_t keep = WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t));
+    // Pages backed ahead stay: unmapping a backed page costs a flush of
+    // every processor's address cache, several times what the page is worth.
+    const std::size_t keep = std::max(WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t)), populatedBytes);
     if (keep >= mappedBytes) return 0;
     munmap(reinterpret_cast<char*>(this) + keep, mappedBytes - keep);
     const std::size_t given = mappedBytes - keep;
