@@ -1,3 +1,4 @@
+#include <pidanalysis/csv_field.h>
 #include <pidanalysis/metrics.h>
 
 #include <string>
@@ -7,18 +8,6 @@
 
 namespace pidanalysis {
 namespace {
-
-// RFC 4180: a field with a comma, quote or line break is quoted, its quotes
-// doubled.
-std::string Field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 std::string Controller(const TControllerMetrics& c) {
     const auto& largest = c.largestError;
@@ -36,7 +25,7 @@ std::string SweepHeader() {
 }
 
 std::string SweepRow(std::string_view value, const TRunMetrics& metrics) {
-    return Field(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) +
+    return CsvField(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) +
            ',' + Controller(metrics.scaled) + '\n';
 }
 

@@ -5,6 +5,8 @@
 #include "memory_budget.h"
 #include "ordered_parallel.h"
 
+#include <pidanalysis/csv_field.h>
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -14,18 +16,6 @@ namespace {
 
 // A line ending in '\n' without it.
 std::string_view WithoutBreak(std::string_view line) { return line.substr(0, line.find_last_not_of('\n') + 1); }
-
-// RFC 4180, as the sweep rows quote their value: a field with a comma, quote
-// or line break in quotes, its quotes doubled.
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 }  // namespace
 
@@ -38,7 +28,7 @@ std::string SweepMetricsRow(std::string_view value, const pidanalysis::TRunMetri
 std::string SweepErrorRow(std::string_view value, std::string_view message) {
     const std::string header = pidanalysis::SweepHeader();
     const auto metricsFields = static_cast<std::size_t>(std::count(header.begin(), header.end(), ','));
-    return CsvField(value) + std::string(metricsFields, ',') + ',' + CsvField(message) + '\n';
+    return pidanalysis::CsvField(value) + std::string(metricsFields, ',') + ',' + pidanalysis::CsvField(message) + '\n';
 }
 
 bool RunSweep(const TBoxTexts& texts, const TSweepRequest& sweep, char32_t decimalSeparator, unsigned threads,

@@ -5,6 +5,7 @@
 //
 //   run: build/bench/batch/bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "batch_run.h"
+#include "click_workload.h"
 #include "csv_table.h"
 #include "median_reporter.h"
 #include "value_column.h"
@@ -27,29 +28,6 @@
 namespace {
 
 using pidcore::TPoint;
-
-// The click of bench_core: a stable loop that visits all three levels and the ramp.
-std::string Memo5For(std::int64_t steps) {
-    const auto n = static_cast<std::int32_t>(steps);
-    char rise[64];
-    std::snprintf(rise, sizeof rise, "%.30Lg", 1.0L / n);
-    return std::to_string(n - 1) + "\n" + std::to_string(n / 4) + "\n" + std::to_string(n / 2) + "\n" +
-           std::to_string(3 * (n / 4)) + "\n" + rise + "\n5\n3\n2";
-}
-const char* const kMemo3 = "2\n0.5\n0.125\n0.01";
-const char* const kMemo1 = "0.5\n0.0625\n0.125\n0.75";
-
-class TVectorSink final : public pidcore::TSeriesSink {
-public:
-    explicit TVectorSink(std::size_t capacity) {
-        points.resize(capacity);  // touched up front, as in bench_core
-        points.clear();
-    }
-    void Clear() override { points.clear(); }
-    void Add(std::span<const TPoint> batch) override { points.insert(points.end(), batch.begin(), batch.end()); }
-    bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
-    std::vector<TPoint> points;
-};
 
 void BM_RunAlone(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
