@@ -5,7 +5,8 @@ Starts the real program in its own Xvfb on the example parameters with the
 given Limit, clicks "OK" with xdotool, and waits until the parameter files
 are rewritten and the process has gone idle (no CPU time used for a while).
 Prints the process's CPU time from the click to idle, the wall time, and its
-peak resident memory over the idle figure before the click, per point.
+peak resident memory over the idle figure before the click, per point; then
+the CPU time of a zoom (left drag) and of a pan (right drag) over the curves.
 
     bench/click/measure_click.py --program build/app/pidcompare --limit 10000000
 """
@@ -54,6 +55,17 @@ def start_xvfb():
     return server, ":" + display.decode().strip()
 
 
+def cpu_until_idle(pid, since):
+    """CPU time used from since until the process has used none for 0.5 s."""
+    last, quiet_since = cpu_seconds(pid), time.monotonic()
+    while time.monotonic() - quiet_since < 0.5:
+        time.sleep(0.05)
+        now = cpu_seconds(pid)
+        if now != last:
+            last, quiet_since = now, time.monotonic()
+    return last - since, quiet_since
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
@@ -94,18 +106,24 @@ def main():
         # Done: the files are saved and the process has used no CPU for 0.5 s.
         while os.path.getmtime(os.path.join(workdir, "memo5.txt")) == saved_at:
             time.sleep(0.05)
-        last, quiet_since = cpu_seconds(program.pid), time.monotonic()
-        while time.monotonic() - quiet_since < 0.5:
-            time.sleep(0.05)
-            now = cpu_seconds(program.pid)
-            if now != last:
-                last, quiet_since = now, time.monotonic()
+        cpu, quiet_since = cpu_until_idle(program.pid, cpu_before)
         wall = quiet_since - wall_before
         peak = status_kib(program.pid, "VmHWM")
         points = 3 * (args.limit + 1)
-        print(f"Limit {args.limit}: CPU {last - cpu_before:.3f} s from click to idle, wall {wall:.3f} s; "
+        print(f"Limit {args.limit}: CPU {cpu:.3f} s from click to idle, wall {wall:.3f} s; "
               f"peak RSS over idle {(peak - idle_rss) / 1024:.1f} MiB = "
               f"{(peak - idle_rss) * 1024 / points:.2f} bytes a point")
+        # The chart fills the window left of the panel; drags well inside its plot.
+        chart_width, height = width - 179, int(geometry["HEIGHT"])
+        at = lambda fx, fy: (str(x + int(chart_width * fx)), str(y + int(height * fy)))
+        for name, button, start, end in (("zoom", "1", at(0.3, 0.3), at(0.6, 0.6)),
+                                         ("pan", "3", at(0.5, 0.5), at(0.35, 0.55))):
+            xdotool("mousemove", "--sync", *start)
+            time.sleep(0.3)
+            before = cpu_seconds(program.pid)
+            xdotool("mousedown", button, "mousemove", "--sync", *end, "mouseup", button)
+            cpu, _ = cpu_until_idle(program.pid, before)
+            print(f"{name}: CPU {cpu:.3f} s")
     finally:
         if program:
             program.terminate()
