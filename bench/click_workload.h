@@ -1,9 +1,11 @@
 // The click that the benchmarks time: bench_core's parameters at a given
-// number of steps, and sinks that keep the points in plain vectors touched up
-// front, as bench_core's do, for the simulation alone.
+// number of steps, and the simulation alone into plain vectors touched up
+// front, as bench_core's are.
 #pragma once
 
 #include <pidcore/pidcore.h>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -35,3 +37,15 @@ public:
     bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
     std::vector<pidcore::TPoint> points;
 };
+
+// The simulation alone into vector sinks: the yardstick of the ratios.
+inline void RunAlone(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
+    TVectorSink series1(steps), series2(steps), series3(steps);
+    for (auto _ : state) {
+        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
+        benchmark::DoNotOptimize(series3.points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}

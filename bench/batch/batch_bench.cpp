@@ -21,24 +21,12 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-using pidcore::TPoint;
-
-void BM_RunAlone(benchmark::State& state) {
-    const std::int64_t steps = state.range(0);
-    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
-    TVectorSink series1(steps), series2(steps), series3(steps);
-    for (auto _ : state) {
-        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
-        benchmark::DoNotOptimize(series3.points.data());
-    }
-    state.SetItemsProcessed(state.iterations() * steps);
-}
+void BM_RunAlone(benchmark::State& state) { RunAlone(state); }
 
 // The whole batch command in a folder of its own: files loaded, the series
 // kept, the table written to /dev/null.

@@ -22,7 +22,6 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -30,16 +29,7 @@ namespace {
 
 using pidcore::TPoint;
 
-void BM_RunCommand(benchmark::State& state) {
-    const std::int64_t steps = state.range(0);
-    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
-    TVectorSink series1(steps), series2(steps), series3(steps);
-    for (auto _ : state) {
-        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
-        benchmark::DoNotOptimize(series3.points.data());
-    }
-    state.SetItemsProcessed(state.iterations() * steps);
-}
+void BM_RunCommand(benchmark::State& state) { RunAlone(state); }
 
 // The window's click: the series filled, the three boxes saved, the chart drawn.
 void BM_Click(benchmark::State& state) {

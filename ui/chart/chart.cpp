@@ -224,8 +224,7 @@ void TChart::ShowReadout(QPointF at, QPoint globalAt) {
     if (layout.plot.contains(device.toPoint())) {
         const TAxisMap& map = layout.x.map;
         const long double halfPixel = std::abs(map.ValueAtExact(device.x() + 0.5L) - map.ValueAtExact(device.x()));
-        const TChartScene scene = Scene();
-        readout = ReadoutAt(scene.series, map.ValueAt(device.x()), static_cast<double>(halfPixel));
+        readout = ReadoutAt(SeriesList(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
     }
     if (readout)
         ReadoutPopup().ShowAt(ReadoutHtml(*readout, xTitle_, locale_), globalAt);

@@ -34,7 +34,8 @@ std::size_t TCodedChunk::MostBytes() {
 TCodedChunk* TCodedChunk::Map() {
     void* memory = mmap(nullptr, MostBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw EOutOfMemory();
-    // Pages are touched only as points arrive; the summary is filled as they do.
+    // The summary and the stream's first pages are backed at once, the rest
+    // of the stream as points arrive.
     auto* chunk = new (memory) TCodedChunk;
     chunk->mappedBytes = MostBytes();
     chunk->populatedBytes = 0;
@@ -89,7 +90,6 @@ std::size_t TCodedChunk::Shrink() noexcept {
     munmap(reinterpret_cast<char*>(this) + keep, mappedBytes - keep);
     const std::size_t given = mappedBytes - keep;
     mappedBytes = keep;
-    populatedBytes = std::min(populatedBytes, keep);
     return given;
 }
 
