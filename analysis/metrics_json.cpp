@@ -1,12 +1,14 @@
 #include <pidanalysis/metrics.h>
+#include <pidtext/number_text.h>
 
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "number_text.h"
-
 namespace pidanalysis {
+
+using pidtext::ExactText;
+
 namespace {
 
 // JSON has no infinity or NaN: null, like an undefined figure.

@@ -1,12 +1,16 @@
+#include "text_columns.h"
+
 #include <pidanalysis/metrics.h>
+#include <pidtext/number_text.h>
 
 #include <optional>
 #include <string>
 
-#include "number_text.h"
-#include "text_columns.h"
-
 namespace pidanalysis {
+
+using pidtext::ReadableText;
+using pidtext::SignedReadableText;
+
 namespace {
 
 // The names the chart's legend gives the two controllers.

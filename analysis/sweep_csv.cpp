@@ -1,12 +1,15 @@
-#include <pidanalysis/csv_field.h>
 #include <pidanalysis/metrics.h>
+#include <pidtext/csv_field.h>
+#include <pidtext/number_text.h>
 
 #include <string>
 #include <string_view>
 
-#include "number_text.h"
-
 namespace pidanalysis {
+
+using pidtext::CsvField;
+using pidtext::ExactText;
+
 namespace {
 
 std::string Controller(const TControllerMetrics& c) {

@@ -4,13 +4,14 @@
 #include "chart_export.h"
 #include "common_steps.h"
 #include "discarding_sink.h"
+#include "line_series_values.h"
 #include "output_files.h"
-#include "series_colours.h"
 #include "standard_streams.h"
 #include "sweep.h"
-#include "value_column.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidplot/series_colours.h>
+#include <pidseries/value_column.h>
 
 #include <QGuiApplication>
 
@@ -50,8 +51,9 @@ void PrintMetrics(TMetricsFormat format, const pidanalysis::TRunMetrics& metrics
 }
 
 // Writes what the run left in the three series; false when an output failed.
-bool WriteOutputs(const TBatchOptions& options, const TSeriesValues& normal, const TSeriesValues& scaled,
-                  const TSeriesValues& setpoint, const std::vector<const TLineSeries*>& chart) {
+bool WriteOutputs(const TBatchOptions& options, const pidseries::TSeriesValues& normal,
+                  const pidseries::TSeriesValues& scaled, const pidseries::TSeriesValues& setpoint,
+                  const std::vector<const pidplot::TLineSeries*>& chart) {
     bool written = true;
     if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
@@ -65,19 +67,19 @@ bool WriteOutputs(const TBatchOptions& options, const TSeriesValues& normal, con
 
 // The series kept as the image, the table or only the metrics need them;
 // false when an output failed.
-bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, TMemoryBudget& budget,
+bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, pidseries::TMemoryBudget& budget,
                  std::exception_ptr& error) {
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const TOffscreenApplication app;
-        TLineSeries series1(kNormalOutputColour, &budget), series2(kScaledOutputColour, &budget),
-            series3(kSetpointColour, &budget);
+        pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
+            series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
         return WriteOutputs(options, TLineSeriesValues(series1), TLineSeriesValues(series2),
                             TLineSeriesValues(series3), {&series1, &series2, &series3});
     }
     if (options.csvFile) {
-        TValueColumn series1(budget), series2(budget), series3(budget);
+        pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
         return WriteOutputs(options, series1, series2, series3, {});
     }
@@ -95,7 +97,7 @@ bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, TMemoryBu
 
 int RunOnce(const TBatchOptions& options, const TBoxTexts& texts) {
     // The same share of the machine's memory as the window's chart takes.
-    TMemoryBudget budget(TMemoryBudget::SystemBudget());
+    pidseries::TMemoryBudget budget(pidseries::TMemoryBudget::SystemBudget());
     std::exception_ptr error;
     const bool written = RunAndWrite(options, texts, budget, error);
     // After the rows the run handed over.

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <pidbatch/command_line.h>
-
-#include "line_series.h"
+#include <pidplot/line_series.h>
 
 #include <QImage>
 #include <QSize>
@@ -16,11 +15,11 @@ namespace pidbatch {
 // The series drawn in order over their automatic ranges, labels in the
 // user's locale, text at the resolution of the application's screen. Needs a
 // QGuiApplication.
-QImage DrawChart(QSize size, const std::vector<const TLineSeries*>& series);
+QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series);
 
 // Writes the drawing to request.file, as PNG or as BMP in the screen's
 // colour depth (as the window's tmp.bmp), replacing the file atomically.
-// Throws pidstorage::EFileError, EOutOfResources.
-void SaveChartImage(const TImageRequest& request, const std::vector<const TLineSeries*>& series);
+// Throws pidstorage::EFileError, pidtext::EOutOfResources.
+void SaveChartImage(const TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series);
 
 }  // namespace pidbatch

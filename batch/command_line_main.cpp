@@ -1,11 +1,11 @@
 #include <pidbatch/command_line_main.h>
 
-#include <pidbatch/command_line.h>
-
 #include "batch_run.h"
-#include "decimal_separator.h"
 #include "help_text.h"
 #include "standard_streams.h"
+
+#include <pidbatch/command_line.h>
+#include <pidtextqt/decimal_separator.h>
 
 #include <QLocale>
 
@@ -22,7 +22,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     int status = kExitStopped;
     try {
         // The separator as the window reads it from the user's locale.
-        const TCommandLine command = ParseCommandLine(args, DecimalSeparatorOf(QLocale::system()));
+        const TCommandLine command = ParseCommandLine(args, pidtextqt::DecimalSeparatorOf(QLocale::system()));
         switch (command.mode) {
         case TMode::Window:
             return std::nullopt;

@@ -4,13 +4,13 @@
 
 namespace pidbatch {
 
-void ForEachCommonStep(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint,
-                       const TStepConsumer& consume) {
+void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
+                       const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume) {
     const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
     for (std::size_t step = 0; step < steps; ++step) consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
 }
 
-TStreamedSteps::TStreamedSteps(TMemoryBudget& budget, TStepConsumer consume)
+TStreamedSteps::TStreamedSteps(pidseries::TMemoryBudget& budget, TStepConsumer consume)
     : normal_(budget), consume_(std::move(consume)) {}
 
 void TStreamedSteps::TPendingSink::Clear() {

@@ -2,10 +2,9 @@
 // outputs: what the step-response metrics are computed from.
 #pragma once
 
-#include "series_values.h"
-#include "value_column.h"
-
 #include <pidcore/pidcore.h>
+#include <pidseries/series_values.h>
+#include <pidseries/value_column.h>
 
 #include <cstddef>
 #include <deque>
@@ -16,8 +15,8 @@ namespace pidbatch {
 using TStepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
 
 // Hands over, in step order, every step below the shortest series' count.
-void ForEachCommonStep(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint,
-                       const TStepConsumer& consume);
+void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
+                       const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume);
 
 // The same steps handed over while a run goes on, for runs that keep no
 // series: Series1's values are kept until the scaled run reaches their steps
@@ -25,7 +24,7 @@ void ForEachCommonStep(const TSeriesValues& normal, const TSeriesValues& scaled,
 // one has that the other has not yet.
 class TStreamedSteps {
 public:
-    TStreamedSteps(TMemoryBudget& budget, TStepConsumer consume);
+    TStreamedSteps(pidseries::TMemoryBudget& budget, TStepConsumer consume);
     TStreamedSteps(const TStreamedSteps&) = delete;
     TStreamedSteps& operator=(const TStreamedSteps&) = delete;
 
@@ -50,7 +49,7 @@ private:
 
     void Pass();
 
-    TValueColumn normal_;
+    pidseries::TValueColumn normal_;
     TPendingSink scaled_{*this};
     TPendingSink setpoint_{*this};
     std::size_t passed_ = 0;  // steps handed over

@@ -27,7 +27,7 @@ void TCsvTable::WriteTo(const pidstorage::TPieceWriter& write) const {
     constexpr std::string_view kHeader = "step,normal,scaled,setpoint\n";
     out = std::copy(kHeader.begin(), kHeader.end(), out);
 
-    const TSeriesValues* const columns[] = {normal_, scaled_, setpoint_};
+    const pidseries::TSeriesValues* const columns[] = {normal_, scaled_, setpoint_};
     const std::size_t counts[] = {normal_->Count(), scaled_->Count(), setpoint_->Count()};
     const std::size_t rows = std::max({counts[0], counts[1], counts[2]});
     for (std::size_t step = 0; step < rows; ++step) {

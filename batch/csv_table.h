@@ -2,8 +2,7 @@
 // row per step that any series reached.
 #pragma once
 
-#include "series_values.h"
-
+#include <pidseries/series_values.h>
 #include <pidstorage/file_contents.h>
 
 namespace pidbatch {
@@ -13,14 +12,15 @@ namespace pidbatch {
 // is empty. Rows end in LF. Handed over in pieces of about a megabyte.
 class TCsvTable final : public pidstorage::TFileContents {
 public:
-    TCsvTable(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint)
+    TCsvTable(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
+              const pidseries::TSeriesValues& setpoint)
         : normal_(&normal), scaled_(&scaled), setpoint_(&setpoint) {}
     void WriteTo(const pidstorage::TPieceWriter& write) const override;
 
 private:
-    const TSeriesValues* normal_;
-    const TSeriesValues* scaled_;
-    const TSeriesValues* setpoint_;
+    const pidseries::TSeriesValues* normal_;
+    const pidseries::TSeriesValues* scaled_;
+    const pidseries::TSeriesValues* setpoint_;
 };
 
 }  // namespace pidbatch

@@ -32,8 +32,8 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
             throw EUsageError(std::string(option) + ": '" + file + "' is the parameter file " + name);
 }
 
-void WriteCsv(const std::string& file, const TSeriesValues& normal, const TSeriesValues& scaled,
-              const TSeriesValues& setpoint) {
+void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
+              const pidseries::TSeriesValues& setpoint) {
     const TCsvTable table(normal, scaled, setpoint);
     if (file == "-") {
         std::fflush(stdout);

@@ -1,7 +1,7 @@
 // Where a batch run's tables and images go.
 #pragma once
 
-#include "series_values.h"
+#include <pidseries/series_values.h>
 
 #include <string>
 
@@ -14,7 +14,7 @@ void CheckNotParameterFile(const std::string& file, const char* option);
 
 // The CSV table of the three series to file, replacing it atomically, or to
 // standard output for "-". Throws pidstorage::EFileError.
-void WriteCsv(const std::string& file, const TSeriesValues& normal, const TSeriesValues& scaled,
-              const TSeriesValues& setpoint);
+void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
+              const pidseries::TSeriesValues& setpoint);
 
 }  // namespace pidbatch

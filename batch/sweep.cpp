@@ -1,11 +1,11 @@
 #include "sweep.h"
 
 #include "common_steps.h"
-#include "error_text.h"
-#include "memory_budget.h"
 #include "ordered_parallel.h"
 
-#include <pidanalysis/csv_field.h>
+#include <pidseries/memory_budget.h>
+#include <pidtext/csv_field.h>
+#include <pidtextqt/error_text.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +28,7 @@ std::string SweepMetricsRow(std::string_view value, const pidanalysis::TRunMetri
 std::string SweepErrorRow(std::string_view value, std::string_view message) {
     const std::string header = pidanalysis::SweepHeader();
     const auto metricsFields = static_cast<std::size_t>(std::count(header.begin(), header.end(), ','));
-    return pidanalysis::CsvField(value) + std::string(metricsFields, ',') + ',' + pidanalysis::CsvField(message) + '\n';
+    return pidtext::CsvField(value) + std::string(metricsFields, ',') + ',' + pidtext::CsvField(message) + '\n';
 }
 
 bool RunSweep(const TBoxTexts& texts, const TSweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
@@ -36,7 +36,8 @@ bool RunSweep(const TBoxTexts& texts, const TSweepRequest& sweep, char32_t decim
     const std::size_t count = sweep.values.Count();
     threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1)));
     // Each worker's runs, one after another, take from its own share.
-    std::vector<TMemoryBudget> budgets(threads, TMemoryBudget(TMemoryBudget::SystemBudget() / threads));
+    const pidseries::TMemoryBudget share(pidseries::TMemoryBudget::SystemBudget() / threads);
+    std::vector<pidseries::TMemoryBudget> budgets(threads, share);
     std::atomic<bool> allCompleted{true};
 
     const auto run = [&](std::size_t k, unsigned worker) {
@@ -50,7 +51,7 @@ bool RunSweep(const TBoxTexts& texts, const TSweepRequest& sweep, char32_t decim
             RunOnTexts(changed, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator);
         if (!error) return SweepMetricsRow(value, metrics.Result());
         allCompleted = false;
-        return SweepErrorRow(value, ErrorBoxText(error).toStdString());
+        return SweepErrorRow(value, pidtextqt::ErrorBoxText(error).toStdString());
     };
     deliver(SweepTableHeader());
     RunInOrder(count, threads, run, deliver);

@@ -11,6 +11,8 @@
 
 #include "checked_arithmetic.h"  // the extended format the values are rounded to
 
+#include <pidtext/utf8.h>
+
 namespace pidcore {
 namespace {
 
@@ -31,30 +33,6 @@ std::size_t SkipSpaces(std::string_view s, std::size_t p) {
 std::size_t SkipDigits(std::string_view s, std::size_t p) {
     while (p < s.size() && IsDigit(s[p])) ++p;
     return p;
-}
-
-// UTF-8 bytes of a code point; empty for one that UTF-8 cannot carry (such a
-// separator then matches nothing).
-std::string EncodeUtf8(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-        return out;
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 std::optional<std::int32_t> ParseHexDigits(std::string_view digits, bool negative) {
@@ -113,7 +91,8 @@ std::optional<std::int32_t> ParseInteger(std::string_view line) {
 }
 
 std::optional<long double> ParseReal(std::string_view line, char32_t decimalSeparator) {
-    const std::string separator = EncodeUtf8(decimalSeparator);
+    // A separator that UTF-8 cannot carry encodes to nothing and matches nothing.
+    const std::string separator = pidtext::EncodeUtf8(decimalSeparator);
     std::size_t p = SkipSpaces(line, 0);
 
     bool negative = false;

@@ -1,7 +1,9 @@
-#include "auto_range.h"
+#include <pidplot/auto_range.h>
 
 #include <algorithm>
 #include <cmath>
+
+namespace pidplot {
 
 TValueRange DataRangeX(std::span<const TLineSeries* const> series) {
     bool any = false;
@@ -39,3 +41,5 @@ TChartScene AutoRangedScene(std::vector<const TLineSeries*> series, const QLocal
     scene.locale = locale;
     return scene;
 }
+
+}  // namespace pidplot

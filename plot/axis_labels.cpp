@@ -1,9 +1,11 @@
-#include "axis_labels.h"
+#include <pidplot/axis_labels.h>
 
-#include "axis_map.h"
+#include <pidplot/axis_map.h>
 
 #include <algorithm>
 #include <cmath>
+
+namespace pidplot {
 
 QString FormatAxisLabel(double value, const QLocale& locale) {
     // Values that round to zero read "0", never "-0".
@@ -62,3 +64,5 @@ double ChooseLabelStep(double min, double max, double lengthPixels, double minLa
         ++exponent;
     }
 }
+
+}  // namespace pidplot

@@ -1,8 +1,10 @@
-#include "axis_map.h"
+#include <pidplot/axis_map.h>
 
 #include <cfloat>
 #include <cmath>
 #include <utility>
+
+namespace pidplot {
 
 TAxisMap::TAxisMap(double min, double max, int from, int to) : min(min), max(max), from(from), to(to) {
     if (!Degenerate()) scale_ = static_cast<long double>(to - from) / (static_cast<long double>(max) - min);
@@ -31,3 +33,5 @@ TValueRange NonEmptyRange(double a, double b) {
     }
     return {a, b};
 }
+
+}  // namespace pidplot

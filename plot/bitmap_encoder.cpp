@@ -1,4 +1,6 @@
-#include "bitmap_encoder.h"
+#include <pidplot/bitmap_encoder.h>
+
+#include <pidtext/resource_errors.h>
 
 #include <QColor>
 #include <QSet>
@@ -6,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace pidplot {
 namespace {
 
 void Put16(std::string& out, std::uint16_t v) {
@@ -66,9 +69,9 @@ int BitmapBitsForDepth(int screenDepth) {
 
 std::string EncodeBitmap(const QImage& image, int bitsPerPixel) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    if (rgb.isNull() && !image.isNull()) throw EOutOfResources();
+    if (rgb.isNull() && !image.isNull()) throw pidtext::EOutOfResources();
     const QImage indexed = bitsPerPixel <= 8 ? ToIndexed(rgb, bitsPerPixel) : QImage();
-    if (bitsPerPixel <= 8 && indexed.isNull() && !rgb.isNull()) throw EOutOfResources();
+    if (bitsPerPixel <= 8 && indexed.isNull() && !rgb.isNull()) throw pidtext::EOutOfResources();
 
     const int width = rgb.width();
     const int height = rgb.height();
@@ -134,3 +137,5 @@ std::string EncodeBitmap(const QImage& image, int bitsPerPixel) {
     }
     return out;
 }
+
+}  // namespace pidplot

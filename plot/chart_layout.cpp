@@ -1,12 +1,13 @@
-#include "chart_layout.h"
+#include <pidplot/chart_layout.h>
 
-#include "axis_labels.h"
+#include <pidplot/axis_labels.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
+namespace pidplot {
 namespace {
 
 TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
@@ -75,3 +76,5 @@ TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale&
     layout.plot = QRect(QPoint(left, top), QPoint(right, bottom));
     return layout;
 }
+
+}  // namespace pidplot

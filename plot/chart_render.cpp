@@ -1,9 +1,10 @@
-#include "chart_render.h"
+#include <pidplot/chart_render.h>
 
-#include "axis_labels.h"
+#include <pidplot/axis_labels.h>
 
 #include <QPainter>
 
+namespace pidplot {
 namespace {
 
 const QColor kGrey(128, 128, 128);
@@ -139,3 +140,5 @@ void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
         DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
     }
 }
+
+}  // namespace pidplot

@@ -1,9 +1,11 @@
-#include "line_series.h"
+#include <pidplot/line_series.h>
 
 #include <limits>
 #include <new>
 
-TLineSeries::TLineSeries(QColor color, TMemoryBudget* budget) : color_(color), points_(budget) {}
+namespace pidplot {
+
+TLineSeries::TLineSeries(QColor color, pidseries::TMemoryBudget* budget) : color_(color), points_(budget) {}
 
 void TLineSeries::Clear() {
     points_.Clear();
@@ -68,3 +70,5 @@ void TLineSeries::Place(double x, double y) {
 void TLineSeries::Changed() {
     if (onChange_) onChange_();
 }
+
+}  // namespace pidplot

@@ -1,7 +1,8 @@
-#include "readout_text.h"
+#include <pidplot/readout_text.h>
 
 #include <cmath>
 
+namespace pidplot {
 namespace {
 
 QString Line(const QString& title, const QString& number, const QString& style) {
@@ -26,3 +27,5 @@ QString ReadoutHtml(const TReadout& readout, const QString& xTitle, const QLocal
                      QStringLiteral("color:%1").arg(line.series->Color().name()));
     return html;
 }
+
+}  // namespace pidplot

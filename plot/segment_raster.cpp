@@ -1,11 +1,12 @@
-#include "segment_raster.h"
+#include <pidplot/segment_raster.h>
 
-#include "axis_map.h"
+#include <pidplot/axis_map.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+namespace pidplot {
 namespace {
 
 struct TPoint2 {
@@ -123,3 +124,5 @@ void TSegmentRaster::DrawLine(long double x0, long double y0, long double x1, lo
         plot(k, TAxisMap::SnapPosition(std::clamp(aMinor + offset, lowMinor, highMinor)));
     }
 }
+
+}  // namespace pidplot

@@ -1,15 +1,16 @@
-#include "series_painter.h"
+#include <pidplot/series_painter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+namespace pidplot {
 namespace {
 
 class TSnappedPoints {
 public:
-    TSnappedPoints(const TPointStore& points, const TAxisMap& xMap, const TAxisMap& yMap)
+    TSnappedPoints(const pidseries::TPointStore& points, const TAxisMap& xMap, const TAxisMap& yMap)
         : points_(points), xMap_(xMap), yMap_(yMap) {}
 
     std::int64_t Column(std::size_t i) const { return xMap_.Snap(points_.X(i)); }
@@ -73,7 +74,7 @@ private:
     }
     static constexpr long double kInfinitelyFar = 1e4000L;
 
-    const TPointStore& points_;
+    const pidseries::TPointStore& points_;
     const TAxisMap& xMap_;
     const TAxisMap& yMap_;
 };
@@ -86,7 +87,7 @@ void DrawEverySegment(TSegmentRaster& raster, const TSnappedPoints& p, std::size
 // union is the run from their lowest to their highest row; segments between
 // columns are drawn as they are. So each column needs its first and last point and
 // the extremes of its Y, which the summary gives without visiting the points.
-void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPointStore& points,
+void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
                     const TSnappedPoints& p) {
     const std::size_t n = points.Count();
     // Segments wholly left or right of the clip show nothing.
@@ -115,7 +116,7 @@ void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const TPoint
 
 }  // namespace
 
-void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const TPointStore& points,
+void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
                 const TAxisMap& xMap, const TAxisMap& yMap, TSegmentMode mode) {
     const std::size_t n = points.Count();
     if (n < 2) return;
@@ -125,3 +126,5 @@ void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const TPointStor
     else
         DrawAggregated(raster, clip, points, snapped);
 }
+
+}  // namespace pidplot

@@ -1,11 +1,12 @@
-#include "value_readout.h"
+#include <pidplot/value_readout.h>
 
-#include "nearest_x.h"
+#include <pidseries/nearest_x.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+namespace pidplot {
 namespace {
 
 // In long double throughout: spans and distances between far-apart doubles
@@ -31,7 +32,7 @@ std::optional<TReadout> ReadoutAt(std::span<const TLineSeries* const> series, do
     std::vector<TNearest> over;
     for (const TLineSeries* s : series) {
         if (s->Count() == 0 || !LiesOver(*s, x, reach)) continue;
-        const std::size_t i = *IndexOfNearestX(s->Points(), x);
+        const std::size_t i = *pidseries::IndexOfNearestX(s->Points(), x);
         over.push_back({s, i, s->X(i)});
     }
     if (over.empty()) return std::nullopt;
@@ -44,3 +45,5 @@ std::optional<TReadout> ReadoutAt(std::span<const TLineSeries* const> series, do
         if (n.x == readout.x) readout.lines.push_back({n.series, n.series->Y(n.index)});
     return readout;
 }
+
+}  // namespace pidplot

@@ -14,7 +14,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --no-tests=error
 
-echo "== Core, storage and analysis under AddressSanitizer and UndefinedBehaviorSanitizer =="
+echo "== Text, core, series, storage and analysis under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"

@@ -1,9 +1,9 @@
-#include "block_codec.h"
+#include <pidseries/block_codec.h>
 
 #include <bit>
 #include <cstring>
 
-namespace blockcodec {
+namespace pidseries::blockcodec {
 
 namespace {
 
@@ -80,4 +80,4 @@ void Decode(const std::uint64_t* in, unsigned width, std::uint64_t* values, std:
     }
 }
 
-}  // namespace blockcodec
+}  // namespace pidseries::blockcodec

@@ -1,6 +1,6 @@
-#include "coded_chunk.h"
+#include <pidseries/coded_chunk.h>
 
-#include "memory_budget.h"
+#include <pidtext/resource_errors.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <bit>
 #include <new>
 
+namespace pidseries {
 namespace {
 
 std::size_t PageBytes() {
@@ -33,7 +34,7 @@ std::size_t TCodedChunk::MostBytes() {
 // next ones from its heap, which keeps their memory after they are freed.
 TCodedChunk* TCodedChunk::Map() {
     void* memory = mmap(nullptr, MostBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw EOutOfMemory();
+    if (memory == MAP_FAILED) throw pidtext::EOutOfMemory();
     // The summary and the stream's first pages are backed at once, the rest
     // of the stream as points arrive.
     auto* chunk = new (memory) TCodedChunk;
@@ -93,3 +94,4 @@ std::size_t TCodedChunk::Shrink() noexcept {
     return given;
 }
 
+}  // namespace pidseries

@@ -1,7 +1,8 @@
-#include "memory_budget.h"
+#include <pidseries/memory_budget.h>
 
-#include "memory_limits.h"
+#include <pidseries/memory_limits.h>
 
+namespace pidseries {
 namespace {
 
 // Enough for a full-screen repaint and an export at the same time, the error
@@ -16,10 +17,12 @@ std::size_t TMemoryBudget::SystemBudget() {
 }
 
 void TMemoryBudget::Reserve(std::size_t bytes) {
-    if (bytes > limit_ - used_) throw EOutOfMemory();
+    if (bytes > limit_ - used_) throw pidtext::EOutOfMemory();
     used_ += bytes;
 }
 
 void TMemoryBudget::Release(std::size_t bytes) noexcept {
     used_ = bytes > used_ ? 0 : used_ - bytes;
 }
+
+}  // namespace pidseries

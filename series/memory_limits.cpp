@@ -1,4 +1,4 @@
-#include "memory_limits.h"
+#include <pidseries/memory_limits.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+namespace pidseries {
 namespace {
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
@@ -107,3 +108,5 @@ std::size_t MemoryAllowance() {
         room = std::min(room, *cgroup);
     return room;
 }
+
+}  // namespace pidseries

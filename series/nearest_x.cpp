@@ -1,7 +1,9 @@
-#include "nearest_x.h"
+#include <pidseries/nearest_x.h>
 
 #include <algorithm>
 #include <ranges>
+
+namespace pidseries {
 
 std::optional<std::size_t> IndexOfNearestX(const TPointStore& points, double x) {
     const std::size_t n = points.Count();
@@ -17,3 +19,5 @@ std::optional<std::size_t> IndexOfNearestX(const TPointStore& points, double x) 
     const long double below = x - static_cast<long double>(points.X(after - 1));
     return above <= below ? after : after - 1;
 }
+
+}  // namespace pidseries

@@ -1,10 +1,11 @@
-#include "point_store.h"
+#include <pidseries/point_store.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 
+namespace pidseries {
 namespace {
 
 // Extremes start empty (+inf, -inf) and take values with std::min/max, whose
@@ -229,3 +230,5 @@ std::pair<double, double> TPointStore::MinMaxY(std::size_t first, std::size_t la
     }
     return {e.low, e.high};
 }
+
+}  // namespace pidseries

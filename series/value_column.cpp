@@ -1,4 +1,4 @@
-#include "value_column.h"
+#include <pidseries/value_column.h>
 
 #include <sys/mman.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace pidbatch {
+namespace pidseries {
 
 TValueColumn::~TValueColumn() { Clear(); }
 
@@ -53,4 +53,4 @@ bool TValueColumn::Reserve(std::size_t count) {
     }
 }
 
-}  // namespace pidbatch
+}  // namespace pidseries

@@ -3,7 +3,7 @@
 #include <pidstorage/atomic_file.h>
 #include "file_errors.h"
 #include "file_reading.h"
-#include "line_breaks.h"
+#include <pidtext/line_breaks.h>
 
 namespace pidstorage {
 
@@ -16,7 +16,7 @@ void LoadParameterFile(const std::string& name, TMemoText& memo)
     const std::string bytes = ReadBytesBeforeNul(name, kMemoCapacity);
     if (!FitsMemoCapacity(bytes))
         throw CapacityError();
-    memo.SetText(NormaliseLineBreaks(bytes));
+    memo.SetText(pidtext::NormaliseLineBreaks(bytes));
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ bool FitsMemoCapacity(std::string_view text)
 {
     // Loading keeps the text before the first NUL and turns every break into
     // CR LF; the box must take what is left.
-    return NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
+    return pidtext::NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
 }
 
 void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5)

@@ -1,8 +1,8 @@
-#include "line_breaks.h"
+#include <pidtext/line_breaks.h>
 
 #include <cstddef>
 
-namespace pidstorage {
+namespace pidtext {
 
 std::string NormaliseLineBreaks(std::string_view bytes)
 {
@@ -37,4 +37,4 @@ std::size_t NormalisedLength(std::string_view bytes)
     return length;
 }
 
-}  // namespace pidstorage
+}  // namespace pidtext

@@ -1,10 +1,10 @@
-#include "number_text.h"
+#include <pidtext/number_text.h>
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace pidanalysis {
+namespace pidtext {
 namespace {
 
 // to_chars writes a negative NaN as "-nan"; its sign means nothing to a reader.
@@ -28,4 +28,4 @@ std::string SignedReadableText(double value) {
     return std::signbit(value) || std::isnan(value) ? text : "+" + text;
 }
 
-}  // namespace pidanalysis
+}  // namespace pidtext

@@ -1,12 +1,13 @@
-#include "chart.h"
+#include <pidui/chart.h>
 
-#include "auto_range.h"
-#include "bitmap_file.h"
-#include "chart_image.h"
-#include "chart_render.h"
 #include "readout_popup.h"
-#include "readout_text.h"
-#include "value_readout.h"
+
+#include <pidplot/auto_range.h>
+#include <pidplot/bitmap_file.h>
+#include <pidplot/chart_image.h>
+#include <pidplot/chart_render.h>
+#include <pidplot/readout_text.h>
+#include <pidplot/value_readout.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 
+namespace pidui {
 namespace {
 
 // A rubber band must span more than this many pixels both ways to count.
@@ -25,13 +27,13 @@ constexpr int kZoomThreshold = 16;
 
 // Presses on the axis lines and their ticks also start a zoom.
 QRect ZoomArea(const QRect& plot) {
-    const int axisRoom = 2 + kAxisTick;
+    const int axisRoom = 2 + pidplot::kAxisTick;
     return plot.adjusted(-axisRoom, 0, 0, axisRoom);
 }
 
 }  // namespace
 
-TChart::TChart(QWidget* parent) : TChart(parent, TMemoryBudget::SystemBudget()) {}
+TChart::TChart(QWidget* parent) : TChart(parent, pidseries::TMemoryBudget::SystemBudget()) {}
 
 TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
     // Every pixel is painted from the cached image.
@@ -44,8 +46,8 @@ TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budg
 
 TChart::~TChart() = default;
 
-TLineSeries* TChart::AddSeries(QColor color) {
-    series_.push_back(std::make_unique<TLineSeries>(color, &budget_));
+pidplot::TLineSeries* TChart::AddSeries(QColor color) {
+    series_.push_back(std::make_unique<pidplot::TLineSeries>(color, &budget_));
     series_.back()->SetOnChange([this] { Invalidate(); });
     Invalidate();
     return series_.back().get();
@@ -82,21 +84,21 @@ QPointF TChart::ToDevice(QPoint at) const { return QPointF(at) * devicePixelRati
 
 QImage TChart::NewImage(QSize imageSize) const {
     // Text gets the size it has on this screen, in its device pixels.
-    return NewChartImage(imageSize, logicalDpiX(), logicalDpiY(), devicePixelRatioF());
+    return pidplot::NewChartImage(imageSize, logicalDpiX(), logicalDpiY(), devicePixelRatioF());
 }
 
-std::vector<const TLineSeries*> TChart::SeriesList() const {
-    std::vector<const TLineSeries*> list;
+std::vector<const pidplot::TLineSeries*> TChart::SeriesList() const {
+    std::vector<const pidplot::TLineSeries*> list;
     for (const auto& s : series_) list.push_back(s.get());
     return list;
 }
 
-TValueRange TChart::DataRangeX() const { return ::DataRangeX(SeriesList()); }
+pidplot::TValueRange TChart::DataRangeX() const { return pidplot::DataRangeX(SeriesList()); }
 
-TValueRange TChart::DataRangeY() const { return ::DataRangeY(SeriesList()); }
+pidplot::TValueRange TChart::DataRangeY() const { return pidplot::DataRangeY(SeriesList()); }
 
-TChartScene TChart::Scene() const {
-    TChartScene scene;
+pidplot::TChartScene TChart::Scene() const {
+    pidplot::TChartScene scene;
     scene.series = SeriesList();
     scene.x = ShownX();
     scene.y = ShownY();
@@ -104,21 +106,21 @@ TChartScene TChart::Scene() const {
     return scene;
 }
 
-QImage TChart::Render(TSegmentMode mode) const {
+QImage TChart::Render(pidplot::TSegmentMode mode) const {
     QImage image = NewImage(DeviceSize());
-    RenderChart(image, Scene(), mode);
+    pidplot::RenderChart(image, Scene(), mode);
     return image;
 }
 
-TChartLayout TChart::Layout() const {
+pidplot::TChartLayout TChart::Layout() const {
     // Text measured on an image of the same resolution as the drawing.
     const QImage probe = NewImage(QSize(1, 1));
-    return LayoutFor(DeviceSize(), &probe, Scene());
+    return pidplot::LayoutFor(DeviceSize(), &probe, Scene());
 }
 
 void TChart::CopyToClipboard() const { QGuiApplication::clipboard()->setImage(Render()); }
 
-void TChart::SaveToBitmapFile(const std::string& fileName) { SaveBitmapFile(fileName, Render(), screen()); }
+void TChart::SaveToBitmapFile(const std::string& fileName) { pidplot::SaveBitmapFile(fileName, Render(), screen()); }
 
 void TChart::paintEvent(QPaintEvent*) {
     const QSize deviceSize = DeviceSize();
@@ -158,12 +160,12 @@ void TChart::FinishZoom(QPoint at) {
     const int dy = at.y() - dragStart_.y();
     if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
         if (dx > 0 && dy > 0) {
-            const TChartLayout layout = Layout();
+            const pidplot::TChartLayout layout = Layout();
             // At the finest ranges neighbouring pixels may hold one and the
             // same double; the zoom then keeps one unit in the last place.
             const QPointF start = ToDevice(dragStart_), end = ToDevice(at);
-            xFixed_ = NonEmptyRange(layout.x.map.ValueAt(start.x()), layout.x.map.ValueAt(end.x()));
-            yFixed_ = NonEmptyRange(layout.y.map.ValueAt(end.y()), layout.y.map.ValueAt(start.y()));
+            xFixed_ = pidplot::NonEmptyRange(layout.x.map.ValueAt(start.x()), layout.x.map.ValueAt(end.x()));
+            yFixed_ = pidplot::NonEmptyRange(layout.y.map.ValueAt(end.y()), layout.y.map.ValueAt(start.y()));
         } else {
             xFixed_.reset();
             yFixed_.reset();
@@ -177,11 +179,11 @@ void TChart::FinishZoom(QPoint at) {
 // nothing to move. The range keeps its width and stops at the edge of the
 // finite doubles.
 void TChart::PanTo(QPoint at) {
-    const TChartLayout layout = Layout();
+    const pidplot::TChartLayout layout = Layout();
     const QPointF delta = ToDevice(at) - ToDevice(dragNow_);
     dragNow_ = at;
     if (!layout.plot.contains(ToDevice(at).toPoint()) || delta.isNull()) return;
-    const auto shifted = [](const TAxisMap& map, long double pixels) {
+    const auto shifted = [](const pidplot::TAxisMap& map, long double pixels) {
         long double low = map.ValueAtExact(map.from - pixels);
         long double high = map.ValueAtExact(map.to - pixels);
         if (low < -DBL_MAX) {
@@ -192,7 +194,7 @@ void TChart::PanTo(QPoint at) {
             low -= high - DBL_MAX;
             high = DBL_MAX;
         }
-        return NonEmptyRange(ToFiniteDouble(low), ToFiniteDouble(high));
+        return pidplot::NonEmptyRange(pidplot::ToFiniteDouble(low), pidplot::ToFiniteDouble(high));
     };
     xFixed_ = shifted(layout.x.map, delta.x());
     yFixed_ = shifted(layout.y.map, delta.y());
@@ -208,7 +210,7 @@ void TChart::HideReadout() {
     if (readout_ != nullptr) readout_->hide();
 }
 
-const TChartLayout& TChart::HoverLayout() {
+const pidplot::TChartLayout& TChart::HoverLayout() {
     const QSize deviceSize = DeviceSize();
     if (!hoverLayout_ || hoverLayoutSize_ != deviceSize) {
         hoverLayout_ = Layout();
@@ -218,16 +220,16 @@ const TChartLayout& TChart::HoverLayout() {
 }
 
 void TChart::ShowReadout(QPointF at, QPoint globalAt) {
-    const TChartLayout& layout = HoverLayout();
+    const pidplot::TChartLayout& layout = HoverLayout();
     const QPointF device = at * devicePixelRatioF();
-    std::optional<TReadout> readout;
+    std::optional<pidplot::TReadout> readout;
     if (layout.plot.contains(device.toPoint())) {
-        const TAxisMap& map = layout.x.map;
+        const pidplot::TAxisMap& map = layout.x.map;
         const long double halfPixel = std::abs(map.ValueAtExact(device.x() + 0.5L) - map.ValueAtExact(device.x()));
-        readout = ReadoutAt(SeriesList(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
+        readout = pidplot::ReadoutAt(SeriesList(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
     }
     if (readout)
-        ReadoutPopup().ShowAt(ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+        ReadoutPopup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt);
     else
         HideReadout();
 }
@@ -309,3 +311,5 @@ void TChart::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) HideReadout();
     QWidget::changeEvent(event);
 }
+
+}  // namespace pidui

@@ -1,9 +1,11 @@
 #include "chart_copy_keys.h"
 
-#include "error_box.h"
+#include <pidui/error_box.h>
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+
+namespace pidui {
 
 TChartCopyKeys::TChartCopyKeys(TChart* chart, QWidget* window) : QObject(window), chart_(chart) {
     // A text box takes Ctrl+C even with nothing selected, so it is asked
@@ -21,3 +23,5 @@ bool TChartCopyKeys::eventFilter(QObject* watched, QEvent* event) {
     ShowErrorsOf([this] { chart_->CopyToClipboard(); });
     return true;
 }
+
+}  // namespace pidui

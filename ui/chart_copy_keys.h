@@ -3,10 +3,12 @@
 // which it copies as ever. (The chart, when focused, copies itself.)
 #pragma once
 
-#include "chart.h"
+#include <pidui/chart.h>
 
 #include <QObject>
 #include <QWidget>
+
+namespace pidui {
 
 class TChartCopyKeys final : public QObject {
     Q_OBJECT
@@ -21,3 +23,5 @@ protected:
 private:
     TChart* chart_;
 };
+
+}  // namespace pidui

@@ -1,10 +1,12 @@
-#include "error_box.h"
+#include <pidui/error_box.h>
 
 #include "error_dialog.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
+
+namespace pidui {
 
 QString ApplicationTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
@@ -56,14 +58,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        qWarning("%s '%s'", kEscapedErrorWarning, qUtf8Printable(ExceptionMessage(error)));
+        qWarning("%s '%s'", kEscapedErrorWarning, qUtf8Printable(pidtextqt::ExceptionMessage(error)));
         ShowError(error);
         return false;
     }
 }
 
 void TApplication::ShowError(std::exception_ptr error) {
-    const QString text = ErrorBoxText(error);
+    const QString text = pidtextqt::ErrorBoxText(error);
     if (reporter_)
         reporter_(title_, text);
     else
@@ -77,5 +79,7 @@ void ReportError(std::exception_ptr error) {
         app->ShowError(error);
         return;
     }
-    ShowMessageBox(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(error));
+    ShowMessageBox(ApplicationTitle(QCoreApplication::applicationFilePath()), pidtextqt::ErrorBoxText(error));
 }
+
+}  // namespace pidui

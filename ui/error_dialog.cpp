@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pidui {
 namespace {
 
 // Past this many characters a message wraps at any character: looking for
@@ -115,3 +116,5 @@ void TErrorDialog::FitTo(const QRect& available) {
         text_->setFixedSize(width, textHeight);
     }
 }
+
+}  // namespace pidui

@@ -9,6 +9,8 @@
 class QDialogButtonBox;
 class QTextEdit;
 
+namespace pidui {
+
 class TErrorDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ private:
     QTextEdit* text_;
     QDialogButtonBox* buttons_;
 };
+
+}  // namespace pidui

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+namespace pidui {
 namespace {
 
 constexpr char16_t kCarriedByteBase = 0xDC00;  // only bytes 0x80..0xFF are ever carried
@@ -111,3 +112,5 @@ std::string EncodeLossless(QStringView text) {
     }
     return bytes;
 }
+
+}  // namespace pidui

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace pidui {
+
 // CR LF, a lone CR and a lone LF each become '\n' (a line break of the box).
 // Sequences of characters that a text document would turn into line breaks of
 // its own (U+2028, U+2029, U+FDD0, U+FDD1) are carried byte by byte like
@@ -20,3 +22,5 @@ QString DecodeLossless(std::string_view bytes);
 // become CR LF; a carried byte becomes that byte; any other lone surrogate
 // becomes U+FFFD; everything else is UTF-8.
 std::string EncodeLossless(QStringView text);
+
+}  // namespace pidui

@@ -4,6 +4,8 @@
 
 #include <QTextDocument>
 
+namespace pidui {
+
 std::string MemoBytes(const QPlainTextEdit& memo) {
     // toPlainText() would turn non-breaking spaces into spaces; the raw text
     // keeps every character and marks block ends with U+2029.
@@ -17,3 +19,5 @@ pidcore::TTextLines MemoLines(const QPlainTextEdit& memo) {
 std::string TMemoFileText::Text() const { return MemoBytes(*memo_); }
 
 void TMemoFileText::SetText(const std::string& text) { memo_->setPlainText(DecodeLossless(text)); }
+
+}  // namespace pidui

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace pidui {
+
 // The box's whole text as file bytes: its logical lines (not the wrapped
 // display lines) joined by CR LF, characters as UTF-8, carried bytes restored.
 std::string MemoBytes(const QPlainTextEdit& memo);
@@ -25,3 +27,5 @@ public:
 private:
     QPlainTextEdit* memo_;
 };
+
+}  // namespace pidui

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+namespace pidui {
 namespace {
 
 // From the pointer's hot spot to the popup's corner: clear of the cursor's
@@ -52,3 +53,5 @@ void TReadoutPopup::ShowAt(const QString& html, QPoint at) {
     move(corner);
     if (!isVisible()) show();
 }
+
+}  // namespace pidui

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+namespace pidui {
+
 class TReadoutPopup final : public QLabel {
     Q_OBJECT
 public:
@@ -18,3 +20,5 @@ public:
     // the pointer's side that keeps it within the screen.
     void ShowAt(const QString& html, QPoint at);
 };
+
+}  // namespace pidui

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWindow>
 
+namespace pidui {
 namespace {
 
 constexpr std::chrono::milliseconds kShowAfter{500};
@@ -97,3 +98,5 @@ bool TRunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();  // a close refused: the window stays open
     return true;
 }
+
+}  // namespace pidui

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pidui {
+
 class TRunProgressDialog final : public QObject, public pidcore::TRunProgress {
 public:
     // window: the window whose run this is; its input is held back from now
@@ -41,3 +43,5 @@ private:
     std::unique_ptr<QProgressDialog> dialog_;  // made once the run has gone on long enough
     bool cancelled_ = false;
 };
+
+}  // namespace pidui

@@ -1,14 +1,14 @@
-#include "unit1.h"
+#include <pidui/unit1.h>
 
 #include "chart_copy_keys.h"
-#include "decimal_separator.h"
-#include "error_box.h"
 #include "memo_adapters.h"
 #include "run_progress_dialog.h"
-#include "series_colours.h"
 
 #include <pidcore/pidcore.h>
+#include <pidplot/series_colours.h>
 #include <pidstorage/parameter_files.h>
+#include <pidtextqt/decimal_separator.h>
+#include <pidui/error_box.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+namespace pidui {
 namespace {
 
 // The layout is designed for 96 dots per inch; other resolutions scale it.
@@ -69,7 +70,7 @@ void DockInGroup(QGroupBox* group, QPlainTextEdit* value, QPlainTextEdit* label,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), decimalSeparator_(DecimalSeparatorOf(QLocale::system())) {
+    : QWidget(parent), decimalSeparator_(pidtextqt::DecimalSeparatorOf(QLocale::system())) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFont(QFont("Liberation Sans", 8));
@@ -81,9 +82,9 @@ TForm1::TForm1(QWidget* parent)
 
     Chart1 = new TChart(this);
     Chart1->setObjectName("Chart1");
-    Series1 = Chart1->AddSeries(kNormalOutputColour);
-    Series2 = Chart1->AddSeries(kScaledOutputColour);
-    Series3 = Chart1->AddSeries(kSetpointColour);
+    Series1 = Chart1->AddSeries(pidplot::kNormalOutputColour);
+    Series2 = Chart1->AddSeries(pidplot::kScaledOutputColour);
+    Series3 = Chart1->AddSeries(pidplot::kSetpointColour);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -181,7 +182,7 @@ void TForm1::Chart1DblClick() { Chart1->SaveToBitmapFile("tmp.bmp"); }
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
         ShowErrorsOf([this] {
-            decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
+            decimalSeparator_ = pidtextqt::DecimalSeparatorOf(QLocale::system());
             Chart1->SetLocale(QLocale::system());
         });
     }
@@ -217,3 +218,5 @@ void TForm1::FitFrameOnce() {
            outerFrame_.height() - frame.top() - frame.bottom());
     move(outerFrame_.topLeft());
 }
+
+}  // namespace pidui

@@ -1,9 +1,9 @@
-#include "value_memo.h"
+#include <pidui/value_memo.h>
 
-#include "error_box.h"
 #include "lossless_text.h"
 
 #include <pidstorage/parameter_files.h>
+#include <pidui/error_box.h>
 
 #include <QApplication>
 #include <QDropEvent>
@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 
+namespace pidui {
 namespace {
 
 // The text a key press would put into the box, or nothing.
@@ -91,3 +92,5 @@ void TValueMemo::dropEvent(QDropEvent* event) {
     }
     QPlainTextEdit::dropEvent(event);
 }
+
+}  // namespace pidui

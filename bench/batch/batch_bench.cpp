@@ -8,9 +8,9 @@
 #include "click_workload.h"
 #include "csv_table.h"
 #include "median_reporter.h"
-#include "value_column.h"
 
 #include <pidcore/pidcore.h>
+#include <pidseries/value_column.h>
 #include <pidstorage/atomic_file.h>
 
 #include <benchmark/benchmark.h>
@@ -51,8 +51,8 @@ void BM_BatchCsv(benchmark::State& state) {
 // The table alone, from kept series, to /dev/null.
 void BM_CsvTable(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    pidbatch::TValueColumn series1(budget), series2(budget), series3(budget);
+    pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
     pidcore::RunCommand(pidcore::TTextLines(Memo5For(steps)), pidcore::TTextLines(kMemo3),
                         pidcore::TTextLines(kMemo1), series1, series2, series3, '.');
     const pidbatch::TCsvTable table(series1, series2, series3);

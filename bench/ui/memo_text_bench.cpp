@@ -30,7 +30,7 @@ const std::string& Bytes() {
 }
 
 void BM_DecodeLossless(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(DecodeLossless(Bytes()));
+    for (auto _ : state) benchmark::DoNotOptimize(pidui::DecodeLossless(Bytes()));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 
@@ -40,8 +40,8 @@ void BM_QtFromUtf8(benchmark::State& state) {
 }
 
 void BM_EncodeLossless(benchmark::State& state) {
-    const QString text = DecodeLossless(Bytes());
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeLossless(text));
+    const QString text = pidui::DecodeLossless(Bytes());
+    for (auto _ : state) benchmark::DoNotOptimize(pidui::EncodeLossless(text));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 
@@ -60,7 +60,7 @@ void BM_SetTextIntoBox(benchmark::State& state) {
     memo.setWordWrapMode(QTextOption::WrapAnywhere);
     memo.resize(92, 140);
     memo.show();
-    TMemoFileText text(memo);
+    pidui::TMemoFileText text(memo);
     for (auto _ : state) {
         text.SetText(bytes);
         QApplication::processEvents();

@@ -4,9 +4,9 @@
 #include "common_steps.h"
 #include "csv_table.h"
 #include "recording_sink.h"
-#include "value_column.h"
 
-#include "error_text.h"
+#include <pidseries/value_column.h>
+#include <pidtextqt/error_text.h>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ struct TRunCase {
 
 void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<double> Values(const TSeriesValues& column) {
+std::vector<double> Values(const pidseries::TSeriesValues& column) {
     std::vector<double> values;
     for (std::size_t i = 0; i < column.Count(); ++i) values.push_back(column.Y(i));
     return values;
@@ -71,7 +71,8 @@ std::vector<std::uint64_t> Bits(const std::vector<double>& values) {
     return bits;
 }
 
-std::string Csv(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint) {
+std::string Csv(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
+                const pidseries::TSeriesValues& setpoint) {
     std::string csv;
     std::size_t pieces = 0;
     TCsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) {
@@ -132,16 +133,16 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
         pidcore::RunCommand(pidcore::TTextLines(c.memo5), pidcore::TTextLines(c.memo3),
                             pidcore::TTextLines(c.memo1), reference1, reference2, reference3, U',');
     } catch (...) {
-        referenceError = ErrorBoxText(std::current_exception()).toStdString();
+        referenceError = pidtextqt::ErrorBoxText(std::current_exception()).toStdString();
     }
     ASSERT_EQ(referenceError, c.error);
     const std::size_t stepCount = c.memo5.starts_with("400") ? 401 : 0;
     EXPECT_EQ(EndOf(reference1.points.size(), reference2.points.size(), stepCount), c.end);
 
-    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
-    EXPECT_EQ(error ? ErrorBoxText(error).toStdString() : "", c.error);
+    EXPECT_EQ(error ? pidtextqt::ErrorBoxText(error).toStdString() : "", c.error);
     EXPECT_EQ(Bits(Values(normal)), Bits(Values(reference1)));
     EXPECT_EQ(Bits(Values(scaled)), Bits(Values(reference2)));
     EXPECT_EQ(Bits(Values(setpoint)), Bits(Values(reference3)));
@@ -190,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A run longer than a table piece and a column chunk.
 TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
     const TBoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
-    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
     ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
     ASSERT_EQ(normal.Count(), 100000u);
     const TReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
@@ -204,13 +205,13 @@ TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
 // the chart's series do: with "Out of memory".
 TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
     const TBoxTexts texts{kMemo1, kMemo3, "999999" + kMemo5.substr(3)};
-    TMemoryBudget budget(3 * TValueColumn::kChunkBytes);
-    TValueColumn normal(budget), scaled(budget), setpoint(budget);
-    ASSERT_GT(1'000'000u, 3 * TValueColumn::kChunkSize);
+    pidseries::TMemoryBudget budget(3 * pidseries::TValueColumn::kChunkBytes);
+    pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    ASSERT_GT(1'000'000u, 3 * pidseries::TValueColumn::kChunkSize);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
     ASSERT_TRUE(error);
-    EXPECT_EQ(ErrorBoxText(error), "Out of memory.");
-    EXPECT_EQ(normal.Count(), 3 * TValueColumn::kChunkSize);
+    EXPECT_EQ(pidtextqt::ErrorBoxText(error), "Out of memory.");
+    EXPECT_EQ(normal.Count(), 3 * pidseries::TValueColumn::kChunkSize);
     EXPECT_EQ(scaled.Count(), 0u);
 }
 

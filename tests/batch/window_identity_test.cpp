@@ -3,11 +3,11 @@
 // pixel.
 #include "box_texts.h"
 #include "chart_export.h"
-#include "error_box.h"
-#include "series_colours.h"
-#include "unit1.h"
 
-#include "chart.h"
+#include <pidplot/series_colours.h>
+#include <pidui/chart.h>
+#include <pidui/error_box.h>
+#include <pidui/unit1.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,12 @@
 #include <vector>
 
 namespace pidbatch {
+
+using pidplot::TLineSeries;
+using pidplot::kNormalOutputColour;
+using pidplot::kScaledOutputColour;
+using pidplot::kSetpointColour;
+
 namespace {
 
 // Each test in a fresh directory, which is also the current one.
@@ -80,15 +86,15 @@ TEST_P(SameAsTheWindow, PointsAndErrorOfOneClick) {
     TLineSeries series1(kNormalOutputColour), series2(kScaledOutputColour), series3(kSetpointColour);
 
     QStringList shown;  // what the error box shows
-    TApplication::Instance()->SetReporter([&](const QString&, const QString& text) { shown << text; });
-    TForm1 form;
+    pidui::TApplication::Instance()->SetReporter([&](const QString&, const QString& text) { shown << text; });
+    pidui::TForm1 form;
     ASSERT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
-    ShowErrorsOf([&] { form.Button1Click(); });
-    TApplication::Instance()->SetReporter({});
+    pidui::ShowErrorsOf([&] { form.Button1Click(); });
+    pidui::TApplication::Instance()->SetReporter({});
 
     const std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, form.DecimalSeparator());
     EXPECT_EQ(!error, c.completes);
-    EXPECT_EQ(error ? QStringList{ErrorBoxText(error)} : QStringList{}, shown);
+    EXPECT_EQ(error ? QStringList{pidtextqt::ErrorBoxText(error)} : QStringList{}, shown);
     if (c.completes) {
         EXPECT_GT(form.Series1->Count(), 0u);
     }
@@ -121,7 +127,7 @@ class ChartAsTheWindowDrawsIt : public InWorkDir, public ::testing::WithParamInt
 
 TEST_P(ChartAsTheWindowDrawsIt, PixelForPixel) {
     const QSize size = GetParam();
-    TChart chart(nullptr);
+    pidui::TChart chart(nullptr);
     chart.resize(size);
     TLineSeries* shown[] = {chart.AddSeries(kNormalOutputColour), chart.AddSeries(kScaledOutputColour),
                             chart.AddSeries(kSetpointColour)};

@@ -1,7 +1,9 @@
 // Label texts and label steps.
-#include "axis_labels.h"
+#include <pidplot/axis_labels.h>
 
 #include <gtest/gtest.h>
+
+namespace pidplot {
 
 TEST(AxisLabels, FormatsWithGroupsAndAtMostThreeDecimals) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -71,3 +73,5 @@ TEST(AxisLabels, WideLabelsNeedWiderSteps) {
     EXPECT_EQ(ChooseLabelStep(0, 100000, 500, 6, width), 10000);
     EXPECT_EQ(ChooseLabelStep(0, 100, 500, 6, width), 5);  // "100": 19.8 px, 5 per unit
 }
+
+}  // namespace pidplot

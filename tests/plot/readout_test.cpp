@@ -1,59 +1,15 @@
 // The readout's lookup and numbers at their edges.
-#include "nearest_x.h"
-#include "readout_text.h"
-#include "value_readout.h"
+#include <pidplot/readout_text.h>
+#include <pidplot/value_readout.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The coded store's nearest X is what halving a plain sorted vector finds,
-// for X that are the indices (kept implicit) and X that are not.
-TEST(Readout, NearestXAgreesWithASortedVector) {
-    const struct {
-        std::string name;
-        std::size_t count;
-        std::function<double(std::size_t)> x;
-    } shapes[] = {
-        {"steps over two chunks", 70000, [](std::size_t i) { return double(i); }},
-        {"squares", 3000, [](std::size_t i) { return double(i) * double(i); }},
-        {"bunched with repeats", 3000, [](std::size_t i) { return std::floor(std::pow(i / 100.0, 4)); }},
-        {"one point", 1, [](std::size_t) { return 5.0; }},
-        {"from far below", 3000, [](std::size_t i) { return i == 0 ? -1e300 : double(i); }},
-    };
-    for (const auto& shape : shapes) {
-        TPointStore store(nullptr);
-        std::vector<double> xs;
-        for (std::size_t i = 0; i < shape.count; ++i) {
-            xs.push_back(shape.x(i));
-            store.Append(xs.back(), 0);
-        }
-        const auto expected = [&](double x) {
-            const auto after = std::size_t(std::ranges::lower_bound(xs, x) - xs.begin());
-            if (after == xs.size()) return after - 1;
-            if (after == 0) return after;
-            return xs[after] - x <= x - xs[after - 1] ? after : after - 1;
-        };
-        std::vector<double> queries{-1e308, 1e308, xs.front() - 1, xs.back() + 1};
-        std::uint64_t state = 3;
-        for (int k = 0; k < 3000; ++k) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            const std::size_t i = (state >> 33) % xs.size();
-            queries.push_back(xs[i]);
-            queries.push_back(xs[i] + double((state >> 20) % 1000) / 999.0 * (xs.back() - xs[i] + 1) / 7);
-        }
-        for (double x : queries) ASSERT_EQ(IndexOfNearestX(store, x), expected(x)) << shape.name << " at " << x;
-    }
-    TPointStore empty(nullptr);
-    EXPECT_FALSE(IndexOfNearestX(empty, 0).has_value());
-}
+namespace pidplot {
 
 // Which X the readout reads, and which series give a line there.
 TEST(Readout, NearestStepAndTheSeriesThatHaveIt) {
@@ -109,3 +65,5 @@ TEST(Readout, NumbersReadBackAndKeepTheLocalesSeparators) {
     // Even where the locale leaves groups out by default.
     EXPECT_EQ(ReadoutNumber(12345.5, QLocale::c()).toStdString(), "12,345.5");
 }
+
+}  // namespace pidplot

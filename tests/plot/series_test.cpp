@@ -1,12 +1,19 @@
 // Series storage: placement of points, the min/max summary and the memory
 // budget.
-#include "chart_fixture.h"
+#include "random_walk.h"
+
+#include <pidplot/line_series.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace pidplot {
+
+using pidseries::TMemoryBudget;
+using pidseries::TPointStore;
 
 TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
     const struct {
@@ -22,7 +29,7 @@ TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
     };
     for (const auto& c : cases) {
         // One point at a time, and all in one batch, place them the same.
-        TLineSeries single(kRed), batch(kRed);
+        TLineSeries single(Qt::red), batch(Qt::red);
         std::vector<pidcore::TPoint> points;
         for (std::size_t i = 0; i < c.xs.size(); ++i) {
             single.AddXY(c.xs[i], double(i));
@@ -40,7 +47,7 @@ TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
 }
 
 TEST(Series, InsertingAcrossChunksKeepsOrderAndSummary) {
-    TLineSeries series(kRed);
+    TLineSeries series(Qt::red);
     const std::size_t n = TPointStore::kChunkSize + 100;
     for (std::size_t i = 0; i < n; ++i) series.AddXY(double(i), double(i % 7));
     series.AddXY(10.5, 99);  // into the first chunk: everything after moves
@@ -52,7 +59,7 @@ TEST(Series, InsertingAcrossChunksKeepsOrderAndSummary) {
 }
 
 TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
-    TLineSeries series(kRed);
+    TLineSeries series(Qt::red);
     const auto walk = RandomWalk(3 * TPointStore::kChunkSize + 1234, 3);
     series.Add(walk);
     const std::size_t n = series.Count();
@@ -72,7 +79,7 @@ TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
 }
 
 TEST(Series, NaNDoesNotHideTheExtremes) {
-    TLineSeries series(kRed);
+    TLineSeries series(Qt::red);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double y : {nan, 3.0, nan, -1.0, nan}) series.AddXY(series.Count(), y);
     EXPECT_EQ(series.Points().MinMaxY(0, 5), std::make_pair(-1.0, 3.0));
@@ -89,7 +96,7 @@ TEST(Series, StorageStaysWithinEighteenBytesPerPoint) {
 TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
     const std::size_t chunk = TPointStore::kChunkSize;
     TMemoryBudget budget(2 * TPointStore::ChunkBytes());
-    TLineSeries a(kRed, &budget), b(kGreen, &budget);
+    TLineSeries a(Qt::red, &budget), b(Qt::green, &budget);
     a.Add(RandomWalk(chunk, 1));  // one chunk
     EXPECT_LT(a.Points().Bytes(), TPointStore::ChunkBytes());
     const auto many = RandomWalk(8 * chunk, 2);
@@ -112,3 +119,5 @@ TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
     EXPECT_NO_THROW(b.Add(std::span(many).subspan(kept, chunk)));
     EXPECT_EQ(b.Count(), kept + chunk);
 }
+
+}  // namespace pidplot

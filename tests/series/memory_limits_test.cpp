@@ -1,7 +1,7 @@
-// The memory the chart may take: control-group limits read from a fake
-// hierarchy, the process's own limits, and memory given back on clearing.
-#include "chart_fixture.h"
-#include "memory_limits.h"
+// The memory the series may take: control-group limits read from a fake
+// hierarchy and the process's own limits.
+#include <pidseries/memory_budget.h>
+#include <pidseries/memory_limits.h>
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace pidseries {
 
 namespace {
 
@@ -116,28 +120,4 @@ TEST(MemoryAllowance, NeverAboveHalfThePhysicalMemory) {
     EXPECT_GT(double(MemoryAllowance()), 0.0);
 }
 
-// A long run's points go back to the system as soon as the series is
-// emptied, so the next short run leaves the process at its usual size.
-TEST(MemoryAllowance, ClearingGivesThePointsBackToTheSystem) {
-    // Y that does not compress: about 40 MiB, at 8 bytes a point.
-    const std::size_t points = 80 * TPointStore::kChunkSize;
-    TChart chart(nullptr, std::size_t{1} << 30);
-    TLineSeries* series = chart.AddSeries(kRed);
-    auto walk = RandomWalk(TPointStore::kChunkSize, 3);
-    std::uint64_t state = 7;
-    for (auto& p : walk) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        p.Y = std::bit_cast<double>(state);
-    }
-    for (int round = 0; round < 2; ++round) {
-        const std::size_t before = StatusBytes("VmRSS");
-        for (std::size_t added = 0; added < points; added += walk.size()) {
-            std::vector<pidcore::TPoint> shifted(walk);
-            for (auto& p : shifted) p.X += double(added);
-            series->Add(shifted);
-        }
-        EXPECT_GT(StatusBytes("VmRSS"), before + (std::size_t{30} << 20));
-        series->Clear();
-        EXPECT_LT(StatusBytes("VmRSS"), before + (std::size_t{4} << 20)) << "round " << round;
-    }
-}
+}  // namespace pidseries

@@ -1,7 +1,9 @@
 // The coded point store: every double comes back bit for bit whatever its
 // pattern, the summary stays exact, and data that codes well takes few bytes.
-#include "point_store.h"
 #include "random_walk.h"
+
+#include <pidseries/point_store.h>
+#include <pidtext/resource_errors.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 #include <numeric>
 #include <random>
 #include <vector>
+
+namespace pidseries {
 
 namespace {
 
@@ -156,9 +160,11 @@ TEST(PointStore, ReservedPointsAlwaysFit) {
         store.Reserve(n);
         EXPECT_EQ(budget.Used(), 2 * TPointStore::ChunkBytes()) << c.name;
         EXPECT_NO_THROW(store.Append(std::span(c.points).first(n))) << c.name;
-        EXPECT_THROW(store.Reserve(kChunk), EOutOfMemory);
+        EXPECT_THROW(store.Reserve(kChunk), pidtext::EOutOfMemory);
         EXPECT_EQ(budget.Used(), store.Bytes());
         store.Clear();
         EXPECT_EQ(budget.Used(), 0u);
     }
 }
+
+}  // namespace pidseries

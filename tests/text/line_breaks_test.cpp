@@ -1,8 +1,8 @@
-#include "line_breaks.h"
+#include <pidtext/line_breaks.h>
 
 #include <gtest/gtest.h>
 
-namespace pidstorage {
+namespace pidtext {
 namespace {
 
 struct TBreakCase {
@@ -37,4 +37,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace pidstorage
+}  // namespace pidtext

@@ -1,10 +1,14 @@
 // Ctrl+C copies the window's chart: focused, or under the pointer unless a
 // text box has a selection to copy.
 #include "ui_test_support.h"
-#include "unit1.h"
+
+#include <pidui/unit1.h>
 
 #include <QClipboard>
 #include <QMimeData>
+
+using pidui::TForm1;
+using pidui::kEscapedErrorWarning;
 
 class TChartCopyTest final : public QObject {
     Q_OBJECT

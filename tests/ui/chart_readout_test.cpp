@@ -1,6 +1,7 @@
 // The readout that follows the pointer over the window's chart.
 #include "ui_test_support.h"
-#include "unit1.h"
+
+#include <pidui/unit1.h>
 
 #include <QLabel>
 #include <QTextBlock>
@@ -8,6 +9,11 @@
 
 #include <utility>
 #include <vector>
+
+using pidplot::TChartLayout;
+using pidui::TChart;
+using pidui::TForm1;
+using pidui::kEscapedErrorWarning;
 
 namespace {
 

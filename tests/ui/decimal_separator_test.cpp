@@ -1,9 +1,14 @@
-#include "decimal_separator.h"
 #include "memo_adapters.h"
 #include "ui_test_support.h"
-#include "unit1.h"
+
+#include <pidtextqt/decimal_separator.h>
+#include <pidui/unit1.h>
 
 #include <memory>
+
+using pidtextqt::DecimalSeparatorOf;
+using pidui::TForm1;
+using pidui::TMemoFileText;
 
 class TDecimalSeparatorTest final : public QObject {
     Q_OBJECT

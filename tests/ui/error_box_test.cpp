@@ -1,8 +1,8 @@
-#include "error_box.h"
 #include "error_dialog.h"
 #include "ui_test_support.h"
 
 #include <pidcore/pidcore.h>
+#include <pidui/error_box.h>
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -21,6 +21,14 @@
 
 #include <new>
 #include <stdexcept>
+
+using pidtextqt::ExceptionMessage;
+using pidtextqt::WithFinalFullStop;
+using pidui::ApplicationTitle;
+using pidui::ShowErrorsOf;
+using pidui::TApplication;
+using pidui::TErrorDialog;
+using pidui::kEscapedErrorWarning;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "bitmap_encoder.h"
 #include "memo_adapters.h"
 #include "ui_test_support.h"
-#include "unit1.h"
 
 #include <pidstorage/parameter_files.h>
+#include <pidtext/resource_errors.h>
+#include <pidui/unit1.h>
 
 #include <QClipboard>
 #include <QMimeData>
@@ -13,6 +13,13 @@
 
 #include <cmath>
 #include <memory>
+
+using pidplot::TLineSeries;
+using pidtext::EOutOfResources;
+using pidui::MemoBytes;
+using pidui::TForm1;
+using pidui::TMemoFileText;
+using pidui::kEscapedErrorWarning;
 
 namespace {
 

@@ -8,6 +8,11 @@
 
 #include <string>
 
+using pidui::EncodeLossless;
+using pidui::MemoBytes;
+using pidui::MemoLines;
+using pidui::TMemoFileText;
+
 namespace {
 
 std::string Bytes(const QByteArray& a) { return a.toStdString(); }

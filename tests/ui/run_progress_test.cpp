@@ -2,7 +2,8 @@
 // and Esc, and a window that takes no input while the run goes on.
 #include "memo_adapters.h"
 #include "ui_test_support.h"
-#include "unit1.h"
+
+#include <pidui/unit1.h>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -13,6 +14,11 @@
 
 #include <functional>
 #include <memory>
+
+using pidui::MemoBytes;
+using pidui::TForm1;
+using pidui::TMemoFileText;
+using pidui::kEscapedErrorWarning;
 
 namespace {
 

@@ -1,17 +1,23 @@
 // A click's series in a chart whose memory runs out during the scaled run:
 // Series3 ends as long as Series2 or one point shorter, as it would with the
 // points handed one at a time, whichever series the memory runs out in.
-#include "chart.h"
-#include "point_store.h"
 #include "ui_test_support.h"
 
 #include <pidcore/pidcore.h>
+#include <pidseries/point_store.h>
+#include <pidtext/resource_errors.h>
+#include <pidui/chart.h>
 
 #include <QObject>
 
 #include <array>
 #include <cstddef>
 #include <string>
+
+using pidplot::TLineSeries;
+using pidseries::TPointStore;
+using pidtext::EOutOfMemory;
+using pidui::TChart;
 
 class TScaledSeriesMemoryTest final : public QObject {
     Q_OBJECT

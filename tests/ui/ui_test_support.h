@@ -2,8 +2,8 @@
 // helpers, a recorder that replaces the error box, and the test main.
 #pragma once
 
-#include "error_box.h"
-#include "line_series.h"
+#include <pidplot/line_series.h>
+#include <pidui/error_box.h>
 
 #include <QByteArray>
 #include <QCursor>
@@ -58,12 +58,12 @@ inline void CopyExamples() {
 class TRecordedErrors {
 public:
     TRecordedErrors() {
-        TApplication::Instance()->SetReporter([this](const QString& title, const QString& text) {
+        pidui::TApplication::Instance()->SetReporter([this](const QString& title, const QString& text) {
             titles << title;
             texts << text;
         });
     }
-    ~TRecordedErrors() { TApplication::Instance()->SetReporter({}); }
+    ~TRecordedErrors() { pidui::TApplication::Instance()->SetReporter({}); }
     QStringList titles;
     QStringList texts;
 };
@@ -81,7 +81,7 @@ inline void ShowOnScreen(QWidget& window) {
 
 using TPoints = std::vector<std::pair<double, double>>;
 
-inline TPoints Points(const TLineSeries& series) {
+inline TPoints Points(const pidplot::TLineSeries& series) {
     TPoints points;
     for (std::size_t i = 0; i < series.Count(); ++i) points.emplace_back(series.X(i), series.Y(i));
     return points;
@@ -89,7 +89,7 @@ inline TPoints Points(const TLineSeries& series) {
 
 #define PIDCOMPARE_TEST_MAIN(TestClass)          \
     int main(int argc, char** argv) {            \
-        TApplication app(argc, argv);            \
+        pidui::TApplication app(argc, argv);     \
         TestClass test;                          \
         return QTest::qExec(&test, argc, argv);  \
     }

@@ -1,4 +1,6 @@
-#include "decimal_separator.h"
+#include <pidtextqt/decimal_separator.h>
+
+namespace pidtextqt {
 
 char32_t DecimalSeparatorOf(const QLocale& locale) {
     const QString symbol = locale.decimalPoint();
@@ -8,3 +10,5 @@ char32_t DecimalSeparatorOf(const QLocale& locale) {
         return QChar::surrogateToUcs4(first, symbol[1]);
     return first.isSurrogate() ? U'.' : first.unicode();
 }
+
+}  // namespace pidtextqt

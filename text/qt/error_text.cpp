@@ -1,6 +1,8 @@
-#include "error_text.h"
+#include <pidtextqt/error_text.h>
 
 #include <new>
+
+namespace pidtextqt {
 
 QString WithFinalFullStop(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
@@ -20,3 +22,5 @@ QString ExceptionMessage(std::exception_ptr error) {
 }
 
 QString ErrorBoxText(std::exception_ptr error) { return WithFinalFullStop(ExceptionMessage(error)); }
+
+}  // namespace pidtextqt

@@ -27,14 +27,14 @@ const char* const kViewNames[] = {"automatic", "zoomed", "panned"};
 
 // One chart per number of points, filled once; each benchmark sets its view.
 // The charts belong to main, so that they go before the application does.
-using TCharts = std::map<std::size_t, std::unique_ptr<TChart>>;
+using TCharts = std::map<std::size_t, std::unique_ptr<pidui::TChart>>;
 
-TChart& ChartWith(TCharts& charts, std::size_t points, TView view) {
+pidui::TChart& ChartWith(TCharts& charts, std::size_t points, TView view) {
     auto& chart = charts[points];
     if (!chart) {
-        chart = std::make_unique<TChart>();
+        chart = std::make_unique<pidui::TChart>();
         chart->resize(760, 558);
-        const QColor colours[] = {kRed, kGreen, kBlue};
+        const QColor colours[] = {pidui::kRed, pidui::kGreen, pidui::kBlue};
         for (unsigned s = 0; s < 3; ++s) chart->AddSeries(colours[s])->Add(RandomWalk(points, s + 1));
     }
     QRect plot = chart->Layout().plot;
@@ -48,7 +48,7 @@ TChart& ChartWith(TCharts& charts, std::size_t points, TView view) {
 }
 
 void Repaint(benchmark::State& state, TCharts& charts, std::size_t points, TView view) {
-    TChart& chart = ChartWith(charts, points, view);
+    pidui::TChart& chart = ChartWith(charts, points, view);
     for (auto _ : state) {
         QImage image = chart.Render();
         benchmark::DoNotOptimize(image.bits());

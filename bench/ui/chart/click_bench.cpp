@@ -4,13 +4,13 @@
 // memory the series take per point for three kinds of data.
 //
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_click
-#include "chart.h"
 #include "click_workload.h"
 #include "median_reporter.h"
 #include "random_walk.h"
 
 #include <pidcore/pidcore.h>
 #include <pidstorage/atomic_file.h>
+#include <pidui/chart.h>
 
 #include <QApplication>
 
@@ -38,11 +38,11 @@ void BM_Click(benchmark::State& state) {
     const pidcore::TTextLines memo5(text5), memo3(kMemo3), memo1(kMemo1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-click-bench";
     std::filesystem::create_directories(folder);
-    TChart chart(nullptr);
+    pidui::TChart chart(nullptr);
     chart.resize(760, 558);
-    TLineSeries* series1 = chart.AddSeries(Qt::red);
-    TLineSeries* series2 = chart.AddSeries(Qt::green);
-    TLineSeries* series3 = chart.AddSeries(Qt::blue);
+    pidplot::TLineSeries* series1 = chart.AddSeries(Qt::red);
+    pidplot::TLineSeries* series2 = chart.AddSeries(Qt::green);
+    pidplot::TLineSeries* series3 = chart.AddSeries(Qt::blue);
     for (auto _ : state) {
         pidcore::RunCommand(memo5, memo3, memo1, *series1, *series2, *series3, '.');
         pidstorage::SaveFileAtomically((folder / "memo1.txt").string(), kMemo1);
@@ -71,8 +71,9 @@ void BM_BytesPerPoint(benchmark::State& state) {
                                   "10000000\n1\n2\n10000000\n0.001\n1\n1\n1"};
     std::size_t points = 0, peak = 0;
     for (auto _ : state) {
-        TChart chart(nullptr);
-        TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green), chart.AddSeries(Qt::blue)};
+        pidui::TChart chart(nullptr);
+        pidplot::TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green),
+                                          chart.AddSeries(Qt::blue)};
         std::vector<TPoint> noise;
         if (state.range(0) == 2) {  // made before the peak is measured
             std::mt19937_64 random(1);

@@ -9,7 +9,8 @@
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_readout
 #include "chart_fixture.h"
 #include "median_reporter.h"
-#include "value_readout.h"
+
+#include <pidplot/value_readout.h>
 
 #include <QApplication>
 
@@ -25,8 +26,8 @@
 namespace {
 
 struct TSubject {
-    std::unique_ptr<TChart> chart;
-    std::vector<const TLineSeries*> series;
+    std::unique_ptr<pidui::TChart> chart;
+    std::vector<const pidplot::TLineSeries*> series;
 };
 
 // One chart per number of points, filled once; the charts go before the
@@ -36,11 +37,11 @@ using TSubjects = std::map<std::size_t, TSubject>;
 TSubject& ChartWith(TSubjects& subjects, std::size_t points) {
     TSubject& subject = subjects[points];
     if (!subject.chart) {
-        subject.chart = std::make_unique<TChart>();
+        subject.chart = std::make_unique<pidui::TChart>();
         subject.chart->resize(760, 558);
-        const QColor colours[] = {kRed, kGreen, kBlue};
+        const QColor colours[] = {pidui::kRed, pidui::kGreen, pidui::kBlue};
         for (unsigned s = 0; s < 3; ++s) {
-            TLineSeries* series = subject.chart->AddSeries(colours[s]);
+            pidplot::TLineSeries* series = subject.chart->AddSeries(colours[s]);
             series->SetTitle(QString("series %1").arg(s + 1));
             series->Add(RandomWalk(points, s + 1));
             subject.series.push_back(series);
@@ -68,13 +69,13 @@ void BM_ReadoutAt(benchmark::State& state, TSubjects* subjects) {
     TScatter scatter;
     for (auto _ : state) {
         const double x = static_cast<double>(scatter.Next(points)) + 0.3;
-        auto readout = ReadoutAt(subject.series, x, 0.5);
+        auto readout = pidplot::ReadoutAt(subject.series, x, 0.5);
         benchmark::DoNotOptimize(readout);
     }
 }
 
 void BM_Hover(benchmark::State& state, TSubjects* subjects) {
-    TChart& chart = *ChartWith(*subjects, static_cast<std::size_t>(state.range(0))).chart;
+    pidui::TChart& chart = *ChartWith(*subjects, static_cast<std::size_t>(state.range(0))).chart;
     const QRect plot = chart.Layout().plot;
     TScatter scatter;
     for (auto _ : state) {

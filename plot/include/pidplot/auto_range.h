@@ -1,14 +1,16 @@
 // Automatic ranging: the value ranges that show every point of the series.
 #pragma once
 
-#include "axis_map.h"
-#include "chart_render.h"
-#include "line_series.h"
+#include <pidplot/axis_map.h>
+#include <pidplot/chart_render.h>
+#include <pidplot/line_series.h>
 
 #include <QLocale>
 
 #include <span>
 #include <vector>
+
+namespace pidplot {
 
 // From the first point's X of any series to the last one's (points are in
 // ascending X); {0, 0} when no series has a point.
@@ -20,3 +22,5 @@ TValueRange DataRangeY(std::span<const TLineSeries* const> series);
 // The series drawn in this order over their automatic ranges, labels written
 // for locale: what the chart shows before any zoom or pan.
 TChartScene AutoRangedScene(std::vector<const TLineSeries*> series, const QLocale& locale);
+
+}  // namespace pidplot

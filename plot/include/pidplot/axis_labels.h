@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace pidplot {
+
 // "#,##0.###": thousands grouped, at most three decimals, no trailing zeros,
 // with the separators of the given locale.
 QString FormatAxisLabel(double value, const QLocale& locale);
@@ -23,3 +25,5 @@ std::vector<double> LabelValues(double min, double max, double step);
 // Returns 0 when max <= min.
 double ChooseLabelStep(double min, double max, double lengthPixels, double minLabelSize,
                        const std::function<double(const std::vector<double>&)>& labelSize);
+
+}  // namespace pidplot

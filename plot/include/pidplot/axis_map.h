@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace pidplot {
+
 struct TValueRange {
     double min = 0;
     double max = 0;
@@ -73,3 +75,5 @@ double ToFiniteDouble(long double value);
 // A non-empty range from two finite values: ordered, and widened by one unit
 // in the last place where they are equal.
 TValueRange NonEmptyRange(double a, double b);
+
+}  // namespace pidplot

@@ -3,14 +3,9 @@
 
 #include <QImage>
 
-#include <stdexcept>
 #include <string>
 
-// "Out of system resources": the bitmap could not be made.
-class EOutOfResources final : public std::runtime_error {
-public:
-    EOutOfResources() : std::runtime_error("Out of system resources") {}
-};
+namespace pidplot {
 
 // The bits per pixel of a bitmap for a screen of this colour depth:
 // 32, 24, 16 (5-5-5), 8, 4 or 1.
@@ -21,3 +16,5 @@ int BitmapBitsForDepth(int screenDepth);
 // converted as needed; at 8 bits or less its own colours form the table when
 // they fit, otherwise a fixed palette and the nearest colour are used.
 std::string EncodeBitmap(const QImage& image, int bitsPerPixel);
+
+}  // namespace pidplot

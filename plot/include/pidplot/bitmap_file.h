@@ -7,7 +7,11 @@
 
 class QScreen;
 
+namespace pidplot {
+
 // Writes image as an uncompressed BMP file of the bits per pixel a screen of
 // screen's depth has (32 without a screen), replacing any file of that name
 // atomically. Throws pidstorage::EFileError.
 void SaveBitmapFile(const std::string& fileName, const QImage& image, const QScreen* screen);
+
+}  // namespace pidplot

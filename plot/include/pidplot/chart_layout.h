@@ -2,7 +2,7 @@
 // rectangle, the two axis mappings and their labels.
 #pragma once
 
-#include "axis_map.h"
+#include <pidplot/axis_map.h>
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -10,6 +10,8 @@
 #include <QSize>
 
 #include <vector>
+
+namespace pidplot {
 
 struct TAxisLayout {
     TAxisMap map;
@@ -30,3 +32,5 @@ inline constexpr int kLabelGap = 2;
 
 TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
                          TValueRange x, TValueRange y);
+
+}  // namespace pidplot

@@ -1,16 +1,19 @@
 // Draws the whole chart into an image: background, axes, labels, grid and
-// the series. The screen, the bitmap export and the benchmarks all use it.
+// the series. The window, its bitmap export, the command line's image and the
+// benchmarks all use it.
 #pragma once
 
-#include "chart_layout.h"
-#include "line_series.h"
-#include "series_painter.h"
+#include <pidplot/chart_layout.h>
+#include <pidplot/line_series.h>
+#include <pidplot/series_painter.h>
 
 #include <QFont>
 #include <QImage>
 #include <QLocale>
 
 #include <vector>
+
+namespace pidplot {
 
 struct TChartScene {
     std::vector<const TLineSeries*> series;  // drawn in this order
@@ -27,3 +30,5 @@ TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene
 
 // image must be Format_RGB32; it is painted over completely.
 void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode = TSegmentMode::Aggregated);
+
+}  // namespace pidplot

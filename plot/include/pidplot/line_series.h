@@ -2,10 +2,9 @@
 // ascending X order.
 #pragma once
 
-#include "memory_budget.h"
-#include "point_store.h"
-
 #include <pidcore/pidcore.h>
+#include <pidseries/memory_budget.h>
+#include <pidseries/point_store.h>
 
 #include <QColor>
 #include <QString>
@@ -13,16 +12,18 @@
 #include <cstddef>
 #include <functional>
 
+namespace pidplot {
+
 class TLineSeries final : public pidcore::TSeriesSink {
 public:
     // budget, when given, is shared with the other series of the chart and
     // must outlive this series.
-    explicit TLineSeries(QColor color, TMemoryBudget* budget = nullptr);
+    explicit TLineSeries(QColor color, pidseries::TMemoryBudget* budget = nullptr);
 
     // Removes all points; the chart keeps any zoom or pan.
     void Clear() override;
     // Adds the points in order (each as AddXY would place it). When the memory
-    // budget is spent, keeps the points that fit and throws EOutOfMemory.
+    // budget is spent, keeps the points that fit and throws pidtext::EOutOfMemory.
     void Add(std::span<const pidcore::TPoint> points) override;
     // Takes from the memory budget beforehand what count more points need;
     // false when it cannot (what was taken stays with the series).
@@ -37,7 +38,7 @@ public:
     // The name the owner gives the series, heading its value in the readout.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
-    const TPointStore& Points() const { return points_; }
+    const pidseries::TPointStore& Points() const { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -48,6 +49,8 @@ private:
 
     QColor color_;
     QString title_;
-    TPointStore points_;
+    pidseries::TPointStore points_;
     std::function<void()> onChange_;
 };
+
+}  // namespace pidplot

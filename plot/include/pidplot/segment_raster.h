@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace pidplot {
+
 struct TPixelClip {
     std::int64_t left, top, right, bottom;  // inclusive
 };
@@ -40,3 +42,5 @@ private:
     TPixelClip clip_;
     QRgb color_;
 };
+
+}  // namespace pidplot

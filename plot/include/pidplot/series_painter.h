@@ -1,9 +1,11 @@
 // Draws one series as 1-pixel segments between its snapped points.
 #pragma once
 
-#include "axis_map.h"
-#include "point_store.h"
-#include "segment_raster.h"
+#include <pidplot/axis_map.h>
+#include <pidplot/segment_raster.h>
+#include <pidseries/point_store.h>
+
+namespace pidplot {
 
 enum class TSegmentMode {
     // Per pixel column only the first, lowest, highest and last point: the
@@ -14,5 +16,7 @@ enum class TSegmentMode {
 };
 
 // Points need ascending X. A series of fewer than two points draws nothing.
-void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const TPointStore& points,
+void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
                 const TAxisMap& xMap, const TAxisMap& yMap, TSegmentMode mode);
+
+}  // namespace pidplot

@@ -2,11 +2,13 @@
 // the pointer over the chart.
 #pragma once
 
-#include "line_series.h"
+#include <pidplot/line_series.h>
 
 #include <optional>
 #include <span>
 #include <vector>
+
+namespace pidplot {
 
 struct TReadoutLine {
     const TLineSeries* series;
@@ -27,3 +29,5 @@ struct TReadout {
 // series that stopped short shows none. None when x lies over no series.
 // Costs a binary search per series.
 std::optional<TReadout> ReadoutAt(std::span<const TLineSeries* const> series, double x, double reach);
+
+}  // namespace pidplot

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace blockcodec {
+namespace pidseries::blockcodec {
 
 constexpr std::size_t kPoints = 64;
 // Width of a block kept as it is: coding would not make it smaller.
@@ -26,4 +26,4 @@ unsigned Encode(const std::uint64_t* values, std::uint64_t* out);
 // words before from: a reader decodes only as far as it looks.
 void Decode(const std::uint64_t* in, unsigned width, std::uint64_t* values, std::size_t from, std::size_t to);
 
-}  // namespace blockcodec
+}  // namespace pidseries::blockcodec

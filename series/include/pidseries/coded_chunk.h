@@ -1,14 +1,17 @@
 // One chunk of a point store as it lies in memory: the min/max summary of its
 // Y, then its points coded block by block (blockcodec) into a stream of words.
 // A chunk is mapped from the system at the most its points can take, so that
-// filling it never fails; once full it is cut down to the pages its stream
-// used. X takes no room while it is the point's index in the whole store.
+// filling it never fails; once full it gives back the pages beyond those its
+// stream used or that were backed ahead of it. X takes no room while it is
+// the point's index in the whole store.
 #pragma once
 
-#include "block_codec.h"
+#include <pidseries/block_codec.h>
 
 #include <cstddef>
 #include <cstdint>
+
+namespace pidseries {
 
 struct TCodedChunk {
     static constexpr std::size_t kBits = 16;
@@ -35,7 +38,7 @@ struct TCodedChunk {
 
     static std::size_t MostBytes();  // whole pages
 
-    // Maps a chunk of MostBytes(); throws EOutOfMemory when it cannot.
+    // Maps a chunk of MostBytes(); throws pidtext::EOutOfMemory when it cannot.
     static TCodedChunk* Map();
     static void Unmap(TCodedChunk* chunk) noexcept;
 
@@ -45,7 +48,8 @@ struct TCodedChunk {
     // X stops being implicit: the blocks coded so far get their X, the
     // indices from first (the chunk's first point in the store).
     void MakeXExplicit(std::size_t first);
-    // Gives back the pages beyond the stream; returns the bytes given back.
+    // Gives back the pages beyond the stream and those backed ahead of it;
+    // returns the bytes given back.
     std::size_t Shrink() noexcept;
 
     // Where a block's code starts, and its width.
@@ -64,3 +68,5 @@ private:
 };
 
 constexpr std::size_t TCodedChunk::HeadBytes() { return (sizeof(TCodedChunk) + 63) / 64 * 64; }
+
+}  // namespace pidseries

@@ -1,15 +1,14 @@
-// The memory that a chart's series may take together. Points beyond it are
-// refused with an "Out of memory" error instead of letting the system kill us.
+// The memory that the series of a run may take together: the chart's series
+// in the window, a batch run's series or columns, one sweep worker's runs.
+// Points beyond it are refused with an "Out of memory" error instead of
+// letting the system kill us.
 #pragma once
 
-#include <cstddef>
-#include <new>
+#include <pidtext/resource_errors.h>
 
-// The error of a refused reservation; the error box shows its text.
-class EOutOfMemory final : public std::bad_alloc {
-public:
-    const char* what() const noexcept override { return "Out of memory"; }
-};
+#include <cstddef>
+
+namespace pidseries {
 
 class TMemoryBudget {
 public:
@@ -17,11 +16,11 @@ public:
 
     // What the process may still allocate (see MemoryAllowance), less a
     // reserve for everything besides the points: the chart's images, the
-    // error box, the rest of the window. Measured once, when the chart is
-    // made, before any point is stored.
+    // error box, the rest of the window. Measured when the chart is made or
+    // a batch run starts, before any point is stored.
     static std::size_t SystemBudget();
 
-    // Throws EOutOfMemory, changing nothing, when bytes would exceed the limit.
+    // Throws pidtext::EOutOfMemory, changing nothing, when bytes would exceed the limit.
     void Reserve(std::size_t bytes);
     void Release(std::size_t bytes) noexcept;
 
@@ -32,3 +31,5 @@ private:
     std::size_t limit_;
     std::size_t used_ = 0;
 };
+
+}  // namespace pidseries

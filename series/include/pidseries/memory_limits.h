@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace pidseries {
+
 // What the process may still allocate: the smallest of half the physical
 // memory, the address-space and data-segment limits and the control group's
 // limit, each less what is already used against it.
@@ -17,3 +19,5 @@ std::size_t MemoryAllowance();
 // group and every group above it, for the unified (v2) hierarchy and the v1
 // memory controller alike. Empty when no limit applies.
 std::optional<std::size_t> CgroupAllowance(const std::string& procSelfCgroup, const std::string& cgroupRoot);
+
+}  // namespace pidseries

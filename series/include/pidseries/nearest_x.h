@@ -3,11 +3,15 @@
 // thousand points as for two thousand million.
 #pragma once
 
-#include "point_store.h"
+#include <pidseries/point_store.h>
 
 #include <cstddef>
 #include <optional>
 
+namespace pidseries {
+
 // The index of the point whose X is nearest x; of two equally near, the one
 // with the larger X (as pixels round halves upwards). None for an empty store.
 std::optional<std::size_t> IndexOfNearestX(const TPointStore& points, double x);
+
+}  // namespace pidseries

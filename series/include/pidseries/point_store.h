@@ -10,10 +10,9 @@
 // store is for one thread at a time, readers included.
 #pragma once
 
-#include "coded_chunk.h"
-#include "memory_budget.h"
-
 #include <pidcore/pidcore.h>
+#include <pidseries/coded_chunk.h>
+#include <pidseries/memory_budget.h>
 
 #include <array>
 #include <bit>
@@ -23,6 +22,8 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+namespace pidseries {
 
 class TPointStore {
 public:
@@ -44,7 +45,7 @@ public:
     }
     double Y(std::size_t i) const { return std::bit_cast<double>(*YRun(i, 1)); }
 
-    // Both may throw (EOutOfMemory, std::bad_alloc) and then change nothing.
+    // Both may throw (pidtext::EOutOfMemory, std::bad_alloc) and then change nothing.
     void Append(double x, double y);
     // Appends in order; when memory runs out, keeps those that fit and throws.
     void Append(std::span<const pidcore::TPoint> points);
@@ -119,3 +120,5 @@ private:
     mutable TCache yCache_;
     mutable TCache xCache_;
 };
+
+}  // namespace pidseries

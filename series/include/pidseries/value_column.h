@@ -3,17 +3,16 @@
 // machine stops with "Out of memory" instead of being killed by the system.
 #pragma once
 
-#include "memory_budget.h"
-#include "series_values.h"
-
 #include <pidcore/pidcore.h>
+#include <pidseries/memory_budget.h>
+#include <pidseries/series_values.h>
 
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
 
-namespace pidbatch {
+namespace pidseries {
 
 class TValueColumn final : public pidcore::TSeriesSink, public TSeriesValues {
 public:
@@ -25,7 +24,7 @@ public:
 
     void Clear() override;
     // Points arrive in step order. When the budget is spent, keeps the points
-    // that fit and throws EOutOfMemory.
+    // that fit and throws pidtext::EOutOfMemory.
     void Add(std::span<const pidcore::TPoint> points) override;
     bool Reserve(std::size_t count) override;
 
@@ -51,4 +50,4 @@ private:
     std::size_t count_ = 0;
 };
 
-}  // namespace pidbatch
+}  // namespace pidseries

@@ -2,12 +2,23 @@
 // spans of one unit in the last place and sub-normal spans, under zoom and pan.
 #include "chart_fixture.h"
 
-#include "axis_labels.h"
+#include <pidplot/axis_labels.h>
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+
+namespace pidui {
+
+using pidplot::ChartLabelFont;
+using pidplot::FormatAxisLabel;
+using pidplot::TAxisLayout;
+using pidplot::TAxisMap;
+using pidplot::TChartLayout;
+using pidplot::TValueRange;
+using pidplot::kAxisTick;
+using pidplot::kLabelGap;
 
 namespace {
 
@@ -142,3 +153,5 @@ TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
 }
 
 }  // namespace
+
+}  // namespace pidui

@@ -2,8 +2,9 @@
 // window's three series, and pixel queries on its images.
 #pragma once
 
-#include "chart.h"
 #include "random_walk.h"
+
+#include <pidui/chart.h>
 
 #include <QApplication>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace pidui {
 
 inline const QColor kRed(255, 0, 0);
 inline const QColor kGreen(0, 128, 0);
@@ -25,7 +28,7 @@ struct TChartFixture {
     }
 
     TChart chart;
-    std::vector<TLineSeries*> series;
+    std::vector<pidplot::TLineSeries*> series;
 };
 
 inline std::size_t CountColour(const QImage& image, QColor colour, QRect area = {}) {
@@ -51,3 +54,5 @@ inline void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to
         SendMouse(widget, QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * k / 4);
     SendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, to);
 }
+
+}  // namespace pidui

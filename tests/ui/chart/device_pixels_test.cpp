@@ -3,7 +3,7 @@
 // own pixels, lines one device pixel wide, text at the screen's resolution.
 #include "chart_fixture.h"
 
-#include "chart_render.h"
+#include <pidplot/chart_render.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace pidui {
+
+using pidplot::ChartLabelFont;
+using pidplot::TChartLayout;
 
 TEST(DevicePixels, ChartDrawsAndExportsInDevicePixels) {
     TChartFixture f;
@@ -75,3 +80,5 @@ TEST(DevicePixels, ZoomTakesTheValuesUnderThePointer) {
     EXPECT_EQ(after.y.map.min, before.y.map.ValueAt(to.y() * ratio));
     EXPECT_EQ(after.y.map.max, before.y.map.ValueAt(from.y() * ratio));
 }
+
+}  // namespace pidui

@@ -1,8 +1,9 @@
 // The bitmap export: file layout, pixels, replacing and the error messages.
 #include "chart_fixture.h"
 
-#include "bitmap_encoder.h"
+#include <pidplot/bitmap_encoder.h>
 #include <pidstorage/atomic_file.h>
+#include <pidtext/resource_errors.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+namespace pidui {
+
+using pidplot::BitmapBitsForDepth;
+using pidplot::EncodeBitmap;
+using pidplot::TLineSeries;
+using pidtext::EOutOfResources;
 
 namespace {
 
@@ -246,3 +254,5 @@ TEST_F(ExportTest, TooLargeForABitmap) {
     }
     EXPECT_TRUE(Entries().isEmpty());
 }
+
+}  // namespace pidui

@@ -7,6 +7,11 @@
 #include <functional>
 #include <limits>
 
+namespace pidui {
+
+using pidplot::TChartLayout;
+using pidplot::TSegmentMode;
+
 namespace {
 
 int DifferentPixels(const QImage& a, const QImage& b) {
@@ -94,3 +99,5 @@ TEST(SeriesDrawing, ExtremeValues) {
         EXPECT_FALSE(f.chart.Render().isNull()) << c.name;
     }
 }
+
+}  // namespace pidui

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+namespace pidui {
+
+using pidplot::TAxisMap;
+using pidplot::TLineSeries;
+using pidplot::TValueRange;
+
 namespace {
 
 struct TMouseFixture : TChartFixture {
@@ -143,3 +149,5 @@ TEST(ChartMouse, DoubleClickEmitsAndItsSecondPressStartsAZoom) {
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(f.chart.AutomaticRanges());
 }
+
+}  // namespace pidui

@@ -1,12 +1,23 @@
 // What the chart draws: frame, axes, labels and the three series.
 #include "chart_fixture.h"
 
-#include "axis_labels.h"
-#include "chart_render.h"
+#include <pidplot/axis_labels.h>
+#include <pidplot/chart_render.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+namespace pidui {
+
+using pidplot::ChartLabelFont;
+using pidplot::FormatAxisLabel;
+using pidplot::LabelValues;
+using pidplot::TAxisLayout;
+using pidplot::TChartLayout;
+using pidplot::TLineSeries;
+using pidplot::TSegmentMode;
+using pidplot::kAxisTick;
 
 namespace {
 
@@ -173,3 +184,5 @@ TEST(ChartRender, TinySizes) {
         EXPECT_EQ(f.chart.Render(TSegmentMode::EverySegment), image);
     }
 }
+
+}  // namespace pidui

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace pidui {
+
 TEST(ChartSample, WritesPicture) {
     TChartFixture f;
     for (int i = 0; i < 300; ++i) {
@@ -26,3 +28,5 @@ TEST(ChartSample, WritesPicture) {
     TChartFixture empty;
     ASSERT_TRUE(empty.chart.Render().save(PIDCHART_SAMPLE_DIR "/chart-sample-empty.png"));
 }
+
+}  // namespace pidui

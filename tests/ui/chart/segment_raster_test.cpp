@@ -3,12 +3,18 @@
 // pixel of the line.
 #include "chart_fixture.h"
 
-#include "segment_raster.h"
+#include <pidplot/segment_raster.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+
+namespace pidui {
+
+using pidplot::TChartLayout;
+using pidplot::TPixelClip;
+using pidplot::TSegmentRaster;
 
 namespace {
 
@@ -134,3 +140,5 @@ TEST(SegmentRaster, SteepSegmentCrossesTheViewWhereItTrulyDoes) {
 }
 
 }  // namespace
+
+}  // namespace pidui

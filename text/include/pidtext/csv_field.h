@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace pidanalysis {
+namespace pidtext {
 
 std::string CsvField(std::string_view text);
 
-}  // namespace pidanalysis
+}  // namespace pidtext

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pidstorage {
+namespace pidtext {
 
 // Every CR LF stays; every lone CR and every lone LF becomes CR LF (so LF CR
 // gives two breaks). All other bytes pass through unchanged.
@@ -14,4 +14,4 @@ std::string NormaliseLineBreaks(std::string_view bytes);
 // The length NormaliseLineBreaks(bytes) would have, without building it.
 std::size_t NormalisedLength(std::string_view bytes);
 
-}  // namespace pidstorage
+}  // namespace pidtext

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pidanalysis {
+namespace pidtext {
 
 // The shortest form that reads back to the same double; "inf", "-inf", "nan".
 std::string ExactText(double value);
@@ -15,4 +15,4 @@ std::string ReadableText(double value);
 // ReadableText with an explicit sign: "+5", "-3", "+inf".
 std::string SignedReadableText(double value);
 
-}  // namespace pidanalysis
+}  // namespace pidtext

@@ -3,11 +3,11 @@
 // values under the pointer.
 #pragma once
 
-#include "chart_layout.h"
-#include "chart_render.h"
-#include "line_series.h"
-#include "memory_budget.h"
-#include "series_painter.h"
+#include <pidplot/chart_layout.h>
+#include <pidplot/chart_render.h>
+#include <pidplot/line_series.h>
+#include <pidplot/series_painter.h>
+#include <pidseries/memory_budget.h>
 
 #include <QImage>
 #include <QLocale>
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace pidui {
+
 class TReadoutPopup;
 
 class TChart final : public QWidget {
@@ -32,19 +34,19 @@ public:
     ~TChart() override;
 
     // The chart owns its series; they are drawn in the order they were added.
-    TLineSeries* AddSeries(QColor color);
+    pidplot::TLineSeries* AddSeries(QColor color);
 
     // Writes what the chart shows now, at its size in the screen's own
     // pixels and in the screen's colour depth, as an uncompressed BMP file, replacing any file of that name atomically. Throws
-    // pidstorage::EFileError or EOutOfResources.
+    // pidstorage::EFileError or pidtext::EOutOfResources.
     void SaveToBitmapFile(const std::string& fileName);
 
     // What the screen shows (without a rubber band being dragged), drawn anew
     // in the screen's own pixels: lines one device pixel wide, text at the
     // screen's resolution.
-    QImage Render(TSegmentMode mode = TSegmentMode::Aggregated) const;
+    QImage Render(pidplot::TSegmentMode mode = pidplot::TSegmentMode::Aggregated) const;
     // The current plot rectangle and axes, in device pixels.
-    TChartLayout Layout() const;
+    pidplot::TChartLayout Layout() const;
     // The chart's size in device pixels.
     QSize DeviceSize() const;
     // False once a zoom or pan has fixed the axes.
@@ -56,7 +58,7 @@ public:
     // The name of the X values, heading the readout; none by default.
     void SetXTitle(const QString& title) { xTitle_ = title; }
 
-    // Puts Render() on the clipboard. Throws EOutOfResources.
+    // Puts Render() on the clipboard. Throws pidtext::EOutOfResources.
     void CopyToClipboard() const;
 
 signals:
@@ -79,20 +81,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    TChartScene Scene() const;
-    std::vector<const TLineSeries*> SeriesList() const;
+    pidplot::TChartScene Scene() const;
+    std::vector<const pidplot::TLineSeries*> SeriesList() const;
     QImage NewImage(QSize imageSize) const;
     QPointF ToDevice(QPoint at) const;
-    TValueRange DataRangeX() const;
-    TValueRange DataRangeY() const;
-    TValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
-    TValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
+    pidplot::TValueRange DataRangeX() const;
+    pidplot::TValueRange DataRangeY() const;
+    pidplot::TValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
+    pidplot::TValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
     void Invalidate();
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
     void PanTo(QPoint at);
     // The layout the pointer is read against, made anew only after a change.
-    const TChartLayout& HoverLayout();
+    const pidplot::TChartLayout& HoverLayout();
     // The readout for the pointer at (in this widget's coordinates) beside
     // it, or none where the plot shows no point.
     void ShowReadout(QPointF at, QPoint globalAt);
@@ -104,12 +106,12 @@ private:
     template <class Work>
     void Guarded(Work&& work);
 
-    TMemoryBudget budget_;  // declared before the series, which use it
-    std::vector<std::unique_ptr<TLineSeries>> series_;
+    pidseries::TMemoryBudget budget_;  // declared before the series, which use it
+    std::vector<std::unique_ptr<pidplot::TLineSeries>> series_;
     QLocale locale_ = QLocale::system();
     // Ranges fixed by a zoom or pan; empty while ranging automatically.
-    std::optional<TValueRange> xFixed_;
-    std::optional<TValueRange> yFixed_;
+    std::optional<pidplot::TValueRange> xFixed_;
+    std::optional<pidplot::TValueRange> yFixed_;
 
     enum class TDrag { None, Zoom, Pan };
     TDrag drag_ = TDrag::None;
@@ -123,10 +125,12 @@ private:
 
     // Hovering reads the values under the pointer many times a second, so
     // the layout it maps through is kept with the device size it is for.
-    std::optional<TChartLayout> hoverLayout_;
+    std::optional<pidplot::TChartLayout> hoverLayout_;
     QSize hoverLayoutSize_;
     QString xTitle_;
     // A window of the chart's, deleted with it. Made only when needed: a
     // chart that is never hovered has no window besides its own.
     TReadoutPopup* readout_ = nullptr;
 };
+
+}  // namespace pidui

@@ -4,15 +4,16 @@
 // at their connection, so no exception ever crosses Qt's own frames.
 #pragma once
 
-#include "error_text.h"
-
 #include <pidcore/pidcore.h>
+#include <pidtextqt/error_text.h>
 
 #include <QApplication>
 #include <QString>
 
 #include <exception>
 #include <functional>
+
+namespace pidui {
 
 // The title of the program's message boxes and taskbar entry, from the
 // executable's path: the file name, cut at its first full stop, with every
@@ -68,3 +69,5 @@ void ShowErrorsOf(Action&& action) {
         ReportError(std::current_exception());
     }
 }
+
+}  // namespace pidui

@@ -2,14 +2,16 @@
 // groups and "OK" on the right.
 #pragma once
 
-#include "chart.h"
-#include "value_memo.h"
+#include <pidui/chart.h>
+#include <pidui/value_memo.h>
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+
+namespace pidui {
 
 class TForm1 final : public QWidget {
     Q_OBJECT
@@ -37,9 +39,9 @@ public:
     QGroupBox* GroupBox3;
     TValueMemo* Memo5;
     QPlainTextEdit* Memo6;
-    TLineSeries* Series1;
-    TLineSeries* Series2;
-    TLineSeries* Series3;
+    pidplot::TLineSeries* Series1;
+    pidplot::TLineSeries* Series2;
+    pidplot::TLineSeries* Series3;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -57,3 +59,5 @@ private:
     bool frameFitted_ = false;
     bool running_ = false;  // a click's run is going on
 };
+
+}  // namespace pidui

@@ -5,6 +5,8 @@
 
 #include <QPlainTextEdit>
 
+namespace pidui {
+
 class TValueMemo final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -23,3 +25,5 @@ protected:
 private:
     bool TakesOrRefuses(const QString& insertion, const QTextCursor& at) const;
 };
+
+}  // namespace pidui

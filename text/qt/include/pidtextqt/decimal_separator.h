@@ -3,6 +3,10 @@
 
 #include <QLocale>
 
+namespace pidtextqt {
+
 // The first character of the locale's decimal symbol; a full stop when the
 // symbol is empty or does not start with a whole character.
 char32_t DecimalSeparatorOf(const QLocale& locale);
+
+}  // namespace pidtextqt

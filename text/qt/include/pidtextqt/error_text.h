@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace pidtextqt {
+
 // The message with a full stop appended when its last character's code is
 // above the full stop's (so texts ending in a letter or digit get one, those
 // ending in punctuation or a blank do not).
@@ -17,3 +19,5 @@ QString ExceptionMessage(std::exception_ptr error);
 
 // What the error box shows for the error: its message with the final full stop.
 QString ErrorBoxText(std::exception_ptr error);
+
+}  // namespace pidtextqt
