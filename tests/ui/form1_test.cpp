@@ -311,6 +311,35 @@ private slots:
         QCOMPARE(Text(form.Memo5), QByteArray());
     }
 
+    // A file that did not load, and the files after it, are named in the
+    // start-up box; the first save keeps their bytes beside them, so notes
+    // the user never saw survive the values typed again.
+    void filesNotLoadedAreKeptAtTheFirstSave() {
+        CopyExamples();
+        const QByteArray tooLarge = ExampleBytes("memo3.txt") + "\r\n" +
+                                    QByteArray(int(pidstorage::kMemoCapacity), 'n');
+        const QByteArray memo5 = ExampleBytes("memo5.txt") + "\r\nnotes kept below the values";
+        WriteBytes("memo3.txt", tooLarge);
+        WriteBytes("memo5.txt", memo5);
+        TRecordedErrors errors;
+        TForm1 form;
+        QCOMPARE(errors.texts,
+                 QStringList{"Text exceeds memo capacity.\nNot loaded: memo3.txt, memo5.txt. The next save keeps "
+                             "their contents as memo3.txt~, memo5.txt~ in the same folder."});
+        QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
+
+        SetText(form.Memo3, ExampleBytes("memo3.txt"));
+        SetText(form.Memo5, ExampleBytes("memo5.txt"));
+        ClickOk(form);
+        ClickOk(form);
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(FileBytes(), (QList<QByteArray>{ExampleBytes("memo1.txt"), ExampleBytes("memo3.txt"),
+                                                 ExampleBytes("memo5.txt")}));
+        QCOMPARE(ReadBytes("memo3.txt~"), tooLarge);
+        QCOMPARE(ReadBytes("memo5.txt~"), memo5);
+        QCOMPARE(ReadBytes("memo1.txt~"), "<missing>");
+    }
+
     // Typing into a label box changes no run and is never stored.
     void labelBoxesAreNotStored() {
         CopyExamples();
