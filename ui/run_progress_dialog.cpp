@@ -113,7 +113,9 @@ void TRunProgressDialog::Show(pidcore::TController controller, std::int64_t done
 void TRunProgressDialog::ShowDialog(std::int64_t total) {
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window_);
     dialog_->setWindowTitle(QCoreApplication::applicationName());
-    dialog_->setWindowModality(Qt::ApplicationModal);
+    // Not modal: Qt drops a close request to a window that a modal dialog
+    // blocks, and the window's close button must stop the run. The event
+    // filter keeps the window's input away instead.
     // It stays up at 100 % until the run is over; only this object closes it.
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
@@ -151,6 +153,13 @@ bool TRunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
     const bool inWindow = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() == window_
                                                   : watched == window_->windowHandle();
     if (!inWindow) return false;
+    // A press on the window brings the dialog back to the front and gives it
+    // the keyboard (Esc), as a modal dialog would.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+    if (press && dialog_ && dialog_->isVisible()) {
+        dialog_->raise();
+        dialog_->activateWindow();
+    }
     if (close) {
         // The run stops as with Cancel; the window stays open until it has.
         cancelled_ = true;

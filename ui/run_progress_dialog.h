@@ -1,10 +1,10 @@
 // The progress of a run in the window. A run that goes on for more than half
-// a second shows a modal dialog, centred over the window, with the run's name
-// (its group box's caption), its step of Limit and Cancel (Esc too). Events
-// are processed every ~50 ms from the start, so the window repaints and the
+// a second shows a dialog, centred over the window, with the run's name (its
+// group box's caption), its step of Limit and Cancel (Esc too). Events are
+// processed every ~50 ms from the start, so the window repaints and the
 // dialog answers, but the window itself takes no input until the run is over:
-// no click, key or drop reaches it. Its close button cancels the run and
-// closes the window once the run is over.
+// no click, key or drop reaches it (a press brings the dialog to the front).
+// Its close button cancels the run and closes the window once the run is over.
 #pragma once
 
 #include <pidcore/pidcore.h>

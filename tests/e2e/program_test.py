@@ -514,6 +514,36 @@ class TestProgram(unittest.TestCase):
             poll("the dialog to close", lambda: run(
                 "xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False, env=env).stdout == "")
 
+    def test_close_button_during_a_run_cancels_it_and_closes_the_window(self):
+        env = self.managed_display()
+        workdir = self.workdir()
+        # Bare line feeds: a save would write them back as CR LF.
+        for file in ("memo1.txt", "memo3.txt", "memo5.txt"):
+            with open(os.path.join(ARGS.examples, file), "rb") as f:
+                lines = f.read().split(b"\r\n")
+            if file == "memo5.txt":
+                lines[0] = b"100000000"
+            with open(os.path.join(workdir, file), "wb") as f:
+                f.write(b"\n".join(lines))
+        def contents():
+            files = {}
+            for name in os.listdir(workdir):
+                with open(os.path.join(workdir, name), "rb") as f:
+                    files[name] = f.read()
+            return files
+        before = contents()
+        program = self.start_program(workdir, env)
+        _, client, outer = self.framed("Form1", env)
+        self.click_ok_from_the_right(client, 1, env)
+        title = os.path.basename(ARGS.program).split(".")[0]
+        self.framed(title[:1] + title[1:].lower(), env)
+        run(ARGS.grab, os.path.join(ARGS.out, "close_during_run.png"), env=env)
+        # The close button: the title bar's right end.
+        run("xdotool", "mousemove", "--sync", str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
+            "click", "1", env=env)
+        self.assertEqual(program.wait(WAIT), 0)
+        self.assertEqual(contents(), before, "a file was saved or made")
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

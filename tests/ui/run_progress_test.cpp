@@ -34,7 +34,13 @@ QByteArray LongMemo5() { return QByteArray::number(kLongLimit) + ExampleBytes("m
 const QString kNormalCaption = QString::fromUtf8("Нормальный ПИДР");
 const QString kScaledCaption = QString::fromUtf8("ПИДР VEL'a");
 
-QProgressDialog* ShownProgress() { return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); }
+// The progress dialog while it is up.
+QProgressDialog* ShownProgress() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 
 // Clicks OK and, while the run goes on, calls poll every few milliseconds
 // until it returns true.
@@ -236,7 +242,9 @@ private slots:
         bool closed = false;
         ClickOkPolling(form, [&] {
             if (closed || (ShownProgress() != nullptr) != withDialog || form.Series1->Count() == 0) return closed;
-            // What the window system sends for the close button.
+            // What the window system sends for the close button; Qt would
+            // drop it if a modal dialog blocked the window.
+            if (QGuiApplication::modalWindow() != nullptr) return true;
             QCloseEvent close;
             QCoreApplication::sendEvent(form.windowHandle(), &close);
             closed = true;
