@@ -9,7 +9,6 @@ import argparse
 import os
 import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -124,16 +123,7 @@ class TestProgram(unittest.TestCase):
             env["QT_SCALE_FACTOR"] = str(scale_factor)
         program = subprocess.Popen(command, cwd=workdir, env=env,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-
-        def stop():
-            if program.poll() is None:
-                program.send_signal(signal.SIGTERM)
-                try:
-                    program.wait(10)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    program.wait()
-        self.addCleanup(stop)
+        self.stop_later(program)
         return program
 
     def workdir(self):
@@ -203,8 +193,9 @@ class TestProgram(unittest.TestCase):
         return {c: n for n, c in colours}.get(colour, 0)
 
     def stop_later(self, process):
+        """Ends process, if it still runs, when the test is over."""
         def stop():
-            process.terminate()
+            process.terminate()  # SIGTERM; nothing once it has ended
             try:
                 process.wait(10)
             except subprocess.TimeoutExpired:
