@@ -486,6 +486,8 @@ class TestProgram(unittest.TestCase):
         workdir = self.workdir_with_examples()
         self.start_program(workdir, env)
         form, client, outer = self.framed("Form1", env)
+        # Where the screen holds it: the designed frame exactly.
+        self.assertEqual(outer, (835, 256, 947, 585))
         title = os.path.basename(ARGS.program).split(".")[0]
         title = title[:1] + title[1:].lower()
         centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
