@@ -16,6 +16,9 @@ pidcompare compares two discrete PID controllers on one setpoint schedule. The
 window keeps its three parameter texts in memo1.txt (scaled PID: Kp, Ki, Kd,
 Pot), memo3.txt (normal PID: Kp, Ki, Kd, Dt) and memo5.txt (schedule: Limit,
 Interval1, Interval2, Interval3, Rise, A1, A2, A3) of the current directory.
+The scaled PID's run starts from the integral and previous error that the
+normal PID's run leaves (only its output starts at 0), so its curve changes
+with memo3.txt and Limit too.
 
 A batch run reads those three files exactly as the window reads them when it
 starts and runs the same simulation as the window's "OK", step 0 to Limit, in

@@ -39,8 +39,8 @@ void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLin
 
     // Limit + 1 steps in each run, none when Limit is below 0.
     const std::int64_t runSteps = std::max<std::int64_t>(0, std::int64_t{schedule.Limit} + 1);
-    TStepCounter steps(progress, 2 * runSteps);
-    RunNormalPid(schedule, normal, state, series1, steps);
+    TStepCounter normalSteps(progress, TController::Normal, runSteps);
+    RunNormalPid(schedule, normal, state, series1, normalSteps);
 
     // Read only now: a bad line here leaves the first run drawn in full.
     TScaledPidParams scaled;
@@ -49,7 +49,8 @@ void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLin
     scaled.Kd = ConvertReal(memo1.Line(2), decimalSeparator);
     scaled.Pot = ConvertReal(memo1.Line(3), decimalSeparator);
 
-    RunScaledPid(schedule, scaled, state, series2, series3, steps);
+    TStepCounter scaledSteps(progress, TController::Scaled, runSteps);
+    RunScaledPid(schedule, scaled, state, series2, series3, scaledSteps);
 }
 
 }  // namespace pidcore

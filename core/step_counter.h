@@ -1,4 +1,4 @@
-// The steps of a command's two runs, as its progress is told them.
+// The steps of one controller run, as the command's progress is told them.
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -11,15 +11,17 @@ namespace pidcore {
 // when there is one, after each batch; throws ERunCancelled when it says stop.
 class TStepCounter {
 public:
-    TStepCounter(TRunProgress* progress, std::int64_t total) : progress_(progress), total_(total) {}
+    TStepCounter(TRunProgress* progress, TController controller, std::int64_t total)
+        : progress_(progress), controller_(controller), total_(total) {}
 
     void Done(std::int64_t steps) {
         done_ += steps;
-        if (progress_ != nullptr && !progress_->Proceed(done_, total_)) throw ERunCancelled();
+        if (progress_ != nullptr && !progress_->Proceed(controller_, done_, total_)) throw ERunCancelled();
     }
 
 private:
     TRunProgress* progress_;
+    TController controller_;
     std::int64_t total_;
     std::int64_t done_ = 0;
 };

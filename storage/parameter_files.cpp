@@ -3,7 +3,13 @@
 #include <pidstorage/atomic_file.h>
 #include "file_errors.h"
 #include "file_reading.h"
+#include "kept_copy.h"
 #include <pidtext/line_breaks.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <utility>
 
 namespace pidstorage {
 
@@ -28,14 +34,40 @@ bool FitsMemoCapacity(std::string_view text)
     return pidtext::NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
 }
 
-void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5)
+std::string TUnloadedFiles::KeptName(const std::string& name)
 {
-    LoadParameterFile("memo1.txt", memo1);
-    LoadParameterFile("memo3.txt", memo3);
-    LoadParameterFile("memo5.txt", memo5);
+    return KeptCopyName(name);
 }
 
-void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5)
+void TUnloadedFiles::Keep()
+{
+    for (; kept_ < names_.size(); ++kept_)
+        KeepCopy(names_[kept_]);
+}
+
+void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5, TUnloadedFiles* unloaded)
+{
+    const std::array<std::pair<const char*, TMemoText*>, 3> files = {
+        {{"memo1.txt", &memo1}, {"memo3.txt", &memo3}, {"memo5.txt", &memo5}}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            LoadParameterFile(files[i].first, *files[i].second);
+        } catch (...) {
+            if (unloaded != nullptr) {
+                // A missing file, a directory or a pipe holds nothing to keep.
+                for (std::size_t j = i; j < files.size(); ++j) {
+                    struct stat status {};
+                    if (::stat(files[j].first, &status) == 0 && S_ISREG(status.st_mode))
+                        unloaded->names_.emplace_back(files[j].first);
+                }
+            }
+            throw;
+        }
+    }
+}
+
+void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5,
+                        TUnloadedFiles* unloaded)
 {
     const std::string texts[] = {memo1.Text(), memo3.Text(), memo5.Text()};
     // All three are checked before the first is written, so a refused text
@@ -43,6 +75,8 @@ void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TM
     for (const std::string& text : texts)
         if (!FitsMemoCapacity(text))
             throw CapacityError();
+    if (unloaded != nullptr)
+        unloaded->Keep();
     SaveFileAtomically("memo1.txt", texts[0]);
     SaveFileAtomically("memo3.txt", texts[1]);
     SaveFileAtomically("memo5.txt", texts[2]);

@@ -16,15 +16,6 @@ namespace {
 constexpr std::size_t kMaxBaseLength = 200;
 constexpr int kMaxAttempts = 100;
 
-std::string RandomSuffix()
-{
-    std::random_device device;
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(device()),
-                  static_cast<unsigned>(device()));
-    return digits;
-}
-
 // The name under which the kernel lets anyone link an open unnamed file.
 // linkat's AT_EMPTY_PATH would spare /proc but needs CAP_DAC_READ_SEARCH on
 // most kernels, so root and users would take different paths.
@@ -34,6 +25,15 @@ std::string ProcPath(int fd)
 }
 
 }  // namespace
+
+std::string RandomSuffix()
+{
+    std::random_device device;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(device()),
+                  static_cast<unsigned>(device()));
+    return digits;
+}
 
 TTemporaryFile::TTemporaryFile(const std::string& directory, const std::string& baseName)
     : stem_(directory + "/." + baseName.substr(0, kMaxBaseLength) + '-')

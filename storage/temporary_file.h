@@ -7,6 +7,9 @@
 
 namespace pidstorage {
 
+// Sixteen random hexadecimal digits, for names no other file has.
+std::string RandomSuffix();
+
 class TTemporaryFile {
 public:
     // Creates a file without a name in directory, so that a process killed

@@ -113,4 +113,20 @@ std::string EncodeLossless(QStringView text) {
     return bytes;
 }
 
+std::pair<qsizetype, qsizetype> LineSpan(QStringView text, std::size_t k) {
+    // Each of these characters is one break in the bytes: '\n', U+2028 and
+    // U+2029 become CR LF, and a CR kept in the text is a lone CR, which
+    // ends a line as well.
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); };
+    qsizetype start = 0;
+    for (std::size_t line = 0; line < k; ++line) {
+        while (start < text.size() && !isBreak(text[start])) ++start;
+        if (start == text.size()) return {start, start};
+        ++start;
+    }
+    qsizetype end = start;
+    while (end < text.size() && !isBreak(text[end])) ++end;
+    return {start, end};
+}
+
 }  // namespace pidui

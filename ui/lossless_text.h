@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pidui {
 
@@ -22,5 +24,11 @@ QString DecodeLossless(std::string_view bytes);
 // become CR LF; a carried byte becomes that byte; any other lone surrogate
 // becomes U+FFFD; everything else is UTF-8.
 std::string EncodeLossless(QStringView text);
+
+// Where line k (from 0) of the bytes EncodeLossless gives, as the core reads
+// their lines, lies in text: the positions of its first character and of the
+// break after it (or the end). Where the text has fewer lines, both are the
+// end of the text.
+std::pair<qsizetype, qsizetype> LineSpan(QStringView text, std::size_t k);
 
 }  // namespace pidui

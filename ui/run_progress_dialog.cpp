@@ -1,10 +1,18 @@
 #include "run_progress_dialog.h"
 
+#include "window_placement.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QString>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 namespace pidui {
 namespace {
@@ -37,17 +45,36 @@ bool IsInput(QEvent::Type type) {
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
-        case QEvent::Close:
             return true;
         default:
             return false;
     }
 }
 
+QString StepText(const QLocale& locale, std::int64_t step, std::int64_t limit) {
+    return QStringLiteral("Step %1 of %2").arg(locale.toString(qlonglong{step}), locale.toString(qlonglong{limit}));
+}
+
+// The widest text StepText gives for a step of a run to limit: as many
+// digits as limit has, each the locale's widest.
+QString WidestStepText(const QLocale& locale, std::int64_t limit, const QFontMetrics& metrics) {
+    int widest = 1;
+    for (int d = 2; d <= 9; ++d)
+        if (metrics.horizontalAdvance(locale.toString(d)) > metrics.horizontalAdvance(locale.toString(widest)))
+            widest = d;
+    std::int64_t number = 0;
+    for (std::int64_t rest = std::max<std::int64_t>(limit, 1); rest > 0; rest /= 10) number = number * 10 + widest;
+    return StepText(locale, number, number);
+}
+
 }  // namespace
 
-TRunProgressDialog::TRunProgressDialog(QWidget* window)
-    : window_(window->window()), start_(TClock::now()), lastEvents_(start_) {
+TRunProgressDialog::TRunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption)
+    : window_(window->window()),
+      normalCaption_(std::move(normalCaption)),
+      scaledCaption_(std::move(scaledCaption)),
+      start_(TClock::now()),
+      lastEvents_(start_) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -57,29 +84,39 @@ TRunProgressDialog::~TRunProgressDialog() {
     // delivered once the run is over, where a click on OK would run again.
     if (eventsProcessed_) QCoreApplication::processEvents();
     QCoreApplication::instance()->removeEventFilter(this);
+    // Closed once the handler that ran this has returned.
+    if (closeAsked_) QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
 }
 
-bool TRunProgressDialog::Proceed(std::int64_t done, std::int64_t total) {
+bool TRunProgressDialog::Proceed(pidcore::TController controller, std::int64_t done, std::int64_t total) {
     // Most reports end here: a look at the clock is all they cost.
     const TClock::time_point now = TClock::now();
     if (now - lastEvents_ < kEventInterval) return !cancelled_;
     lastEvents_ = now;
-    if (!dialog_ && now - start_ >= kShowAfter) ShowDialog();
-    if (dialog_) {
-        const QLocale locale;
-        dialog_->setLabelText(QStringLiteral("Step %1 of %2")
-                                  .arg(locale.toString(qlonglong{done}), locale.toString(qlonglong{total})));
-        dialog_->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);
-    }
+    if (!dialog_ && now - start_ >= kShowAfter) ShowDialog(total);
+    if (dialog_) Show(controller, done, total);
     QCoreApplication::processEvents();
     eventsProcessed_ = true;
     return !cancelled_;
 }
 
-void TRunProgressDialog::ShowDialog() {
+QString TRunProgressDialog::Caption(pidcore::TController controller) const {
+    return controller == pidcore::TController::Normal ? normalCaption_ : scaledCaption_;
+}
+
+void TRunProgressDialog::Show(pidcore::TController controller, std::int64_t done, std::int64_t total) {
+    // A report comes after a batch of at least one step: done steps end at
+    // step done - 1, and a run's steps go from 0 to Limit = total - 1.
+    dialog_->setLabelText(Caption(controller) + u'\n' + StepText(QLocale(), done - 1, total - 1));
+    dialog_->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);
+}
+
+void TRunProgressDialog::ShowDialog(std::int64_t total) {
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window_);
     dialog_->setWindowTitle(QCoreApplication::applicationName());
-    dialog_->setWindowModality(Qt::ApplicationModal);
+    // Not modal: Qt drops a close request to a window that a modal dialog
+    // blocks, and the window's close button must stop the run. The event
+    // filter keeps the window's input away instead.
     // It stays up at 100 % until the run is over; only this object closes it.
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
@@ -87,15 +124,49 @@ void TRunProgressDialog::ShowDialog() {
     // way would leave the run going with nothing to stop it.
     connect(dialog_.get(), &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
     connect(dialog_.get(), &QDialog::rejected, this, [this] { cancelled_ = true; });
+
+    // Sized once for the widest text this run can show, so that it never
+    // grows while it is up: Cancel stays where it is, and a window resized
+    // while a window manager is still placing it may land anywhere.
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    dialog_->setLabel(label);
+    const QString widest = WidestStepText(QLocale(), total - 1, label->fontMetrics());
+    const QString longer = label->fontMetrics().horizontalAdvance(normalCaption_) >=
+                                   label->fontMetrics().horizontalAdvance(scaledCaption_)
+                               ? normalCaption_
+                               : scaledCaption_;
+    dialog_->setLabelText(longer + u'\n' + widest);
+    dialog_->setFixedSize(dialog_->sizeHint());
+
+    // Placed here rather than by the window manager, which under some
+    // managers puts it at the screen's corner now and then.
+    const QWindow* handle = window_->windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    const QSize outer = dialog_->size().grownBy(frame);
+    dialog_->move(CentredFrame(window_->frameGeometry(), outer, window_->screen()->availableGeometry()));
     dialog_->show();
 }
 
 bool TRunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (!IsInput(event->type())) return false;
+    const bool close = event->type() == QEvent::Close;
+    if (!close && !IsInput(event->type())) return false;
     const bool inWindow = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() == window_
                                                   : watched == window_->windowHandle();
     if (!inWindow) return false;
-    event->ignore();  // a close refused: the window stays open
+    // A press on the window brings the dialog back to the front and gives it
+    // the keyboard (Esc), as a modal dialog would.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+    if (press && dialog_ && dialog_->isVisible()) {
+        dialog_->raise();
+        dialog_->activateWindow();
+    }
+    if (close) {
+        // The run stops as with Cancel; the window stays open until it has.
+        cancelled_ = true;
+        closeAsked_ = true;
+        event->ignore();
+    }
     return true;
 }
 

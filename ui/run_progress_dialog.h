@@ -1,14 +1,17 @@
 // The progress of a run in the window. A run that goes on for more than half
-// a second shows a modal dialog with the steps done of the total and Cancel
-// (Esc too). Events are processed every ~50 ms from the start, so the window
-// repaints and the dialog answers, but the window itself takes no input until
-// the run is over: no click, key, drop or close reaches it.
+// a second shows a dialog, centred over the window, with the run's name (its
+// group box's caption), its step of Limit and Cancel (Esc too). Events are
+// processed every ~50 ms from the start, so the window repaints and the
+// dialog answers, but the window itself takes no input until the run is over:
+// no click, key or drop reaches it (a press brings the dialog to the front).
+// Its close button cancels the run and closes the window once the run is over.
 #pragma once
 
 #include <pidcore/pidcore.h>
 
 #include <QObject>
 #include <QProgressDialog>
+#include <QString>
 #include <QWidget>
 
 #include <chrono>
@@ -20,13 +23,14 @@ namespace pidui {
 class TRunProgressDialog final : public QObject, public pidcore::TRunProgress {
 public:
     // window: the window whose run this is; its input is held back from now
-    // until this object is gone.
-    explicit TRunProgressDialog(QWidget* window);
+    // until this object is gone. normalCaption and scaledCaption name the two
+    // runs.
+    TRunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption);
     ~TRunProgressDialog() override;
     TRunProgressDialog(const TRunProgressDialog&) = delete;
     TRunProgressDialog& operator=(const TRunProgressDialog&) = delete;
 
-    bool Proceed(std::int64_t done, std::int64_t total) override;
+    bool Proceed(pidcore::TController controller, std::int64_t done, std::int64_t total) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,14 +38,19 @@ protected:
 private:
     using TClock = std::chrono::steady_clock;
 
-    void ShowDialog();
+    QString Caption(pidcore::TController controller) const;
+    void ShowDialog(std::int64_t total);
+    void Show(pidcore::TController controller, std::int64_t done, std::int64_t total);
 
     QWidget* window_;
+    QString normalCaption_;
+    QString scaledCaption_;
     TClock::time_point start_;
     TClock::time_point lastEvents_;
     bool eventsProcessed_ = false;
     std::unique_ptr<QProgressDialog> dialog_;  // made once the run has gone on long enough
     bool cancelled_ = false;
+    bool closeAsked_ = false;  // the window's close button was pressed meanwhile
 };
 
 }  // namespace pidui

@@ -1,32 +1,44 @@
 #include <pidui/unit1.h>
 
 #include "chart_copy_keys.h"
+#include "lossless_text.h"
 #include "memo_adapters.h"
 #include "run_progress_dialog.h"
+#include "window_placement.h"
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
+#include <pidtextqt/error_text.h>
 #include <pidui/error_box.h>
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 
 namespace pidui {
 namespace {
 
 // The layout is designed for 96 dots per inch; other resolutions scale it.
 constexpr int kDesignDpi = 96;
+// In the screen's logical pixels.
 constexpr QRect kOuterFrame(835, 256, 947, 585);
 constexpr int kPanelWidth = 179;
 constexpr int kPanelBorder = 1;
 constexpr QRect kButton1(48, 358, 75, 25);
+// The least room left below OK, as much as above it.
+constexpr int kButton1Margin = 13;
 constexpr int kGroupHeight12 = 88;
 constexpr int kGroupHeight3 = 168;
 constexpr int kLabelWidth12 = 47;
@@ -67,6 +79,43 @@ void DockInGroup(QGroupBox* group, QPlainTextEdit* value, QPlainTextEdit* label,
     layout->addWidget(value, 1);
 }
 
+// A value box's lines as a run reads them, taken when made; the last line read
+// is noted in last. A run converts each line before it reads the next, so
+// after a conversion error last names the line that failed.
+struct TLineRead {
+    QPlainTextEdit* memo;
+    std::size_t line;
+};
+
+class TNotedLines final : public pidcore::TMemoLines {
+public:
+    TNotedLines(QPlainTextEdit& memo, std::optional<TLineRead>& last)
+        : memo_(&memo), lines_(MemoLines(memo)), last_(&last) {}
+    std::string Line(std::size_t k) const override {
+        *last_ = TLineRead{memo_, k};
+        return lines_.Line(k);
+    }
+
+private:
+    QPlainTextEdit* memo_;
+    pidcore::TTextLines lines_;
+    std::optional<TLineRead>* last_;
+};
+
+// The line the start-up box adds after a failed load: which files were not
+// loaded and where the first save keeps them.
+QString UnloadedFilesLine(const std::vector<std::string>& names) {
+    QStringList files, kept;
+    for (const std::string& name : names) {
+        files << QString::fromStdString(name);
+        kept << QString::fromStdString(pidstorage::TUnloadedFiles::KeptName(name));
+    }
+    return QStringLiteral("Not loaded: %1. The next save keeps %2 as %3 in the same folder")
+        .arg(files.join(QStringLiteral(", ")), names.size() == 1 ? QStringLiteral("its contents")
+                                                                    : QStringLiteral("their contents"),
+             kept.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -91,6 +140,8 @@ TForm1::TForm1(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(kPanelBorder);
     Panel1->setFixedWidth(scaled(kPanelWidth));
+    // The window never gets so low that OK is cut: the chart gives way.
+    Panel1->setMinimumHeight(scaled(kButton1.y() + kButton1.height() + kButton1Margin));
 
     Button1 = new QPushButton("OK", Panel1);
     Button1->setObjectName("Button1");
@@ -146,22 +197,23 @@ TForm1::TForm1(QWidget* parent)
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
     new TChartCopyKeys(Chart1, this);
 
-    // The outer frame keeps its place and size in screen pixels whatever the
-    // resolution; the frame, once the window manager has added one, is taken
-    // off the client size.
-    const qreal pixelRatio = devicePixelRatioF();
-    const auto logical = [pixelRatio](int v) { return static_cast<int>(std::lround(v / pixelRatio)); };
-    outerFrame_ = QRect(logical(kOuterFrame.x()), logical(kOuterFrame.y()), logical(kOuterFrame.width()),
-                        logical(kOuterFrame.height()));
-    move(outerFrame_.topLeft());
-    resize(outerFrame_.size());
+    // Placed with no frame yet; once the window manager has framed it, the
+    // frame is fitted again.
+    FitFrame(QMargins());
 
     ShowErrorsOf([this] { FormCreate(); });
 }
 
 void TForm1::FormCreate() {
     TMemoFileText memo1(*Memo1), memo3(*Memo3), memo5(*Memo5);
-    pidstorage::LoadParameterFiles(memo1, memo3, memo5);
+    try {
+        pidstorage::LoadParameterFiles(memo1, memo3, memo5, &unloaded_);
+    } catch (const pidstorage::EFileError& error) {
+        if (unloaded_.Names().empty()) throw;
+        throw pidstorage::EFileError(
+            (pidtextqt::WithFinalFullStop(QString::fromUtf8(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
+                .toStdString());
+    }
 }
 
 void TForm1::Button1Click() {
@@ -171,10 +223,29 @@ void TForm1::Button1Click() {
     if (running_) return;
     running_ = true;
     const auto finished = qScopeGuard([this] { running_ = false; });
-    TRunProgressDialog progress(this);
-    pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
-                        *Series3, decimalSeparator_, &progress);
-    pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5));
+    TRunProgressDialog progress(this, GroupBox2->title(), GroupBox1->title());
+    std::optional<TLineRead> lastRead;
+    try {
+        pidcore::RunCommand(TNotedLines(*Memo5, lastRead), TNotedLines(*Memo3, lastRead),
+                            TNotedLines(*Memo1, lastRead), *Series1, *Series2, *Series3, decimalSeparator_,
+                            &progress);
+    } catch (const pidcore::EConvertError&) {
+        // The error box gives the focus back to where it was: to the line.
+        if (lastRead) SelectLine(*lastRead->memo, lastRead->line);
+        throw;
+    }
+    pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5),
+                                   &unloaded_);
+}
+
+void TForm1::SelectLine(QPlainTextEdit& memo, std::size_t line) {
+    // The raw text holds one character per position of the document.
+    const auto [start, end] = LineSpan(memo.document()->toRawText(), line);
+    QTextCursor cursor(memo.document());
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    memo.setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::Chart1DblClick() { Chart1->SaveToBitmapFile("tmp.bmp"); }
@@ -204,6 +275,15 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     FitFrameOnce();
 }
 
+void TForm1::FitFrame(const QMargins& frame) {
+    QScreen* screen = QGuiApplication::screenAt(kOuterFrame.topLeft());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QRect outer = FittedFrame(kOuterFrame, minimumSizeHint().grownBy(frame), screen->availableGeometry());
+    placed_ = outer.marginsRemoved(frame);
+    resize(placed_.size());
+    move(outer.topLeft());
+}
+
 void TForm1::FitFrameOnce() {
     if (frameFitted_ || !isVisible() || windowHandle() == nullptr) return;
     const QMargins frame = windowHandle()->frameMargins();
@@ -212,11 +292,9 @@ void TForm1::FitFrameOnce() {
     // A size or state that someone else chose (Qt's -geometry, the window
     // manager's maximise) is left as it is; a pixel off is only the screen's
     // rounding of logical pixels, at fractional scale factors.
-    const QSize off = size() - outerFrame_.size();
+    const QSize off = size() - placed_.size();
     if (windowState() != Qt::WindowNoState || std::abs(off.width()) > 1 || std::abs(off.height()) > 1) return;
-    resize(outerFrame_.width() - frame.left() - frame.right(),
-           outerFrame_.height() - frame.top() - frame.bottom());
-    move(outerFrame_.topLeft());
+    FitFrame(frame);
 }
 
 }  // namespace pidui

@@ -61,7 +61,7 @@ public:
 // What the window's progress does on most reports: look at the clock and go on.
 class TClockProgress final : public pidcore::TRunProgress {
 public:
-    bool Proceed(std::int64_t, std::int64_t) override {
+    bool Proceed(pidcore::TController, std::int64_t, std::int64_t) override {
         benchmark::DoNotOptimize(std::chrono::steady_clock::now());
         return true;
     }

@@ -101,6 +101,8 @@ class TestBatch(unittest.TestCase):
             for option in ("--decimal-separator", "--set", "--csv", "--metrics", "--json", "--image",
                            "--size", "--sweep", "Exit status"):
                 self.assertIn(option, text)
+            # Why the green curve moves when only memo3.txt or Limit changes.
+            self.assertIn("starts from the integral and previous error", " ".join(text.split()))
             self.assertEqual(out.stderr, b"")
 
     def test_missing_file_is_reported_and_its_boxes_stay_empty(self):

@@ -56,7 +56,7 @@ struct TBothRuns {
     TBothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal,
               const TScaledPidParams& scaled) {
         TLoopState state;
-        TStepCounter steps(nullptr, 0);
+        TStepCounter steps(nullptr, TController::Normal, 0);
         try {
             RunNormalPid(schedule, normal, state, series1, steps);
             RunScaledPid(schedule, scaled, state, series2, series3, steps);
@@ -184,7 +184,7 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     state.Integral = 3;
     state.PrevError = 2;
     TRecordingSink series2, series3;
-    TStepCounter steps(nullptr, 0);
+    TStepCounter steps(nullptr, TController::Normal, 0);
     RunScaledPid(Level(3, 5), Scaled(7, 0.5L, 0.25L, 0), state, series2, series3, steps);
     // S * Ki - P * Kd after step 0, S * Ki from then on.
     EXPECT_TRUE(SamePoints(series2.points, {{0, 0}, {1, 1}, {2, 1.5}, {3, 1.5}}));
@@ -196,7 +196,7 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
 TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     TLoopState state;
     TRecordingSink series1(3000);
-    TStepCounter steps(nullptr, 0);
+    TStepCounter steps(nullptr, TController::Normal, 0);
     EXPECT_THROW(RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1),
                               Normal(0.5L, 0, 0, 1), state, series1, steps),
                  std::bad_alloc);
@@ -227,7 +227,7 @@ TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
     const TScheduleParams schedule = Ramp(1500, -1, std::numeric_limits<std::int32_t>::max(), 0.5L);
     TLoopState reference;
     TRecordingSink all2, all3;
-    TStepCounter steps(nullptr, 0);
+    TStepCounter steps(nullptr, TController::Normal, 0);
     RunScaledPid(schedule, kQuietScaled, reference, all2, all3, steps);
     ASSERT_EQ(all3.points.size(), 1501u);
 

@@ -1,5 +1,5 @@
-// A command's progress: told after each batch how many steps of both runs the
-// series have taken, and able to stop the command there.
+// A command's progress: told after each batch which run it is at and how many
+// of that run's steps the series have taken, and able to stop the command there.
 #include <pidcore/pidcore.h>
 
 #include <gtest/gtest.h>
@@ -29,20 +29,26 @@ struct TSeries {
 };
 
 // Records each report with the points the series held at that moment, and
-// says stop once done reaches stopAt.
+// says stop once the steps of both runs together reach stopAt.
 class TRecordingProgress final : public TRunProgress {
 public:
     struct TReport {
+        TController controller;
         std::int64_t done, total;
         std::size_t count1, count2, count3;
     };
 
     TRecordingProgress(const TSeries& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
 
-    bool Proceed(std::int64_t done, std::int64_t total) override {
-        reports.push_back({done, total, series_.series1.points.size(), series_.series2.points.size(),
-                           series_.series3.points.size()});
-        return done < stopAt_;
+    bool Proceed(TController controller, std::int64_t done, std::int64_t total) override {
+        reports.push_back({controller, done, total, series_.series1.points.size(),
+                           series_.series2.points.size(), series_.series3.points.size()});
+        return BothRuns(reports.back()) < stopAt_;
+    }
+
+    // The steps of both runs a report stands for.
+    static std::int64_t BothRuns(const TReport& r) {
+        return r.controller == TController::Scaled ? r.total + r.done : r.done;
     }
 
     std::vector<TReport> reports;
@@ -52,16 +58,25 @@ private:
     std::int64_t stopAt_;
 };
 
-// Every report counts exactly the steps whose points the series hold.
+// Every report counts exactly the steps of its run whose points the series
+// hold, the normal run's reports before the scaled run's, each run from 1 to
+// at most Limit + 1.
 void ExpectReportsMatchTheSeries(const TRecordingProgress& progress, std::int32_t limit) {
     const std::int64_t runSteps = std::int64_t{limit} + 1;
     std::int64_t previous = 0;
     for (const auto& r : progress.reports) {
-        EXPECT_EQ(r.total, 2 * runSteps);
-        EXPECT_GT(r.done, previous);
-        previous = r.done;
-        EXPECT_EQ(r.count1, std::size_t(std::min(r.done, runSteps)));
-        EXPECT_EQ(r.count2, std::size_t(std::max<std::int64_t>(r.done - runSteps, 0)));
+        EXPECT_EQ(r.total, runSteps);
+        EXPECT_GT(TRecordingProgress::BothRuns(r), previous);
+        previous = TRecordingProgress::BothRuns(r);
+        EXPECT_GE(r.done, 1);
+        EXPECT_LE(r.done, runSteps);
+        if (r.controller == TController::Normal) {
+            EXPECT_EQ(r.count1, std::size_t(r.done));
+            EXPECT_EQ(r.count2, 0u);
+        } else {
+            EXPECT_EQ(r.count1, std::size_t(runSteps));
+            EXPECT_EQ(r.count2, std::size_t(r.done));
+        }
         EXPECT_EQ(r.count3, r.count2);
     }
 }
@@ -78,7 +93,15 @@ TEST_P(RunProgressTest, CompletedRunReportsEveryStepUpToTheTotal) {
         EXPECT_TRUE(progress.reports.empty());
     } else {
         ASSERT_FALSE(progress.reports.empty());
-        EXPECT_EQ(progress.reports.back().done, 2 * (std::int64_t{limit} + 1));
+        // Each run's last report is its whole run.
+        const auto lastOf = [&](TController controller) {
+            std::int64_t done = 0;
+            for (const auto& r : progress.reports)
+                if (r.controller == controller) done = r.done;
+            return done;
+        };
+        EXPECT_EQ(lastOf(TController::Normal), std::int64_t{limit} + 1);
+        EXPECT_EQ(lastOf(TController::Scaled), std::int64_t{limit} + 1);
         EXPECT_EQ(s.series3.points.size(), std::size_t(limit) + 1);
     }
 }
@@ -103,9 +126,9 @@ TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
                  ERunCancelled);
     ExpectReportsMatchTheSeries(progress, kLimit);
     ASSERT_FALSE(progress.reports.empty());
-    EXPECT_GE(progress.reports.back().done, stopAt);
+    EXPECT_GE(TRecordingProgress::BothRuns(progress.reports.back()), stopAt);
     if (progress.reports.size() > 1) {
-        EXPECT_LT(progress.reports[progress.reports.size() - 2].done, stopAt);
+        EXPECT_LT(TRecordingProgress::BothRuns(progress.reports[progress.reports.size() - 2]), stopAt);
     }
 
     const auto prefix = [](const TRecordingSink& sink, std::size_t n) {

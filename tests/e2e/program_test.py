@@ -9,7 +9,6 @@ import argparse
 import os
 import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -58,14 +57,14 @@ def screenshot(name, box=None):
     return path
 
 
-def start_xvfb(dpi):
-    """An X server at dpi dots per inch on a display number of its choosing:
-    the server and ":N", or the server and None when it reported none.
-    Without -noreset the server resets when its last client leaves, and a
-    program that connects during the reset fails to start."""
+def start_xvfb(dpi, size="1920x1080"):
+    """An X server of size pixels at dpi dots per inch on a display number of
+    its choosing: the server and ":N", or the server and None when it reported
+    none. Without -noreset the server resets when its last client leaves, and
+    a program that connects during the reset fails to start."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
          "-dpi", str(dpi), "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -124,16 +123,7 @@ class TestProgram(unittest.TestCase):
             env["QT_SCALE_FACTOR"] = str(scale_factor)
         program = subprocess.Popen(command, cwd=workdir, env=env,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-
-        def stop():
-            if program.poll() is None:
-                program.send_signal(signal.SIGTERM)
-                try:
-                    program.wait(10)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    program.wait()
-        self.addCleanup(stop)
+        self.stop_later(program)
         return program
 
     def workdir(self):
@@ -201,6 +191,108 @@ class TestProgram(unittest.TestCase):
         with Image.open(screenshot(name, box)) as shot:
             colours = shot.convert("RGB").getcolors(box[2] * box[3])
         return {c: n for n, c in colours}.get(colour, 0)
+
+    def stop_later(self, process):
+        """Ends process, if it still runs, when the test is over."""
+        def stop():
+            process.terminate()  # SIGTERM; nothing once it has ended
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.addCleanup(stop)
+
+    def managed_display(self, size="1920x1080", dpi=96):
+        """A display of its own with a window manager (openbox) running on it:
+        the environment to start programs with."""
+        server, display = start_xvfb(dpi, size)
+        self.stop_later(server)
+        self.assertIsNotNone(display, "Xvfb did not report a display")
+        env = dict(self.env, DISPLAY=display)
+        self.stop_later(subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        poll("the window manager", lambda: "window id" in run(
+            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False, env=env).stdout)
+        return env
+
+    def start_program(self, workdir, env):
+        program = subprocess.Popen([ARGS.program], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.stop_later(program)
+        return program
+
+    def framed(self, name, env):
+        """The visible window called name once the window manager has framed
+        it: its id, its client area and its outer frame on the screen."""
+        def found():
+            windows = run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$",
+                          check=False, env=env).stdout.split()
+            if not windows:
+                return None
+            extents = run("xprop", "-id", windows[0], "_NET_FRAME_EXTENTS", check=False, env=env).stdout
+            return windows[0] if "=" in extents else None
+        window = poll(f"the framed window {name}", found)
+        time.sleep(1)  # the frame is fitted once the manager has said how wide it is
+        return (window,) + self.frame_of(window, env)
+
+    def frame_of(self, window, env):
+        extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS", env=env).stdout
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        info = run("xwininfo", "-id", window, env=env).stdout
+        values = {k.strip(): v.strip() for k, v in
+                  (line.split(":", 1) for line in info.splitlines() if ":" in line)}
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        width, height = int(values["Width"]), int(values["Height"])
+        return (x, y, width, height), (x - left, y - top, width + left + right, height + top + bottom)
+
+    def click_ok_from_the_right(self, client, scale, env):
+        """Clicks "OK" by its place: 48, 358, 75 x 25 inside the panel 179
+        wide at the window's right edge, in logical pixels of scale device
+        pixels each."""
+        x, y, width, _ = client
+        run("xdotool", "mousemove", "--sync", str(round(x + width - scale * (179 - 48 - 37))),
+            str(round(y + scale * (358 + 12))), "click", "1", env=env)
+
+    def fits_and_ok_saves(self, name, size, scale, env, expected_frame=None):
+        """Starts the program on a display of size under a window manager: the
+        whole frame on the screen (expected_frame where it is known), and "OK"
+        clicked by its place from the right edge rewrites the parameter files.
+        Leaves a screenshot name.png."""
+        workdir = self.workdir()
+        expected = {}
+        for file in ("memo1.txt", "memo3.txt", "memo5.txt"):
+            with open(os.path.join(ARGS.examples, file), "rb") as f:
+                expected[file] = f.read()
+            # Bare line feeds: the program writes them back as CR LF.
+            with open(os.path.join(workdir, file), "wb") as f:
+                f.write(expected[file].replace(b"\r\n", b"\n"))
+        self.start_program(workdir, env)
+        _, client, outer = self.framed("Form1", env)
+        screen_width, screen_height = (int(v) for v in size.split("x"))
+        # At a fractional scale the frame's edges round to device pixels: one
+        # may lie a device pixel beyond the logical one.
+        edge = 0 if scale == int(scale) else 1
+        self.assertGreaterEqual(outer[0], -edge, f"outer frame {outer}")
+        self.assertGreaterEqual(outer[1], -edge, f"outer frame {outer}")
+        self.assertLessEqual(outer[0] + outer[2], screen_width + edge, f"outer frame {outer}")
+        self.assertLessEqual(outer[1] + outer[3], screen_height + edge, f"outer frame {outer}")
+        if expected_frame:
+            # The frame's sides are whole logical pixels: each may round by one.
+            slack = 1 if scale == 1 else 2 * scale
+            for actual, wanted in zip(outer, expected_frame):
+                self.assertLessEqual(abs(actual - wanted), slack, f"outer frame {outer}")
+        self.click_ok_from_the_right(client, scale, env)
+
+        def rewritten():
+            for file, contents in expected.items():
+                with open(os.path.join(workdir, file), "rb") as f:
+                    if f.read() != contents:
+                        return False
+            return True
+        poll("the parameter files to be rewritten", rewritten)
+        time.sleep(0.5)
+        run(ARGS.grab, os.path.join(ARGS.out, name + ".png"), env=env)
 
     def test_ok_rewrites_the_files_and_double_click_exports(self):
         workdir = self.workdir()
@@ -364,55 +456,86 @@ class TestProgram(unittest.TestCase):
         workdir = self.workdir_with_examples()
         self.start(workdir, scale_factor=2)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
-        _, _, width, height = geometry(form)
-        # Screen pixels: the outer size as near 947 x 585 as whole logical
-        # pixels allow, and the panel 2 x 179 of them.
-        self.assertLessEqual(abs(width - 947), 1)
-        self.assertLessEqual(abs(height - 585), 1)
+        x, y, width, height = geometry(form)
+        # The design frame, 947 x 585 logical pixels, is more than the screen's
+        # 960 x 540: the window takes the screen's height and moves in.
+        self.assertLessEqual(abs(x - 2 * 13), 1)
+        self.assertEqual((y, height), (0, 1080))
+        self.assertLessEqual(abs(width - 2 * 947), 1)
         image = self.export(workdir, form, width - 2 * 179)
         self.assertEqual(image.size, (width - 2 * 179, height))
 
+    def test_window_fits_a_1366x768_screen_under_a_window_manager(self):
+        # Moved in at its designed size.
+        self.fits_and_ok_saves("screen_1366x768", "1366x768", 1,
+                               self.managed_display("1366x768"), (419, 183, 947, 585))
 
-    def test_outer_frame_keeps_its_size_at_144_dots_per_inch_under_a_window_manager(self):
-        server, display = start_xvfb(144)
+    def test_window_fits_the_screen_at_a_scale_of_2_under_a_window_manager(self):
+        # 960 x 540 logical pixels: as high as the screen, moved in.
+        env = dict(self.managed_display(), QT_SCALE_FACTOR="2")
+        self.fits_and_ok_saves("scale_2", "1920x1080", 2, env, (26, 0, 1894, 1080))
 
-        def stop(process):
-            process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        self.addCleanup(stop, server)
-        self.assertIsNotNone(display, "Xvfb did not report a display")
-        env = dict(self.env, DISPLAY=display, QT_FONT_DPI="144")
-        manager = subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(stop, manager)
-        time.sleep(1)
+    def test_window_fits_the_screen_at_144_dots_per_inch_under_a_window_manager(self):
+        # 1280 x 720 logical pixels of 1.5 device pixels: the designed size,
+        # moved in.
+        env = dict(self.managed_display(dpi=144), QT_FONT_DPI="144")
+        self.fits_and_ok_saves("dpi_144", "1920x1080", 1.5, env, (500, 202, 1420, 878))
+
+    def test_progress_dialog_opens_centred_over_the_window_every_time(self):
+        env = self.managed_display()
         workdir = self.workdir_with_examples()
-        program = subprocess.Popen([ARGS.program], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(stop, program)
+        self.start_program(workdir, env)
+        form, client, outer = self.framed("Form1", env)
+        # Where the screen holds it: the designed frame exactly.
+        self.assertEqual(outer, (835, 256, 947, 585))
+        title = os.path.basename(ARGS.program).split(".")[0]
+        title = title[:1] + title[1:].lower()
+        centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
+        for attempt in range(8):
+            # A new Limit in Memo5's first line, then "OK": seconds of work.
+            run("xdotool", "mousemove", "--sync", str(client[0] + client[2] - 40), str(client[1] + 200),
+                "click", "1", env=env)
+            run("xdotool", "key", "ctrl+Home", "shift+End", env=env)
+            run("xdotool", "type", str(100000000 + attempt), env=env)
+            self.click_ok_from_the_right(client, 1, env)
+            dialog, _, frame = self.framed(title, env)
+            run(ARGS.grab, os.path.join(ARGS.out, f"progress_{attempt}.png"), env=env)
+            dialog_centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+            self.assertLessEqual(abs(dialog_centre[0] - centre[0]) + abs(dialog_centre[1] - centre[1]), 3,
+                                 f"run {attempt}: dialog frame {frame}, window frame {outer}")
+            run("xdotool", "key", "Escape", env=env)
+            poll("the dialog to close", lambda: run(
+                "xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False, env=env).stdout == "")
 
-        def framed():
-            found = run("xdotool", "search", "--onlyvisible", "--name", "^Form1$", check=False, env=env)
-            windows = found.stdout.split()
-            if not windows:
-                return None
-            extents = run("xprop", "-id", windows[0], "_NET_FRAME_EXTENTS", check=False, env=env).stdout
-            return (windows[0], extents) if "=" in extents else None
-        window, extents = poll("the framed window Form1", framed)
-        time.sleep(1)  # the frame is fitted once the manager has said how wide it is
-        extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS", env=env).stdout
-        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
-        info = run("xwininfo", "-id", window, env=env).stdout
-        values = {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in info.splitlines() if ":" in line)}
-        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
-        width, height = int(values["Width"]), int(values["Height"])
-        outer = (x - left, y - top, width + left + right, height + top + bottom)
-        for actual, expected in zip(outer, (835, 256, 947, 585)):
-            self.assertLessEqual(abs(actual - expected), 1, f"outer frame {outer}")
+    def test_close_button_during_a_run_cancels_it_and_closes_the_window(self):
+        env = self.managed_display()
+        workdir = self.workdir()
+        # Bare line feeds: a save would write them back as CR LF.
+        for file in ("memo1.txt", "memo3.txt", "memo5.txt"):
+            with open(os.path.join(ARGS.examples, file), "rb") as f:
+                lines = f.read().split(b"\r\n")
+            if file == "memo5.txt":
+                lines[0] = b"100000000"
+            with open(os.path.join(workdir, file), "wb") as f:
+                f.write(b"\n".join(lines))
+        def contents():
+            files = {}
+            for name in os.listdir(workdir):
+                with open(os.path.join(workdir, name), "rb") as f:
+                    files[name] = f.read()
+            return files
+        before = contents()
+        program = self.start_program(workdir, env)
+        _, client, outer = self.framed("Form1", env)
+        self.click_ok_from_the_right(client, 1, env)
+        title = os.path.basename(ARGS.program).split(".")[0]
+        self.framed(title[:1] + title[1:].lower(), env)
+        run(ARGS.grab, os.path.join(ARGS.out, "close_during_run.png"), env=env)
+        # The close button: the title bar's right end.
+        run("xdotool", "mousemove", "--sync", str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
+            "click", "1", env=env)
+        self.assertEqual(program.wait(WAIT), 0)
+        self.assertEqual(contents(), before, "a file was saved or made")
 
 
 if __name__ == "__main__":

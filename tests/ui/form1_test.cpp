@@ -1,5 +1,6 @@
 #include "memo_adapters.h"
 #include "ui_test_support.h"
+#include "window_placement.h"
 
 #include <pidstorage/parameter_files.h>
 #include <pidtext/resource_errors.h>
@@ -17,6 +18,7 @@
 using pidplot::TLineSeries;
 using pidtext::EOutOfResources;
 using pidui::MemoBytes;
+using pidui::FittedFrame;
 using pidui::TForm1;
 using pidui::TMemoFileText;
 using pidui::kEscapedErrorWarning;
@@ -56,8 +58,7 @@ private slots:
     void cleanup() { workDir_.reset(); }
 
     // The component table at 96 dots per inch; at other resolutions the
-    // controls scale with it while the outer frame keeps its screen pixels
-    // (ctest also runs this with other resolutions).
+    // controls scale with it (ctest also runs this with other resolutions).
     void layoutAtAnyResolution() {
         CopyExamples();
         TRecordedErrors errors;
@@ -65,25 +66,13 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const double scale = form.logicalDpiY() / 96.0;
-        const double pixelRatio = form.devicePixelRatioF();
         const auto s = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
         QCOMPARE(form.objectName(), "Form1");
         QCOMPARE(form.windowTitle(), "Form1");
-        const QRect frame = form.frameGeometry();
-        const QRect screenPixels(qRound(frame.x() * pixelRatio), qRound(frame.y() * pixelRatio),
-                                 qRound(frame.width() * pixelRatio), qRound(frame.height() * pixelRatio));
-        // Exact at whole pixel ratios; a pixel of rounding either way otherwise.
-        const int slack = pixelRatio == std::floor(pixelRatio) ? 0 : 2;
-        const QRect design(835, 256, 947, 585);
-        for (const auto& [actual, expected] : {std::pair{screenPixels.x(), design.x()},
-                                               std::pair{screenPixels.y(), design.y()},
-                                               std::pair{screenPixels.width(), design.width()},
-                                               std::pair{screenPixels.height(), design.height()}})
-            QVERIFY2(qAbs(actual - expected) <= slack, qPrintable(QString("%1 for %2").arg(actual).arg(expected)));
         QCOMPARE(form.font().family(), "Liberation Sans");
         QCOMPARE(form.font().pointSize(), 8);
 
-        // The client area is what the frame leaves of the outer size.
+        // The panel at the right, the chart filling what it leaves.
         const int w = form.width(), h = form.height(), panel = s(179);
         const struct {
             QWidget* widget;
@@ -149,6 +138,57 @@ private slots:
         QVERIFY(errors.texts.isEmpty());
     }
 
+    // The designed frame (835, 256, 947 x 585 logical pixels) where the
+    // screen's available area holds it, else moved in and at most that area;
+    // the panel and OK whole, the chart taking what is lost. ctest runs this
+    // on several screens, with the frame expected there in EXPECTED_FRAME.
+    void windowFitsTheScreen() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect available = form.screen()->availableGeometry();
+        const QRect frame = form.frameGeometry();
+        const QStringList expected = qEnvironmentVariable("EXPECTED_FRAME").split(u',', Qt::SkipEmptyParts);
+        if (expected.size() == 4) {
+            QCOMPARE(frame, QRect(expected[0].toInt(), expected[1].toInt(), expected[2].toInt(), expected[3].toInt()));
+        }
+        QVERIFY2(available.contains(frame), qPrintable(QString("%1,%2 %3x%4 on %5x%6")
+                                                           .arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                                           .arg(frame.height()).arg(available.width())
+                                                           .arg(available.height())));
+        const QRect ok(form.Button1->mapTo(&form, QPoint()), form.Button1->size());
+        QVERIFY(form.rect().contains(ok));
+        QVERIFY(ok.bottom() < form.Panel1->geometry().bottom());
+        QCOMPARE(form.Panel1->geometry(), QRect(form.width() - form.Panel1->width(), 0, form.Panel1->width(), form.height()));
+        QCOMPARE(form.Chart1->geometry(), QRect(0, 0, form.width() - form.Panel1->width(), form.height()));
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // Where a frame goes on the available area of its screen.
+    void fittedFrame_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("fitted");
+        const QSize small(200, 400);
+        QTest::newRow("holds it") << QRect(0, 0, 1920, 1080) << small << QRect(835, 256, 947, 585);
+        QTest::newRow("exactly") << QRect(835, 256, 947, 585) << small << QRect(835, 256, 947, 585);
+        QTest::newRow("below a top panel") << QRect(0, 300, 1920, 780) << small << QRect(835, 300, 947, 585);
+        QTest::newRow("moved in") << QRect(0, 0, 1366, 768) << small << QRect(419, 183, 947, 585);
+        QTest::newRow("larger") << QRect(0, 0, 960, 540) << small << QRect(13, 0, 947, 540);
+        QTest::newRow("a screen to the right") << QRect(1920, 0, 800, 600) << small << QRect(1920, 15, 800, 585);
+        QTest::newRow("minimum higher than the design") << QRect(0, 0, 1920, 1080) << QSize(200, 620)
+                                                        << QRect(835, 256, 947, 620);
+        QTest::newRow("minimum higher than the screen") << QRect(0, 0, 683, 384) << small << QRect(0, 0, 683, 400);
+    }
+    void fittedFrame() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, fitted);
+        QCOMPARE(FittedFrame(QRect(835, 256, 947, 585), minimum, available), fitted);
+    }
+
     // "OK" with the example values draws all three curves and rewrites the
     // three files with the boxes' texts.
     void okWithExampleValues() {
@@ -179,44 +219,67 @@ private slots:
     }
 
     // A value that does not convert is shown with a full stop; the series keep
-    // what the run handed before it and no file is written.
+    // what the run handed before it and no file is written. The box and line
+    // that failed get the focus, the line's text selected (a missing line: the
+    // cursor at the box's end).
     void badValue_data() {
         QTest::addColumn<QByteArray>("memo5");
+        QTest::addColumn<QByteArray>("memo3");
         QTest::addColumn<QByteArray>("memo1");
         QTest::addColumn<QString>("message");
         QTest::addColumn<uint>("series1Count");
+        QTest::addColumn<QString>("failedBox");
+        QTest::addColumn<QString>("selected");
         const QByteArray memo5 = ExampleBytes("memo5.txt");
+        const QByteArray memo3 = ExampleBytes("memo3.txt");
         const QByteArray memo1 = ExampleBytes("memo1.txt");
-        QTest::newRow("empty Memo5") << QByteArray() << memo1 << "'' is not a valid integer value." << 0u;
-        QTest::newRow("text as Limit") << "abc\r\n" + memo5.mid(5) << memo1
-                                       << "'abc' is not a valid integer value." << 0u;
-        QTest::newRow("Memo1 with three lines") << memo5 << QByteArray("0.3\r\n0.1\r\n0.05")
-                                                << "'' is not a valid floating point value." << 401u;
+        QTest::newRow("empty Memo5") << QByteArray() << memo3 << memo1 << "'' is not a valid integer value." << 0u
+                                     << "Memo5" << "";
+        QTest::newRow("text as Limit") << "abc\r\n" + memo5.mid(5) << memo3 << memo1
+                                       << "'abc' is not a valid integer value." << 0u << "Memo5" << "abc";
+        QTest::newRow("Kd between good lines") << memo5 << QByteArray("2\r\n0.5\r\n0,05 \xC2\xA0x\r\n0.1\r\nnote")
+                                               << memo1 << QString::fromUtf8("'0,05 \u00A0x' is not a valid floating point value.")
+                                               << 0u << "Memo3" << QString::fromUtf8("0,05 \u00A0x");
+        QTest::newRow("Memo1 with three lines") << memo5 << memo3 << QByteArray("0.3\r\n0.1\r\n0.05")
+                                                << "'' is not a valid floating point value." << 401u << "Memo1" << "";
     }
     void badValue() {
         QFETCH(QByteArray, memo5);
+        QFETCH(QByteArray, memo3);
         QFETCH(QByteArray, memo1);
         QFETCH(QString, message);
         QFETCH(uint, series1Count);
+        QFETCH(QString, failedBox);
+        QFETCH(QString, selected);
         CopyExamples();
         TRecordedErrors errors;
         TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         ClickOk(form);  // fills the series, so that emptying them shows
         SetText(form.Memo5, memo5);
+        SetText(form.Memo3, memo3);
         SetText(form.Memo1, memo1);
         WriteBytes("memo1.txt", "old 1");
         WriteBytes("memo5.txt", "old 5");
         const QList<QByteArray> before = FileBytes();
 
+        form.Button1->setFocus();
         ClickOk(form);
         QCOMPARE(errors.texts, QStringList{message});
         QCOMPARE(form.Series1->Count(), std::size_t{series1Count});
         QCOMPARE(form.Series2->Count(), 0u);
         QCOMPARE(form.Series3->Count(), 0u);
         QCOMPARE(FileBytes(), before);
+        auto* failed = form.findChild<QPlainTextEdit*>(failedBox);
+        QCOMPARE(QApplication::focusWidget(), failed);
+        const QTextCursor cursor = failed->textCursor();
+        QCOMPARE(cursor.selectedText(), selected);
+        if (selected.isEmpty()) QCOMPARE(cursor.position(), failed->document()->characterCount() - 1);
 
         // The window goes on: with the values mended the next click completes.
         SetText(form.Memo5, ExampleBytes("memo5.txt"));
+        SetText(form.Memo3, ExampleBytes("memo3.txt"));
         SetText(form.Memo1, ExampleBytes("memo1.txt"));
         ClickOk(form);
         QCOMPARE(errors.texts.size(), 1);
@@ -254,6 +317,35 @@ private slots:
         QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
         QCOMPARE(Text(form.Memo3), QByteArray());
         QCOMPARE(Text(form.Memo5), QByteArray());
+    }
+
+    // A file that did not load, and the files after it, are named in the
+    // start-up box; the first save keeps their bytes beside them, so notes
+    // the user never saw survive the values typed again.
+    void filesNotLoadedAreKeptAtTheFirstSave() {
+        CopyExamples();
+        const QByteArray tooLarge = ExampleBytes("memo3.txt") + "\r\n" +
+                                    QByteArray(int(pidstorage::kMemoCapacity), 'n');
+        const QByteArray memo5 = ExampleBytes("memo5.txt") + "\r\nnotes kept below the values";
+        WriteBytes("memo3.txt", tooLarge);
+        WriteBytes("memo5.txt", memo5);
+        TRecordedErrors errors;
+        TForm1 form;
+        QCOMPARE(errors.texts,
+                 QStringList{"Text exceeds memo capacity.\nNot loaded: memo3.txt, memo5.txt. The next save keeps "
+                             "their contents as memo3.txt~, memo5.txt~ in the same folder."});
+        QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
+
+        SetText(form.Memo3, ExampleBytes("memo3.txt"));
+        SetText(form.Memo5, ExampleBytes("memo5.txt"));
+        ClickOk(form);
+        ClickOk(form);
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(FileBytes(), (QList<QByteArray>{ExampleBytes("memo1.txt"), ExampleBytes("memo3.txt"),
+                                                 ExampleBytes("memo5.txt")}));
+        QCOMPARE(ReadBytes("memo3.txt~"), tooLarge);
+        QCOMPARE(ReadBytes("memo5.txt~"), memo5);
+        QCOMPARE(ReadBytes("memo1.txt~"), "<missing>");
     }
 
     // Typing into a label box changes no run and is never stored.

@@ -1,5 +1,6 @@
-// A long run in the window: the progress dialog after half a second, Cancel
-// and Esc, and a window that takes no input while the run goes on.
+// A long run in the window: the progress dialog after half a second, named by
+// run, centred over the window, Cancel, Esc and the window's close button, and
+// a window that takes no input while the run goes on.
 #include "memo_adapters.h"
 #include "ui_test_support.h"
 
@@ -10,6 +11,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -32,9 +34,19 @@ QList<QByteArray> FileBytes() {
 
 // The example values with Limit = 5·10^7: seconds of work, cancelled long
 // before they are done.
-QByteArray LongMemo5() { return "50000000" + ExampleBytes("memo5.txt").mid(3); }
+constexpr qlonglong kLongLimit = 50000000;
+QByteArray LongMemo5() { return QByteArray::number(kLongLimit) + ExampleBytes("memo5.txt").mid(3); }
 
-QProgressDialog* ShownProgress() { return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); }
+const QString kNormalCaption = QString::fromUtf8("Нормальный ПИДР");
+const QString kScaledCaption = QString::fromUtf8("ПИДР VEL'a");
+
+// The progress dialog while it is up.
+QProgressDialog* ShownProgress() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 
 // Clicks OK and, while the run goes on, calls poll every few milliseconds
 // until it returns true.
@@ -76,7 +88,7 @@ private slots:
         workDir_.reset();
     }
 
-    // Half a second in, the dialog shows the steps done of both runs' total;
+    // Half a second in, the dialog shows the normal run's step of Limit;
     // Cancel or Esc stops the run as an error would (the series keep their
     // points, no file is saved) but with no error box. The window then runs
     // again as before.
@@ -105,7 +117,7 @@ private slots:
             return true;
         });
         QVERIFY(shownAfter >= 500);
-        QVERIFY2(label.startsWith("Step ") && label.endsWith(" of " + QLocale().toString(100000002LL)),
+        QVERIFY2(label.startsWith(kNormalCaption + "\nStep ") && label.endsWith(" of " + QLocale().toString(kLongLimit)),
                  qPrintable(label));
         QCOMPARE(ShownProgress(), nullptr);
         QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
@@ -158,6 +170,98 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(MemoBytes(*form.Memo5)), LongMemo5());
         QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
         QCOMPARE(FileBytes(), files);
+    }
+
+    // Each run is named by its group box's caption and counted from 0 to
+    // Limit; the dialog keeps its size as the numbers grow, so Cancel stays
+    // where it is.
+    void progressNamesEachRunAtAFixedWidth() {
+        TForm1& form = *form_;
+        const QRegularExpression labelForm(
+            QString("^(%1|%2)\nStep ([\\d,]+) of %3$")
+                .arg(QRegularExpression::escape(kNormalCaption), QRegularExpression::escape(kScaledCaption),
+                     QLocale().toString(kLongLimit)));
+        QStringList labels;
+        QList<QSize> sizes;
+        ClickOkPolling(form, [&] {
+            QProgressDialog* dialog = ShownProgress();
+            if (dialog == nullptr) return false;
+            if (labels.isEmpty() || labels.back() != dialog->labelText()) {
+                labels << dialog->labelText();
+                sizes << dialog->size();
+            }
+            // A few reports into the second run are enough.
+            if (labels.filter(kScaledCaption).size() < 3) return false;
+            Cancel(dialog);
+            return true;
+        });
+        QVERIFY(labels.filter(kScaledCaption).size() >= 3);
+        QString run = kNormalCaption;
+        qlonglong step = -1;
+        for (const QString& label : labels) {
+            const QRegularExpressionMatch match = labelForm.match(label);
+            QVERIFY2(match.hasMatch(), qPrintable(label));
+            if (match.captured(1) != run) {
+                QCOMPARE(run, kNormalCaption);  // the normal run first, then the scaled one
+                run = match.captured(1);
+                step = -1;
+            }
+            const qlonglong now = QLocale().toLongLong(match.captured(2));
+            QVERIFY2(now > step && now <= kLongLimit, qPrintable(label));
+            step = now;
+        }
+        for (const QSize& size : sizes) QCOMPARE(size, sizes.front());
+        QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
+    }
+
+    // Every time, centred over the window and wholly on its screen.
+    void progressOpensCentredOverTheWindow() {
+        TForm1& form = *form_;
+        for (int run = 0; run < 3; ++run) {
+            QRect dialogFrame;
+            ClickOkPolling(form, [&] {
+                QProgressDialog* dialog = ShownProgress();
+                if (dialog == nullptr || !dialog->isVisible()) return false;
+                dialogFrame = dialog->frameGeometry();
+                Cancel(dialog);
+                return true;
+            });
+            const QPoint off = dialogFrame.center() - form.frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 2, qPrintable(QString("run %1: %2, %3 off the centre")
+                                                                 .arg(run).arg(off.x()).arg(off.y())));
+            QVERIFY(form.screen()->availableGeometry().contains(dialogFrame));
+        }
+    }
+
+    // The window's close button during a run, before the dialog shows or with
+    // it: the run stops as with Cancel (nothing saved, no box) and the window
+    // closes once it has.
+    void closeButtonCancelsTheRunAndClosesTheWindow_data() {
+        QTest::addColumn<bool>("withDialog");
+        QTest::newRow("before the dialog") << false;
+        QTest::newRow("with the dialog") << true;
+    }
+    void closeButtonCancelsTheRunAndClosesTheWindow() {
+        QFETCH(bool, withDialog);
+        TForm1& form = *form_;
+        const QList<QByteArray> files = FileBytes();
+        bool closed = false;
+        ClickOkPolling(form, [&] {
+            if (closed || (ShownProgress() != nullptr) != withDialog || form.Series1->Count() == 0) return closed;
+            // What the window system sends for the close button; Qt would
+            // drop it if a modal dialog blocked the window.
+            if (QGuiApplication::modalWindow() != nullptr) return true;
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form.windowHandle(), &close);
+            closed = true;
+            return false;
+        });
+        QVERIFY(closed);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(ShownProgress(), nullptr);
+        QVERIFY(form.Series3->Count() < std::size_t(kLongLimit + 1));
+        QCOMPARE(FileBytes(), files);
+        QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
     }
 };
 

@@ -49,15 +49,19 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
+// The two controller runs of a command, in the order they go.
+enum class TController { Normal, Scaled };
+
 // Told how far a command has got after each batch of steps (a few hundred
 // steps, never a single one); it may stop the command there.
 class TRunProgress {
 public:
     virtual ~TRunProgress() = default;
-    // done of total steps, both runs counted (total = 2 * (Limit + 1)); done
-    // grows from call to call and ends at total when the command completes.
+    // done of total steps of the run of controller (total = Limit + 1, the
+    // same for both runs). The normal run's reports come first; within a run
+    // done grows from call to call and ends at total when that run completes.
     // False stops the command, which then throws ERunCancelled.
-    virtual bool Proceed(std::int64_t done, std::int64_t total) = 0;
+    virtual bool Proceed(TController controller, std::int64_t done, std::int64_t total) = 0;
 };
 
 // A command stopped through its progress: no fault, nothing to report.

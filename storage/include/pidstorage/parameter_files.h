@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pidstorage {
 
@@ -29,13 +30,40 @@ public:
     virtual void SetText(const std::string& text) = 0;
 };
 
+// The parameter files that were there when the boxes were loaded but did not
+// reach them: the one that failed to load (unless it was missing) and those
+// after it. A save would replace them unseen, so the first save keeps each
+// one's bytes beside it first.
+class TUnloadedFiles {
+public:
+    // Their names, in loading order, as found at loading.
+    const std::vector<std::string>& Names() const { return names_; }
+
+    // Where each one's bytes are kept: the name with "~" appended, beside it.
+    static std::string KeptName(const std::string& name);
+
+    // Keeps each file not kept yet (once); throws EFileError for the first
+    // that cannot be kept, leaving it and the later ones for the next call.
+    void Keep();
+
+private:
+    friend void LoadParameterFiles(TMemoText&, TMemoText&, TMemoText&, TUnloadedFiles*);
+    std::vector<std::string> names_;
+    std::size_t kept_ = 0;  // names_[0, kept_) are kept
+};
+
 // Loads memo1.txt, memo3.txt, memo5.txt in that order; the first failure
-// throws and leaves the later boxes untouched.
-void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5);
+// throws and leaves the later boxes untouched. Before it throws, unloaded
+// (when given) learns which files did not reach their boxes.
+void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5,
+                        TUnloadedFiles* unloaded = nullptr);
 
 // Saves the three boxes in the same order; the first failure throws and the
 // later files keep their old contents. A text that would not load back is
-// refused ("Text exceeds memo capacity") before any file is written.
-void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5);
+// refused ("Text exceeds memo capacity") before any file is written; then the
+// files of unloaded (when given) are kept, and a file that cannot be kept
+// stops the save before any file is written.
+void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5,
+                        TUnloadedFiles* unloaded = nullptr);
 
 }  // namespace pidstorage

@@ -5,6 +5,8 @@
 #include <pidui/chart.h>
 #include <pidui/value_memo.h>
 
+#include <pidstorage/parameter_files.h>
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -50,14 +52,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Places the window on its screen, with frame the window manager's
+    // decorations around the client area.
+    void FitFrame(const QMargins& frame);
     void FitFrameOnce();
+    // Line line of memo gets the focus, its text selected.
+    static void SelectLine(QPlainTextEdit& memo, std::size_t line);
 
     char32_t decimalSeparator_;
-    // The outer frame in this window's coordinates (the design place and size
-    // are in screen pixels, which may be smaller than Qt's own).
-    QRect outerFrame_;
+    // The client area as placed before the window manager's frame was known.
+    QRect placed_;
     bool frameFitted_ = false;
     bool running_ = false;  // a click's run is going on
+    // The parameter files that existed at start-up but were not loaded.
+    pidstorage::TUnloadedFiles unloaded_;
 };
 
 }  // namespace pidui
