@@ -1,7 +1,5 @@
 #include <pidplot/chart_render.h>
 
-#include <pidplot/axis_labels.h>
-
 #include <QPainter>
 
 namespace pidplot {
@@ -67,18 +65,18 @@ void DrawTicks(QPainter& painter, const TChartLayout& layout) {
 }
 
 // Every label stays inside the chart, within its bevel. The layout makes
-// room for them; a left label wider than half the chart (values with hundreds
-// of digits) shows its leading digits, cut at the axis.
-void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& locale, QSize size) {
+// room for them; a left label wider than its room (a quarter of the chart)
+// shows its leading characters, cut at the axis.
+void DrawLabels(QPainter& painter, const TChartLayout& layout, QSize size) {
     const QRect& plot = layout.plot;
     const QRect inside(1, 1, size.width() - 2, size.height() - 2);
     const QFontMetrics metrics = painter.fontMetrics();
     const int textRight = plot.left() - 2 - kAxisTick - kLabelGap;
     const int textTop = plot.bottom() + 2 + kAxisTick + kLabelGap;
     painter.setPen(Qt::black);
-    for (double v : layout.y.labels) {
-        const QString text = FormatAxisLabel(v, locale);
-        const int y = int(layout.y.map.Snap(v));
+    for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
+        const QString& text = layout.y.texts[i];
+        const int y = int(layout.y.map.Snap(layout.y.labels[i]));
         const int w = metrics.horizontalAdvance(text);
         const QRect box(textRight - w + 1, y - metrics.height() / 2, w, metrics.height());
         if (box.top() < inside.top() || box.bottom() > inside.bottom()) continue;
@@ -91,9 +89,9 @@ void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& lo
             painter.restore();
         }
     }
-    for (double v : layout.x.labels) {
-        const QString text = FormatAxisLabel(v, locale);
-        const int x = int(layout.x.map.Snap(v));
+    for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
+        const QString& text = layout.x.texts[i];
+        const int x = int(layout.x.map.Snap(layout.x.labels[i]));
         const int w = metrics.horizontalAdvance(text);
         const QRect box(x - w / 2, textTop, w, metrics.height());
         if (inside.contains(box)) painter.drawText(box, Qt::AlignCenter, text);
@@ -130,7 +128,7 @@ void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
         DrawGrid(painter, layout);
         DrawFrameAndAxes(painter, layout.plot);
         DrawTicks(painter, layout);
-        DrawLabels(painter, layout, scene.locale, image.size());
+        DrawLabels(painter, layout, image.size());
     }
     // The series go straight into the pixels, after everything else.
     const QRect& plot = layout.plot;

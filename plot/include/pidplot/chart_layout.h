@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace pidplot {
 struct TAxisLayout {
     TAxisMap map;
     std::vector<double> labels;  // values; a degenerate axis has one, at its middle
+    std::vector<QString> texts;  // the labels' texts (see AxisLabelTexts)
     double step = 0;             // 0 for a degenerate axis
 };
 
