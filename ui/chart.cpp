@@ -229,16 +229,43 @@ void TChart::ShowReadout(QPointF at, QPoint globalAt) {
         readout = pidplot::ReadoutAt(SeriesList(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
     }
     if (readout)
-        ReadoutPopup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+        ReadoutPopup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt, ReadoutRoom(globalAt));
     else
         HideReadout();
+}
+
+// The readout stays over the chart, so that it never hides the panel beside
+// it, and on the screen.
+QRect TChart::ReadoutRoom(QPoint globalAt) const {
+    QRect room(mapToGlobal(QPoint(0, 0)), size());
+    const QScreen* shownOn = QGuiApplication::screenAt(globalAt);
+    if (shownOn == nullptr) shownOn = screen();
+    if (shownOn != nullptr) {
+        const QRect visible = room & shownOn->availableGeometry();
+        if (!visible.isEmpty()) room = visible;
+    }
+    return room;
+}
+
+Qt::MouseButton TChart::DragButton() const {
+    switch (drag_) {
+    case TDrag::Zoom: return Qt::LeftButton;
+    case TDrag::Pan: return Qt::RightButton;
+    case TDrag::None: break;
+    }
+    return Qt::NoButton;
 }
 
 void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     HideReadout();
     Guarded([&] {
-        if (drag_ != TDrag::None) return;
+        if (drag_ != TDrag::None) {
+            if (event->button() != DragButton()) return;
+            // Pressed again without a release: that went to a window that
+            // opened meanwhile (an error box), and the drag it began is over.
+            drag_ = TDrag::None;
+        }
         if (event->button() == Qt::LeftButton) {
             BeginZoom(at);
         } else if (event->button() == Qt::RightButton && Layout().plot.contains(ToDevice(at).toPoint())) {
@@ -252,6 +279,12 @@ void TChart::mousePressEvent(QMouseEvent* event) {
 void TChart::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     Guarded([&] {
+        if (drag_ != TDrag::None && !(event->buttons() & DragButton())) {
+            // Its button came up where the chart could not see it (in an
+            // error box that opened meanwhile): the drag ends without effect.
+            drag_ = TDrag::None;
+            update();
+        }
         if (drag_ == TDrag::Zoom) {
             dragNow_ = at;
             update();

@@ -150,4 +150,24 @@ TEST(ChartMouse, DoubleClickEmitsAndItsSecondPressStartsAZoom) {
     EXPECT_FALSE(f.chart.AutomaticRanges());
 }
 
+// A double-click whose export fails shows an error box, which takes the
+// release of the second press: the drag that press began is over, and the
+// next plain click, with or without a move before it, does nothing.
+TEST(ChartMouse, DragWhoseReleaseWasLostEndsWithoutEffect) {
+    for (const bool moveFirst : {true, false}) {
+        TMouseFixture f;
+        const QPoint at = f.plot.topLeft() + QPoint(30, 30);
+        const QPoint elsewhere = at + QPoint(200, 150);
+        SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+        SendMouse(f.chart, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+        if (moveFirst) SendMouse(f.chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, elsewhere);
+        const QImage shown = f.chart.grab().toImage();
+        SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, elsewhere);
+        SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, elsewhere);
+        EXPECT_TRUE(f.chart.AutomaticRanges()) << moveFirst;
+        if (moveFirst) EXPECT_EQ(f.chart.grab().toImage(), shown);  // no rubber band left behind
+    }
+}
+
 }  // namespace pidui

@@ -99,6 +99,11 @@ private:
     // it, or none where the plot shows no point.
     void ShowReadout(QPointF at, QPoint globalAt);
     void HideReadout();
+    // Where the readout may stand: the chart's rectangle on its screen, in
+    // global coordinates.
+    QRect ReadoutRoom(QPoint globalAt) const;
+    // The button that drives the drag under way.
+    Qt::MouseButton DragButton() const;
     // The readout's window, made when first shown.
     TReadoutPopup& ReadoutPopup();
     // Runs a mouse handler's work; an error ends the drag and is handed on
