@@ -4,10 +4,8 @@
 #include <pidplot/bitmap_file.h>
 #include <pidplot/chart_image.h>
 #include <pidplot/chart_render.h>
-#include <pidstorage/atomic_file.h>
-#include <pidtext/resource_errors.h>
+#include <pidplot/png_file.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -31,11 +29,7 @@ void SaveChartImage(const TImageRequest& request, const std::vector<const pidplo
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
         return;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw pidtext::EOutOfResources();
-    pidstorage::SaveFileAtomically(request.file, std::string_view(bytes.constData(), bytes.size()));
+    pidplot::SavePngFile(request.file, image);
 }
 
 }  // namespace pidbatch

@@ -29,17 +29,21 @@ TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
 
 }  // namespace
 
+int MarginX(QSize size) { return static_cast<int>(std::lround(size.width() * 0.03)); }
+
+int MarginY(QSize size) { return static_cast<int>(std::lround(size.height() * 0.04)); }
+
 TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         TValueRange x, TValueRange y) {
+                         TValueRange x, TValueRange y, TChartRoom room) {
     const int width = size.width();
     const int height = size.height();
-    const int marginX = static_cast<int>(std::lround(width * 0.03));
-    const int marginY = static_cast<int>(std::lround(height * 0.04));
+    const int marginX = MarginX(size);
+    const int marginY = MarginY(size);
 
     // The bottom labels are one line high whatever they say, so the height of
     // the plot (and with it the left labels) is known before their widths.
-    const int bottomRoom = 1 + kAxisTick + kLabelGap + metrics.height();
-    const int top = marginY;
+    const int bottomRoom = 1 + kAxisTick + kLabelGap + metrics.height() + room.bottom;
+    const int top = marginY + room.top;
     const int bottom = std::max(top + 1, height - 1 - marginY - bottomRoom);
     const auto textHeight = [&](const std::vector<double>&) { return double(metrics.height()); };
     TChartLayout layout;

@@ -134,13 +134,13 @@ private slots:
         form.Chart1->removeEventFilter(&counter);
 
         // Gone during a zoom's rubber band and a pan, back after them.
-        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        for (const auto& [button, move] : {std::pair{Qt::LeftButton, QPoint(3, 3)}, {Qt::RightButton, QPoint(30, 30)}}) {
             QTest::mouseMove(form.Chart1, at);
             QTest::mousePress(form.Chart1, button, {}, at);
             QVERIFY(!ReadoutShown(*form.Chart1));
-            QTest::mouseMove(form.Chart1, at - QPoint(3, 3));
+            QTest::mouseMove(form.Chart1, at - move);
             QVERIFY(!ReadoutShown(*form.Chart1));
-            QTest::mouseRelease(form.Chart1, button, {}, at - QPoint(3, 3));
+            QTest::mouseRelease(form.Chart1, button, {}, at - move);
             QTest::mouseMove(form.Chart1, at);
             QVERIFY(ReadoutShown(*form.Chart1));
         }
