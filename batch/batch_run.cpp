@@ -4,12 +4,12 @@
 #include "chart_export.h"
 #include "common_steps.h"
 #include "discarding_sink.h"
-#include "line_series_values.h"
 #include "output_files.h"
 #include "standard_streams.h"
 #include "sweep.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
 #include <pidseries/value_column.h>
 
@@ -59,7 +59,7 @@ bool WriteOutputs(const TBatchOptions& options, const pidseries::TSeriesValues& 
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != TMetricsFormat::None) {
         pidanalysis::TMetricsAccumulator metrics;
-        ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        pidseries::ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
         PrintMetrics(options.metrics, metrics.Result());
     }
     return written;
@@ -75,8 +75,8 @@ bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, pidseries
         pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
             series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        return WriteOutputs(options, TLineSeriesValues(series1), TLineSeriesValues(series2),
-                            TLineSeriesValues(series3), {&series1, &series2, &series3});
+        return WriteOutputs(options, pidplot::TLineSeriesValues(series1), pidplot::TLineSeriesValues(series2),
+                            pidplot::TLineSeriesValues(series3), {&series1, &series2, &series3});
     }
     if (options.csvFile) {
         pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
