@@ -47,7 +47,8 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             series did not reach that step is empty.
   --metrics                 print step-response metrics of both controllers
                             against the setpoint, over the steps that all three
-                            series reached
+                            series reached; for a run that stopped, headed
+                            "Run stopped at step N: MESSAGE" (steps 0 to N-1)
   --json                    the same metrics as JSON
   --image FILE              draw the chart into FILE as the window draws it
                             before any zoom or pan: FILE ends in .png, or in

@@ -159,6 +159,14 @@ class TestBatch(unittest.TestCase):
         self.assertEqual(out.returncode, 1)
         self.assertEqual(json.loads(out.stdout)["steps"], 1)
         self.assertEqual(out.stderr.decode().splitlines()[-1], "Floating point overflow.")
+        # The table says where and why it stopped, as the window's metrics do.
+        for extra in ((), ("--csv", "run.csv")):
+            out = self.run_program("--batch", "--metrics", "--set", "memo1:3=1e4932", *extra)
+            self.assertEqual(out.returncode, 1)
+            lines = out.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Run stopped at step 1: Floating point overflow.")
+            self.assertTrue(lines[1].startswith("Steps 0 to 0 "), lines[1])
+            self.assertNotIn("Whole run", out.stdout.decode())
 
     def test_sweep_rows_in_value_order_with_error_rows(self):
         out = self.run_program("--batch", "--sweep", "memo3:3=0:0.2:0.05")
