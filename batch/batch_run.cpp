@@ -11,6 +11,7 @@
 #include <pidanalysis/metrics.h>
 #include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
+#include <pidplot/series_titles.h>
 #include <pidseries/value_column.h>
 
 #include <pidtextqt/error_text.h>
@@ -87,6 +88,9 @@ bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, pidseries
         const TOffscreenApplication app;
         pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
             series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
+        series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
+        series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
+        series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
         return WriteOutputs(options, pidplot::TLineSeriesValues(series1), pidplot::TLineSeriesValues(series2),
                             pidplot::TLineSeriesValues(series3), {&series1, &series2, &series3}, error);

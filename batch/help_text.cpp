@@ -4,7 +4,8 @@ namespace pidbatch {
 
 const char* const kUsageText =
     R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
-                        [--csv FILE] [--metrics | --json] [--image FILE [--size WxH]]
+                        [--csv FILE] [--metrics | --json]
+                        [--image FILE [--size WxH] [--legend]]
                         [--sweep FILE:LINE=FROM:TO:STEP]
        pidcompare --help)";
 
@@ -56,6 +57,10 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             off-screen; no display is needed.
   --size WxH                the image's size in pixels, 1 to 10000 each way
                             (default 760x558, the window's chart)
+  --legend                  with the legend and the X axis's title, as the
+                            window's chart shows them with "Legend and axis
+                            titles": each curve named by its group box's
+                            caption in its colour, the X axis titled "Шаг"
   --sweep FILE:LINE=FROM:TO:STEP
                             run once for each value FROM, FROM+STEP, ... up to
                             TO (computed exactly in decimal; at most 1000000
