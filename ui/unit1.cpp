@@ -1,6 +1,7 @@
 #include <pidui/unit1.h>
 
 #include "chart_copy_keys.h"
+#include "chart_menu.h"
 #include "memo_adapters.h"
 #include "run_progress_dialog.h"
 
@@ -146,6 +147,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
     new TChartCopyKeys(Chart1, this);
+    chartMenu_ = new TChartMenu(Chart1, Series1, Series2, Series3, this);
 
     // The outer frame keeps its place and size in screen pixels whatever the
     // resolution; the frame, once the window manager has added one, is taken
@@ -173,8 +175,14 @@ void TForm1::Button1Click() {
     running_ = true;
     const auto finished = qScopeGuard([this] { running_ = false; });
     TRunProgressDialog progress(this);
-    pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
-                        *Series3, decimalSeparator_, &progress);
+    try {
+        pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
+                            *Series3, decimalSeparator_, &progress);
+    } catch (...) {
+        chartMenu_->RunEnded(std::current_exception());
+        throw;
+    }
+    chartMenu_->RunEnded(nullptr);
     pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5));
 }
 

@@ -13,6 +13,8 @@
 
 namespace pidui {
 
+class TChartMenu;
+
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ private:
     QRect outerFrame_;
     bool frameFitted_ = false;
     bool running_ = false;  // a click's run is going on
+    TChartMenu* chartMenu_;  // a child of the window's
 };
 
 }  // namespace pidui
