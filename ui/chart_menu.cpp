@@ -1,8 +1,10 @@
 #include "chart_menu.h"
 
 #include "points_export.h"
+#include "work_progress.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidcore/pidcore.h>
 #include <pidplot/line_series_values.h>
 #include <pidseries/series_values.h>
 #include <pidtextqt/error_text.h>
@@ -131,9 +133,19 @@ void TChartMenu::UpdateMetrics() {
         return;
     }
     pidanalysis::TMetricsAccumulator metrics;
-    pidseries::ForEachCommonStep(pidplot::TLineSeriesValues(*normal_), pidplot::TLineSeriesValues(*scaled_),
-                                 pidplot::TLineSeriesValues(*setpoint_),
-                                 [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+    TWorkProgress progress(window_, QStringLiteral("Step-response metrics: step %1 of %2"));
+    try {
+        pidseries::ForEachCommonStep(
+            pidplot::TLineSeriesValues(*normal_), pidplot::TLineSeriesValues(*scaled_),
+            pidplot::TLineSeriesValues(*setpoint_), [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); },
+            [&progress](std::size_t done, std::size_t steps) {
+                progress.StopIfCancelled();
+                progress.Show(done, steps);
+            });
+    } catch (const pidcore::ERunCancelled&) {
+        metricsWindow_->SetText(QStringLiteral("The figures of the last run were not computed: cancelled."));
+        return;
+    }
     std::optional<std::string> stop;
     if (stopMessage_) stop = stopMessage_->toStdString();
     metricsWindow_->SetText(QString::fromStdString(pidanalysis::MetricsTable(metrics.Result(), stop)));

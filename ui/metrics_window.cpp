@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,8 +37,11 @@ void TMetricsWindow::SetText(const QString& text) {
     const QStringList lines = text.split(u'\n');
     for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
     const int frame = 2 * text_->frameWidth() + 2 * static_cast<int>(text_->document()->documentMargin());
-    QSize wanted(widest + frame + metrics.averageCharWidth() * 2,
-                 metrics.lineSpacing() * std::min<int>(static_cast<int>(lines.size()), kMostLines) + frame);
+    const int shownLines = std::min<int>(static_cast<int>(lines.size()), kMostLines);
+    // Room for the scroll bar of a table longer than the window.
+    const int scrollBar = shownLines < lines.size() ? text_->verticalScrollBar()->sizeHint().width() : 0;
+    QSize wanted(widest + frame + scrollBar + metrics.averageCharWidth() * 2,
+                 metrics.lineSpacing() * (shownLines + 1) + frame);
     if (const QScreen* shownOn = screen()) wanted = wanted.boundedTo(shownOn->availableGeometry().size() * 3 / 4);
     // Grows to fit a longer table; a size the user chose that is larger stays.
     resize(size().expandedTo(wanted));
