@@ -69,6 +69,14 @@ TEST(ChartLegend, TitlesAboveThePlotAndTheXTitleBelowTheLabels) {
 
     f.chart.SetLegendShown(false);
     EXPECT_EQ(f.chart.Render(), plain);
+
+    // A chart too small for it still draws what fits.
+    f.chart.SetLegendShown(true);
+    f.chart.KeepReference();
+    for (const QSize size : {QSize(1, 1), QSize(40, 30), QSize(120, 400)}) {
+        f.chart.resize(size);
+        EXPECT_EQ(f.chart.Render().size(), size);
+    }
 }
 
 // Kept curves stay behind later runs, lighter and dashed in their colours,
