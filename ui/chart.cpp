@@ -4,9 +4,9 @@
 
 #include <pidplot/auto_range.h>
 #include <pidplot/bitmap_file.h>
-#include <pidplot/png_file.h>
 #include <pidplot/chart_image.h>
 #include <pidplot/chart_render.h>
+#include <pidplot/png_file.h>
 #include <pidplot/readout_text.h>
 #include <pidplot/value_readout.h>
 
