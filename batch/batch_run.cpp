@@ -4,16 +4,22 @@
 #include "chart_export.h"
 #include "common_steps.h"
 #include "discarding_sink.h"
-#include "line_series_values.h"
 #include "output_files.h"
 #include "standard_streams.h"
 #include "sweep.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
+#include <pidplot/series_titles.h>
 #include <pidseries/value_column.h>
 
+#include <pidtextqt/error_text.h>
+
 #include <QGuiApplication>
+
+#include <optional>
+#include <string>
 
 #include <thread>
 
@@ -46,21 +52,29 @@ bool Attempt(Action&& action) {
     }
 }
 
-void PrintMetrics(TMetricsFormat format, const pidanalysis::TRunMetrics& metrics) {
-    PrintOut(format == TMetricsFormat::Json ? pidanalysis::MetricsJson(metrics) : pidanalysis::MetricsTable(metrics));
+// stop: the error that stopped the run, which the table's heading names;
+// null when it completed.
+void PrintMetrics(TMetricsFormat format, const pidanalysis::TRunMetrics& metrics, std::exception_ptr stop) {
+    if (format == TMetricsFormat::Json) {
+        PrintOut(pidanalysis::MetricsJson(metrics));
+        return;
+    }
+    std::optional<std::string> stopMessage;
+    if (stop) stopMessage = pidtextqt::ErrorBoxText(stop).toStdString();
+    PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
 }
 
 // Writes what the run left in the three series; false when an output failed.
 bool WriteOutputs(const TBatchOptions& options, const pidseries::TSeriesValues& normal,
                   const pidseries::TSeriesValues& scaled, const pidseries::TSeriesValues& setpoint,
-                  const std::vector<const pidplot::TLineSeries*>& chart) {
+                  const std::vector<const pidplot::TLineSeries*>& chart, std::exception_ptr stop) {
     bool written = true;
     if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != TMetricsFormat::None) {
         pidanalysis::TMetricsAccumulator metrics;
-        ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
-        PrintMetrics(options.metrics, metrics.Result());
+        pidseries::ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        PrintMetrics(options.metrics, metrics.Result(), stop);
     }
     return written;
 }
@@ -74,20 +88,23 @@ bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, pidseries
         const TOffscreenApplication app;
         pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
             series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
+        series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
+        series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
+        series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        return WriteOutputs(options, TLineSeriesValues(series1), TLineSeriesValues(series2),
-                            TLineSeriesValues(series3), {&series1, &series2, &series3});
+        return WriteOutputs(options, pidplot::TLineSeriesValues(series1), pidplot::TLineSeriesValues(series2),
+                            pidplot::TLineSeriesValues(series3), {&series1, &series2, &series3}, error);
     }
     if (options.csvFile) {
         pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        return WriteOutputs(options, series1, series2, series3, {});
+        return WriteOutputs(options, series1, series2, series3, {}, error);
     }
     if (options.metrics != TMetricsFormat::None) {
         pidanalysis::TMetricsAccumulator metrics;
         TStreamedSteps steps(budget, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
         error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
-        PrintMetrics(options.metrics, metrics.Result());
+        PrintMetrics(options.metrics, metrics.Result(), error);
         return true;
     }
     TDiscardingSink series1, series2, series3;

@@ -4,10 +4,9 @@
 #include <pidplot/bitmap_file.h>
 #include <pidplot/chart_image.h>
 #include <pidplot/chart_render.h>
-#include <pidstorage/atomic_file.h>
-#include <pidtext/resource_errors.h>
+#include <pidplot/png_file.h>
+#include <pidplot/series_titles.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -16,26 +15,25 @@
 
 namespace pidbatch {
 
-QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series) {
+QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series, bool legend) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpiX = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
     const int dpiY = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
     QImage image = pidplot::NewChartImage(size, dpiX, dpiY, screen ? screen->devicePixelRatio() : 1.0);
-    pidplot::RenderChart(image, pidplot::AutoRangedScene(series, QLocale::system()));
+    pidplot::TChartScene scene = pidplot::AutoRangedScene(series, QLocale::system());
+    scene.legend = legend;
+    scene.xTitle = QString::fromUtf8(pidplot::kStepTitle);
+    pidplot::RenderChart(image, scene);
     return image;
 }
 
 void SaveChartImage(const TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
-    const QImage image = DrawChart(QSize(request.width, request.height), series);
+    const QImage image = DrawChart(QSize(request.width, request.height), series, request.legend);
     if (request.format == TImageFormat::Bmp) {
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
         return;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw pidtext::EOutOfResources();
-    pidstorage::SaveFileAtomically(request.file, std::string_view(bytes.constData(), bytes.size()));
+    pidplot::SavePngFile(request.file, image);
 }
 
 }  // namespace pidbatch

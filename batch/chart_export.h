@@ -13,9 +13,10 @@
 namespace pidbatch {
 
 // The series drawn in order over their automatic ranges, labels in the
-// user's locale, text at the resolution of the application's screen. Needs a
-// QGuiApplication.
-QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series);
+// user's locale, text at the resolution of the application's screen; with
+// legend, the legend (of the series' titles) and the X axis titled as the
+// window titles it. Needs a QGuiApplication.
+QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series, bool legend = false);
 
 // Writes the drawing to request.file, as PNG or as BMP in the screen's
 // colour depth (as the window's tmp.bmp), replacing the file atomically.

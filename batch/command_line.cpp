@@ -160,6 +160,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
     std::optional<std::string> csv;
     std::optional<TImageRequest> image;
     std::optional<std::pair<int, int>> size;
+    bool legend = false;
     std::optional<TSweepText> sweep;
     bool batch = false;
     TArguments arguments(args);
@@ -185,6 +186,8 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
             SetOnce(image, ParseImage(arguments.ValueOf(arg, "--image")), "--image");
         } else if (IsOption(arg, "--size")) {
             SetOnce(size, ParseSize(arguments.ValueOf(arg, "--size")), "--size");
+        } else if (arg == "--legend") {
+            legend = true;
         } else if (IsOption(arg, "--sweep")) {
             SetOnce(sweep, ParseSweep(arguments.ValueOf(arg, "--sweep")), "--sweep");
         } else {
@@ -196,7 +199,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
     options.decimalSeparator = separator.value_or(localeSeparator);
     options.csvFile = std::move(csv);
     if (size && !image) throw EUsageError("--size needs --image");
+    if (legend && !image) throw EUsageError("--legend needs --image");
     if (image && size) std::tie(image->width, image->height) = *size;
+    if (image) image->legend = legend;
     options.image = std::move(image);
     if (options.csvFile == "-" && options.metrics != TMetricsFormat::None)
         throw EUsageError("--csv - and --metrics/--json would both write to standard output");

@@ -1,14 +1,6 @@
 #include "common_steps.h"
 
-#include <algorithm>
-
 namespace pidbatch {
-
-void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-                       const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume) {
-    const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
-    for (std::size_t step = 0; step < steps; ++step) consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
-}
 
 TStreamedSteps::TStreamedSteps(pidseries::TMemoryBudget& budget, TStepConsumer consume)
     : normal_(budget), consume_(std::move(consume)) {}

@@ -1,5 +1,5 @@
-// The steps that all three series reached, each as its setpoint and the two
-// outputs: what the step-response metrics are computed from.
+// The steps that all three series reached (see pidseries::ForEachCommonStep),
+// handed over while a run goes on.
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -12,13 +12,9 @@
 
 namespace pidbatch {
 
-using TStepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
+using pidseries::TStepConsumer;
 
-// Hands over, in step order, every step below the shortest series' count.
-void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-                       const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume);
-
-// The same steps handed over while a run goes on, for runs that keep no
+// The steps of ForEachCommonStep handed over while a run goes on, for runs that keep no
 // series: Series1's values are kept until the scaled run reaches their steps
 // (8 bytes a step, from budget), of Series2 and Series3 only the few points
 // one has that the other has not yet.

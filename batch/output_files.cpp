@@ -1,8 +1,7 @@
 #include "output_files.h"
 
-#include "csv_table.h"
-
 #include <pidbatch/command_line.h>
+#include <pidseries/csv_table.h>
 #include <pidstorage/atomic_file.h>
 
 #include <unistd.h>
@@ -34,7 +33,7 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
 
 void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
               const pidseries::TSeriesValues& setpoint) {
-    const TCsvTable table(normal, scaled, setpoint);
+    const pidseries::TCsvTable table(normal, scaled, setpoint);
     if (file == "-") {
         std::fflush(stdout);
         pidstorage::WriteContents(STDOUT_FILENO, table);

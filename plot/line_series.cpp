@@ -5,10 +5,17 @@
 
 namespace pidplot {
 
-TLineSeries::TLineSeries(QColor color, pidseries::TMemoryBudget* budget) : color_(color), points_(budget) {}
+TLineSeries::TLineSeries(QColor color, pidseries::TMemoryBudget* budget)
+    : color_(color), budget_(budget), points_(std::make_shared<pidseries::TPointStore>(budget)) {}
+
+TLineSeries::TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::TPointStore> points)
+    : color_(color), title_(std::move(title)), points_(std::move(points)) {}
 
 void TLineSeries::Clear() {
-    points_.Clear();
+    if (points_.use_count() > 1)
+        points_ = std::make_shared<pidseries::TPointStore>(budget_);
+    else
+        points_->Clear();
     Changed();
 }
 
@@ -24,7 +31,7 @@ void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
                 Place(points[0].X, points[0].Y);
                 run = 1;
             } else {
-                points_.Append(points.first(run));
+                points_->Append(points.first(run));
             }
             points = points.subspan(run);
         }
@@ -37,7 +44,7 @@ void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
 
 bool TLineSeries::Reserve(std::size_t count) {
     try {
-        points_.Reserve(count);
+        points_->Reserve(count);
         return true;
     } catch (const std::bad_alloc&) {
         return false;  // the points themselves then say "Out of memory" as they arrive
@@ -50,21 +57,21 @@ void TLineSeries::AddXY(double x, double y) {
 }
 
 void TLineSeries::Place(double x, double y) {
-    const std::size_t n = points_.Count();
-    if (n == 0 || x >= points_.X(n - 1)) {
-        points_.Append(x, y);
+    const std::size_t n = points_->Count();
+    if (n == 0 || x >= points_->X(n - 1)) {
+        points_->Append(x, y);
         return;
     }
     // After the last point whose X is <= x: the first whose X is greater.
     std::size_t lo = 0, hi = n;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (points_.X(mid) <= x)
+        if (points_->X(mid) <= x)
             lo = mid + 1;
         else
             hi = mid;
     }
-    points_.Insert(lo, x, y);
+    points_->Insert(lo, x, y);
 }
 
 void TLineSeries::Changed() {

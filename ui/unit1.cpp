@@ -1,6 +1,7 @@
 #include <pidui/unit1.h>
 
 #include "chart_copy_keys.h"
+#include "chart_menu.h"
 #include "lossless_text.h"
 #include "memo_adapters.h"
 #include "run_progress_dialog.h"
@@ -8,6 +9,7 @@
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
+#include <pidplot/series_titles.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
 #include <pidtextqt/error_text.h>
@@ -150,19 +152,19 @@ TForm1::TForm1(QWidget* parent)
     Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
                          scaled(kButton1.height()));
 
-    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8("ПИДР VEL'a"), kPanelBorder, scaled(kGroupHeight12),
+    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8(pidplot::kScaledOutputTitle), kPanelBorder, scaled(kGroupHeight12),
                          Panel1);
     Memo1 = NewMemo<TValueMemo>("Memo1", {}, GroupBox1);
     Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
     DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
 
-    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8("Нормальный ПИДР"), GroupBox1->geometry().bottom() + 1,
+    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8(pidplot::kNormalOutputTitle), GroupBox1->geometry().bottom() + 1,
                          scaled(kGroupHeight12), Panel1);
     Memo3 = NewMemo<TValueMemo>("Memo3", {}, GroupBox2);
     Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
     DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
 
-    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8("график"), GroupBox2->geometry().bottom() + 1,
+    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8(pidplot::kSetpointTitle), GroupBox2->geometry().bottom() + 1,
                          scaled(kGroupHeight3), Panel1);
     Memo5 = NewMemo<TValueMemo>("Memo5", {}, GroupBox3);
     Memo6 = NewMemo("Memo6",
@@ -174,7 +176,7 @@ TForm1::TForm1(QWidget* parent)
     Series1->SetTitle(GroupBox2->title());
     Series2->SetTitle(GroupBox1->title());
     Series3->SetTitle(GroupBox3->title());
-    Chart1->SetXTitle(QString::fromUtf8("Шаг"));
+    Chart1->SetXTitle(QString::fromUtf8(pidplot::kStepTitle));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +198,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
     new TChartCopyKeys(Chart1, this);
+    chartMenu_ = new TChartMenu(Chart1, Series1, Series2, Series3, this);
 
     // Placed with no frame yet; once the window manager has framed it, the
     // frame is fitted again.
@@ -230,10 +233,15 @@ void TForm1::Button1Click() {
                             TNotedLines(*Memo1, lastRead), *Series1, *Series2, *Series3, decimalSeparator_,
                             &progress);
     } catch (const pidcore::EConvertError&) {
+        chartMenu_->RunEnded(std::current_exception());
         // The error box gives the focus back to where it was: to the line.
         if (lastRead) SelectLine(*lastRead->memo, lastRead->line);
         throw;
+    } catch (...) {
+        chartMenu_->RunEnded(std::current_exception());
+        throw;
     }
+    chartMenu_->RunEnded(nullptr);
     pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5),
                                    &unloaded_);
 }

@@ -6,10 +6,10 @@
 //   run: build/bench/batch/bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "batch_run.h"
 #include "click_workload.h"
-#include "csv_table.h"
 #include "median_reporter.h"
 
 #include <pidcore/pidcore.h>
+#include <pidseries/csv_table.h>
 #include <pidseries/value_column.h>
 #include <pidstorage/atomic_file.h>
 
@@ -55,7 +55,7 @@ void BM_CsvTable(benchmark::State& state) {
     pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
     pidcore::RunCommand(pidcore::TTextLines(Memo5For(steps)), pidcore::TTextLines(kMemo3),
                         pidcore::TTextLines(kMemo1), series1, series2, series3, '.');
-    const pidbatch::TCsvTable table(series1, series2, series3);
+    const pidseries::TCsvTable table(series1, series2, series3);
     for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table);
     state.SetItemsProcessed(state.iterations() * steps);
 }

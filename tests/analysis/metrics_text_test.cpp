@@ -74,6 +74,20 @@ TEST(MetricsTextTest, TableAlignsBothControllersPerBlock) {
               "Final error                          0         0.5\n");
 }
 
+// A run that stopped says where and why above the figures of the steps it
+// reached, never "Whole run".
+TEST(MetricsTextTest, StoppedRunIsHeadedWhereAndWhy) {
+    const std::string table = MetricsTable(StepUp(), "Floating point overflow.");
+    EXPECT_TRUE(table.starts_with("Run stopped at step 6: Floating point overflow.\n"
+                                  "Steps 0 to 5           Нормальный ПИДР  ПИДР VEL'a\n"
+                                  "IAE                                5.5         7.5\n"))
+        << table;
+    EXPECT_EQ(table.find("Whole run"), std::string::npos);
+    const std::vector<std::string> none = Split(MetricsTable(TRunMetrics{}, "'x' is not a valid integer value."), '\n');
+    EXPECT_EQ(none[0], "Run stopped at step 0: 'x' is not a valid integer value.");
+    EXPECT_TRUE(none[1].starts_with("No steps ") && none[1].ends_with("Нормальный ПИДР  ПИДР VEL'a")) << none[1];
+}
+
 TEST(MetricsTextTest, JsonHasEveryFigureWithNullForUndefined) {
     EXPECT_EQ(MetricsJson(StepUp()),
               R"({"steps":6,)"

@@ -145,6 +145,36 @@ class TestBatch(unittest.TestCase):
         self.assertEqual(bmp[:2], b"BM")
         self.assertEqual(struct.unpack("<ii", bmp[18:26]), (760, 558))
 
+    def test_image_with_the_legend(self):
+        def rows(name):
+            """The pixel rows of a 32-bit BMP, top first, as lists of (b, g, r)."""
+            with open(self.path(name), "rb") as f:
+                bmp = f.read()
+            offset = struct.unpack("<I", bmp[10:14])[0]
+            width, height = struct.unpack("<ii", bmp[18:26])
+            self.assertEqual(struct.unpack("<H", bmp[28:30])[0], 32)
+            return [[tuple(bmp[start + 4 * x:start + 4 * x + 3]) for x in range(width)]
+                    for start in (offset + (height - 1 - row) * width * 4 for row in range(height))]
+
+        def red_above_the_plot(name):
+            image = rows(name)
+            frame = next(y for y, row in enumerate(image) if row.count((0, 0, 0)) > len(row) // 2)
+            return frame, sum(row.count((0, 0, 255)) for row in image[:frame])
+
+        for name, extra in (("plain.bmp", ()), ("legend.bmp", ("--legend",))):
+            out = self.run_program("--batch", "--image", name, *extra)
+            self.assertEqual(out.returncode, 0, out.stderr)
+        plain_top, plain_red = red_above_the_plot("plain.bmp")
+        legend_top, legend_red = red_above_the_plot("legend.bmp")
+        # The legend's rows push the plot down; its red line and caption
+        # stand above it.
+        self.assertGreater(legend_top, plain_top + 10)
+        self.assertEqual(plain_red, 0)
+        self.assertGreater(legend_red, 15)
+        out = self.run_program("--batch", "--legend")
+        self.assertEqual(out.returncode, 2)
+        self.assertIn("--legend needs --image", out.stderr.decode())
+
     def test_metrics_as_a_table_and_as_json(self):
         out = self.run_program("--batch", "--metrics")
         self.assertEqual(out.returncode, 0, out.stderr)
@@ -161,6 +191,14 @@ class TestBatch(unittest.TestCase):
         self.assertEqual(out.returncode, 1)
         self.assertEqual(json.loads(out.stdout)["steps"], 1)
         self.assertEqual(out.stderr.decode().splitlines()[-1], "Floating point overflow.")
+        # The table says where and why it stopped, as the window's metrics do.
+        for extra in ((), ("--csv", "run.csv")):
+            out = self.run_program("--batch", "--metrics", "--set", "memo1:3=1e4932", *extra)
+            self.assertEqual(out.returncode, 1)
+            lines = out.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Run stopped at step 1: Floating point overflow.")
+            self.assertTrue(lines[1].startswith("Steps 0 to 0 "), lines[1])
+            self.assertNotIn("Whole run", out.stdout.decode())
 
     def test_sweep_rows_in_value_order_with_error_rows(self):
         out = self.run_program("--batch", "--sweep", "memo3:3=0:0.2:0.05")

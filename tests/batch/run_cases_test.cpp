@@ -2,9 +2,9 @@
 // series, the CSV table read back, and the steps handed to the metrics.
 #include "box_texts.h"
 #include "common_steps.h"
-#include "csv_table.h"
 #include "recording_sink.h"
 
+#include <pidseries/csv_table.h>
 #include <pidseries/value_column.h>
 #include <pidtextqt/error_text.h>
 
@@ -24,6 +24,8 @@ namespace pidbatch {
 namespace {
 
 using pidcore::testing::TRecordingSink;
+using pidseries::ForEachCommonStep;
+using pidseries::TCsvTable;
 
 // A stable loop over all three levels and the ramp; values with no short
 // binary form, so that the table must use every digit.

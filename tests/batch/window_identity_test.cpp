@@ -5,6 +5,7 @@
 #include "chart_export.h"
 
 #include <pidplot/series_colours.h>
+#include <pidplot/series_titles.h>
 #include <pidui/chart.h>
 #include <pidui/error_box.h>
 #include <pidui/unit1.h>
@@ -147,6 +148,31 @@ TEST_P(ChartAsTheWindowDrawsIt, PixelForPixel) {
     const QImage png(QStringLiteral("batch.png"));
     ASSERT_EQ(png.size(), size);
     EXPECT_TRUE(png.convertToFormat(QImage::Format_RGB32) == chart.Render());
+}
+
+// With the legend and the X axis's title, the image is the window's chart
+// with "Legend and axis titles" on: the same names, colours and places.
+TEST_F(InWorkDir, LegendAsTheWindowShowsIt) {
+    Write("memo1.txt", kMemo1);
+    Write("memo3.txt", kMemo3);
+    Write("memo5.txt", kMemo5);
+    pidui::TForm1 form;
+    pidui::ShowErrorsOf([&] { form.Button1Click(); });
+    form.Chart1->SetLegendShown(true);
+    const QImage shown = form.Chart1->Render();
+
+    TLineSeries series1(kNormalOutputColour), series2(kScaledOutputColour), series3(kSetpointColour);
+    series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
+    series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
+    series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
+    ASSERT_FALSE(RunOnTexts({kMemo1, kMemo3, kMemo5}, series1, series2, series3, U'.'));
+    TImageRequest request{"legend.png", TImageFormat::Png, shown.width(), shown.height()};
+    request.legend = true;
+    SaveChartImage(request, {&series1, &series2, &series3});
+    EXPECT_TRUE(QImage(QStringLiteral("legend.png")).convertToFormat(QImage::Format_RGB32) == shown);
+    request.legend = false;
+    SaveChartImage(request, {&series1, &series2, &series3});
+    EXPECT_FALSE(QImage(QStringLiteral("legend.png")).convertToFormat(QImage::Format_RGB32) == shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChartAsTheWindowDrawsIt, ::testing::Values(QSize(760, 558), QSize(301, 97)),

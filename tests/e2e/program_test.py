@@ -537,6 +537,121 @@ class TestProgram(unittest.TestCase):
         self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(contents(), before, "a file was saved or made")
 
+    def program_title(self):
+        title = os.path.basename(ARGS.program).split(".")[0]
+        return title[:1] + title[1:].lower()
+
+    def program_windows(self):
+        """The program's visible windows: the main one, and a menu while open."""
+        found = run("xdotool", "search", "--onlyvisible", "--class", self.program_title(), check=False)
+        return found.stdout.split()
+
+    def ran(self, form):
+        self.click_ok(form)
+        poll("the curves", lambda: self.colour_count("run.png", geometry(form), (255, 0, 0)) > 100, timeout=120)
+        poll("the run's progress dialog to close", lambda: visible_windows(self.program_title()) == [])
+
+    def test_chart_menu_by_right_click_and_menu_key_while_a_right_drag_pans(self):
+        workdir = self.workdir_with_examples()
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.ran(form)
+        x, y, width, height = geometry(form)
+        chart = (x, y, width - 179, height)
+        middle = (str(x + chart[2] // 2), str(y + height // 2))
+        panel = (str(x + width - 90), str(y + height - 60))
+
+        # A right drag pans the curves and opens no menu.
+        run("xdotool", "mousemove", "--sync", *panel)
+        before = Image.open(screenshot("before_pan.png", chart)).convert("RGB")
+        run("xdotool", "mousemove", "--sync", *middle, "mousedown", "3",
+            "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
+            "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
+            "mousemove", "--sync", *panel)
+        time.sleep(1)
+        self.assertEqual(self.program_windows(), [form], "a right drag opened the menu")
+        after = Image.open(screenshot("after_pan.png", chart)).convert("RGB")
+        self.assertNotEqual(list(before.getdata()), list(after.getdata()), "the right drag did not pan")
+
+        # A right-click opens it; the third command exports the points as the
+        # command line writes them.
+        run("xdotool", "mousemove", "--sync", *middle, "click", "3")
+        poll("the chart's menu", lambda: len(self.program_windows()) == 2)
+        time.sleep(0.5)
+        screenshot("chart_menu.png", (x, y, width, height))
+        run("xdotool", "key", "Down", "Down", "Down", "Return")
+        poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
+        run("xdotool", "type", "points")
+        run("xdotool", "key", "Return")
+        csv_file = os.path.join(workdir, "points.csv")
+        poll("points.csv", lambda: os.path.exists(csv_file) and os.path.getsize(csv_file) > 1000)
+        batch = subprocess.run([ARGS.program, "--batch", "--csv", "-"], cwd=workdir, env=self.env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(batch.returncode, 0, batch.stderr)
+        with open(csv_file, "rb") as f:
+            self.assertEqual(f.read(), batch.stdout)
+
+        # The Menu key, with the chart focused by a plain click: the second
+        # command saves the image.
+        run("xdotool", "mousemove", "--sync", *middle, "click", "1")
+        run("xdotool", "key", "Menu")
+        poll("the chart's menu from the Menu key", lambda: len(self.program_windows()) == 2)
+        run("xdotool", "key", "Down", "Down", "Return")
+        poll("the image's file dialog", lambda: visible_windows("Save image as"))
+        run("xdotool", "type", "shot")
+        run("xdotool", "key", "Return")
+        png = os.path.join(workdir, "shot.png")
+        poll("shot.png", lambda: os.path.exists(png) and os.path.getsize(png) > 1000)
+        time.sleep(0.5)
+        with Image.open(png) as image:
+            self.assertEqual(image.size, (chart[2], chart[3]))
+
+    def test_long_export_shows_its_progress_and_cancel_writes_nothing(self):
+        with open(os.path.join(ARGS.examples, "memo5.txt"), "rb") as f:
+            memo5 = b"\r\n".join([b"10000000"] + f.read().split(b"\r\n")[1:])
+        workdir = self.workdir_with_examples(memo5)
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.ran(form)
+        before = sorted(os.listdir(workdir))
+        x, y, width, height = geometry(form)
+        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        poll("the chart's menu", lambda: len(self.program_windows()) == 2)
+        run("xdotool", "key", "Down", "Down", "Down", "Return")
+        poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
+        run("xdotool", "type", "long")
+        run("xdotool", "key", "Return")
+        progress = poll("the export's progress dialog", lambda: visible_windows(self.program_title()), timeout=60)[0]
+        screenshot("export_progress.png", geometry(progress))
+        run("xdotool", "key", "Escape")
+        poll("the progress dialog to close", lambda: visible_windows(self.program_title()) == [], timeout=60)
+        time.sleep(1)
+        self.assertEqual(self.error_boxes(), [])
+        self.assertEqual(sorted(os.listdir(workdir)), before, "a cancelled export left a file")
+
+    def test_failed_export_leaves_no_drag_armed(self):
+        workdir = self.workdir_with_examples()
+        os.mkdir(os.path.join(workdir, "tmp.bmp"))
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.ran(form)
+        x, y, width, height = geometry(form)
+        chart = (x, y, width - 179, height)
+        panel = (str(x + width - 90), str(y + height - 60))
+        run("xdotool", "mousemove", "--sync", *panel)
+        time.sleep(0.5)
+        before = Image.open(screenshot("before_failed_export.png", chart)).convert("RGB")
+        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "--repeat", "2", "--delay", "80", "1")
+        poll("the error box", self.error_boxes)
+        run("xdotool", "key", "Return")
+        poll("the box to close", lambda: self.error_boxes() == [])
+        # A plain click well away from the double-click: nothing happens.
+        run("xdotool", "mousemove", "--sync", str(x + 450), str(y + 400), "click", "1")
+        run("xdotool", "mousemove", "--sync", *panel)
+        time.sleep(1)
+        after = Image.open(screenshot("after_failed_export.png", chart)).convert("RGB")
+        self.assertEqual(list(before.getdata()), list(after.getdata()), "the click zoomed or left a rubber band")
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

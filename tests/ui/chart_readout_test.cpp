@@ -134,13 +134,13 @@ private slots:
         form.Chart1->removeEventFilter(&counter);
 
         // Gone during a zoom's rubber band and a pan, back after them.
-        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        for (const auto& [button, move] : {std::pair{Qt::LeftButton, QPoint(3, 3)}, {Qt::RightButton, QPoint(30, 30)}}) {
             QTest::mouseMove(form.Chart1, at);
             QTest::mousePress(form.Chart1, button, {}, at);
             QVERIFY(!ReadoutShown(*form.Chart1));
-            QTest::mouseMove(form.Chart1, at - QPoint(3, 3));
+            QTest::mouseMove(form.Chart1, at - move);
             QVERIFY(!ReadoutShown(*form.Chart1));
-            QTest::mouseRelease(form.Chart1, button, {}, at - QPoint(3, 3));
+            QTest::mouseRelease(form.Chart1, button, {}, at - move);
             QTest::mouseMove(form.Chart1, at);
             QVERIFY(ReadoutShown(*form.Chart1));
         }
@@ -156,6 +156,35 @@ private slots:
         const QImage shown = form.Chart1->grab().toImage();
         QTest::mouseMove(form.Chart1, at);
         QCOMPARE(form.Chart1->grab().toImage(), shown);
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // Near the chart's right and bottom edges the readout turns to the
+    // pointer's other side, so that it stays over the chart and never hides
+    // the panel, even where the screen goes on.
+    void readoutStaysOverTheChart() {
+        CopyExamples();
+        TRecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        // Smaller than the screen, which goes on right of and below it.
+        form.resize(form.width() * 2 / 3, form.height() * 2 / 3);
+        FillSeries(form);
+        const qreal ratio = form.Chart1->devicePixelRatioF();
+        const QRect plot = form.Chart1->Layout().plot;
+        const QRect chart(form.Chart1->mapToGlobal(QPoint(0, 0)), form.Chart1->size());
+        QVERIFY(form.screen()->availableGeometry().right() > chart.right() + 200);
+        QVERIFY(form.screen()->availableGeometry().bottom() > chart.bottom() + 100);
+        for (const QPoint device : {QPoint(plot.right() - 2, plot.center().y()), plot.bottomRight() - QPoint(2, 2),
+                                    plot.topLeft() + QPoint(2, 2)}) {
+            const QPoint at = QPointF(QPointF(device) / ratio).toPoint();
+            QTest::mouseMove(form.Chart1, at);
+            QVERIFY(ReadoutShown(*form.Chart1));
+            const QRect shown = Readout(*form.Chart1)->frameGeometry();
+            QVERIFY2(chart.contains(shown), qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                            .arg(shown.width()).arg(shown.height())));
+            QVERIFY(!shown.contains(form.Chart1->mapToGlobal(at)));
+        }
         QVERIFY(errors.texts.isEmpty());
     }
 

@@ -185,7 +185,11 @@ TRunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> 
 
 // Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
 // digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
-std::string MetricsTable(const TRunMetrics& metrics);
+// The whole-run figures are headed "Whole run: N steps"; for a run that
+// stopped, stopMessage (UTF-8) says why, and they are headed "Run stopped at
+// step N: <stopMessage>" and "Steps 0 to N-1", N being metrics.steps: the
+// steps that all three series reached.
+std::string MetricsTable(const TRunMetrics& metrics, const std::optional<std::string>& stopMessage = std::nullopt);
 
 // One JSON object on one line, ends with '\n'. Numbers in their shortest form
 // that reads back to the same double. JSON has no infinity or NaN: a

@@ -40,6 +40,7 @@ struct TImageRequest {
     TImageFormat format = TImageFormat::Png;
     int width = 760;  // the window's chart at its design size
     int height = 558;
+    bool legend = false;  // the legend and the X axis's title, as the window shows them
 };
 
 enum class TMetricsFormat { None, Table, Json };

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLocale>
+#include <QString>
 
 #include <vector>
 
@@ -17,10 +18,20 @@ namespace pidplot {
 
 struct TChartScene {
     std::vector<const TLineSeries*> series;  // drawn in this order
+    // Curves kept from an earlier run: drawn first, behind the series,
+    // lighter and dashed in their own colours.
+    std::vector<const TLineSeries*> reference;
     TValueRange x;
     TValueRange y;
     QLocale locale;
+    // A legend above the plot (each titled series' title in its colour, and
+    // the reference when there is one) and xTitle under the bottom labels.
+    bool legend = false;
+    QString xTitle;
 };
+
+// The legend's name for the reference.
+inline constexpr const char* kReferenceTitle = "Reference";
 
 // The chart's label font; its pixel size follows the image's resolution.
 QFont ChartLabelFont();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace pidplot {
 
@@ -19,8 +20,11 @@ public:
     // budget, when given, is shared with the other series of the chart and
     // must outlive this series.
     explicit TLineSeries(QColor color, pidseries::TMemoryBudget* budget = nullptr);
+    // A series showing points that another series shares (see SharePoints).
+    TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::TPointStore> points);
 
-    // Removes all points; the chart keeps any zoom or pan.
+    // Removes all points; the chart keeps any zoom or pan. Points that are
+    // shared are left to those who share them, and the series starts anew.
     void Clear() override;
     // Adds the points in order (each as AddXY would place it). When the memory
     // budget is spent, keeps the points that fit and throws pidtext::EOutOfMemory.
@@ -31,14 +35,18 @@ public:
     // Adds one point after the last point whose X is less than or equal to x.
     void AddXY(double x, double y);
 
-    std::size_t Count() const { return points_.Count(); }
-    double X(std::size_t i) const { return points_.X(i); }
-    double Y(std::size_t i) const { return points_.Y(i); }
+    std::size_t Count() const { return points_->Count(); }
+    double X(std::size_t i) const { return points_->X(i); }
+    double Y(std::size_t i) const { return points_->Y(i); }
     QColor Color() const { return color_; }
     // The name the owner gives the series, heading its value in the readout.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
-    const pidseries::TPointStore& Points() const { return points_; }
+    const pidseries::TPointStore& Points() const { return *points_; }
+    // The points as they are now, for another series to show (a reference
+    // kept behind later runs) without a copy: this series lets go of them at
+    // its next Clear() instead of emptying them. Every run starts with one.
+    std::shared_ptr<pidseries::TPointStore> SharePoints() const { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -49,7 +57,8 @@ private:
 
     QColor color_;
     QString title_;
-    pidseries::TPointStore points_;
+    pidseries::TMemoryBudget* budget_ = nullptr;
+    std::shared_ptr<pidseries::TPointStore> points_;
     std::function<void()> onChange_;
 };
 

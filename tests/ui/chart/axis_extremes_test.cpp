@@ -2,7 +2,6 @@
 // spans of one unit in the last place and sub-normal spans, under zoom and pan.
 #include "chart_fixture.h"
 
-#include <pidplot/axis_labels.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 namespace pidui {
 
 using pidplot::ChartLabelFont;
-using pidplot::FormatAxisLabel;
 using pidplot::TAxisLayout;
 using pidplot::TAxisMap;
 using pidplot::TChartLayout;
@@ -129,6 +127,29 @@ TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
     EXPECT_NEAR(double((static_cast<long double>(y.max) - y.min) / DBL_MAX), 1.5, 1e-15);
 }
 
+// A diverging run's left labels are short exponents, so the plot keeps at
+// least three quarters of the chart; a smaller range keeps grouped digits.
+TEST(AxisExtremes, HugeLeftLabelsTakeTheExponentFormAndAQuarterAtMost) {
+    const struct {
+        double low, high;
+        bool exponent;
+    } cases[] = {{-1.8e250, 3.3e249, true}, {-1.62e308, 1.78e308, true}, {-9.9e14, 9.9e14, false}};
+    for (const auto& c : cases) {
+        TChartFixture f;
+        f.series[0]->Add(std::vector<pidcore::TPoint>{{0, c.low}, {1, c.high}});
+        const TChartLayout layout = f.chart.Layout();
+        ASSERT_GE(layout.y.texts.size(), 2u);
+        for (const QString& text : layout.y.texts)
+            EXPECT_EQ(text.contains("E+"), c.exponent && text != "0") << text.toStdString();
+        const QSize size = f.chart.DeviceSize();
+        EXPECT_LE(layout.plot.left(), std::lround(size.width() * 0.03) + size.width() / 4) << c.high;
+        // The labels are drawn between the bevel and the axis.
+        const QImage image = f.chart.Render();
+        EXPECT_EQ(DarkPixels(image, QRect(0, 0, 1, size.height())), 0u);
+        EXPECT_GT(DarkPixels(image, QRect(1, layout.plot.top(), layout.plot.left() - 8, layout.plot.height())), 0u);
+    }
+}
+
 // The bottom labels of long runs fit inside the chart, the last one too.
 TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
     for (const double limit : {1e6, 1e7, 2147483647.0, 1e15}) {
@@ -140,8 +161,9 @@ TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
         const QFontMetrics metrics(ChartLabelFont(), &image);
         const int top = layout.plot.bottom() + 2 + kAxisTick + kLabelGap;
         ASSERT_GE(layout.x.labels.size(), 2u) << limit;
-        for (double value : layout.x.labels) {
-            const int width = metrics.horizontalAdvance(FormatAxisLabel(value, QLocale(QLocale::English)));
+        for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
+            const double value = layout.x.labels[i];
+            const int width = metrics.horizontalAdvance(layout.x.texts[i]);
             const auto centre = layout.x.map.Snap(value);
             EXPECT_GE(centre - width / 2, 1) << value;
             EXPECT_LE(centre - width / 2 + width - 1, image.width() - 2) << value;

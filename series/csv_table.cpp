@@ -1,11 +1,11 @@
-#include "csv_table.h"
+#include <pidseries/csv_table.h>
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
 #include <string_view>
 
-namespace pidbatch {
+namespace pidseries {
 namespace {
 
 constexpr std::size_t kPieceSize = std::size_t{1} << 20;
@@ -27,11 +27,14 @@ void TCsvTable::WriteTo(const pidstorage::TPieceWriter& write) const {
     constexpr std::string_view kHeader = "step,normal,scaled,setpoint\n";
     out = std::copy(kHeader.begin(), kHeader.end(), out);
 
-    const pidseries::TSeriesValues* const columns[] = {normal_, scaled_, setpoint_};
+    const TSeriesValues* const columns[] = {normal_, scaled_, setpoint_};
     const std::size_t counts[] = {normal_->Count(), scaled_->Count(), setpoint_->Count()};
     const std::size_t rows = std::max({counts[0], counts[1], counts[2]});
     for (std::size_t step = 0; step < rows; ++step) {
-        if (end - out < static_cast<std::ptrdiff_t>(kMaxRow)) flush();
+        if (end - out < static_cast<std::ptrdiff_t>(kMaxRow)) {
+            flush();
+            if (progress_) progress_(step, rows);
+        }
         out = std::to_chars(out, end, step).ptr;
         for (int c = 0; c < 3; ++c) {
             *out++ = ',';
@@ -40,6 +43,7 @@ void TCsvTable::WriteTo(const pidstorage::TPieceWriter& write) const {
         *out++ = '\n';
     }
     flush();
+    if (progress_) progress_(rows, rows);
 }
 
-}  // namespace pidbatch
+}  // namespace pidseries

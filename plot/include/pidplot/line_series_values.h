@@ -6,16 +6,16 @@
 
 #include <cstddef>
 
-namespace pidbatch {
+namespace pidplot {
 
 class TLineSeriesValues final : public pidseries::TSeriesValues {
 public:
-    explicit TLineSeriesValues(const pidplot::TLineSeries& series) : series_(&series) {}
+    explicit TLineSeriesValues(const TLineSeries& series) : series_(&series) {}
     std::size_t Count() const override { return series_->Count(); }
     double Y(std::size_t step) const override { return series_->Y(step); }
 
 private:
-    const pidplot::TLineSeries* series_;
+    const TLineSeries* series_;
 };
 
-}  // namespace pidbatch
+}  // namespace pidplot

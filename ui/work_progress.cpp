@@ -1,0 +1,43 @@
+#include "work_progress.h"
+
+#include <pidcore/pidcore.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace pidui {
+namespace {
+
+constexpr int kShowAfterMs = 500;
+// The bar's range; an amount may not fit an int.
+constexpr int kBarSteps = 1000;
+
+}  // namespace
+
+TWorkProgress::TWorkProgress(QWidget* window, QString label)
+    : dialog_(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window), label_(std::move(label)) {
+    dialog_.setWindowTitle(QCoreApplication::applicationName());
+    dialog_.setWindowModality(Qt::ApplicationModal);
+    dialog_.setMinimumDuration(kShowAfterMs);
+    dialog_.setAutoReset(false);
+    dialog_.setAutoClose(false);
+    dialog_.setValue(0);  // starts the clock
+}
+
+void TWorkProgress::Show(std::size_t done, std::size_t total) {
+    const QLocale locale;
+    const auto text = [&](std::size_t amount) {
+        return label_.arg(locale.toString(qulonglong{amount}), locale.toString(qulonglong{total}));
+    };
+    // Sized for the longest text first, so that it never widens after.
+    if (!sized_) dialog_.setLabelText(text(total));
+    sized_ = true;
+    dialog_.setLabelText(text(done));
+    dialog_.setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : kBarSteps);
+}
+
+void TWorkProgress::StopIfCancelled() const {
+    if (dialog_.wasCanceled()) throw pidcore::ERunCancelled();
+}
+
+}  // namespace pidui
