@@ -101,16 +101,17 @@ private slots:
         const qreal ratio = form.Chart1->devicePixelRatioF();
         const auto logical = [ratio](qreal x, qreal y) { return QPointF(x / ratio, y / ratio).toPoint(); };
 
-        // Zoom to steps 12344 to 12358.
+        // Zoom to steps 12344 to 12375: the readout has room on the pointer's
+        // right, whatever the screen gives the window.
         TChartLayout layout = form.Chart1->Layout();
         const QPoint from = logical(layout.x.map.Snap(12344), layout.plot.top() + 5);
-        const QPoint to = logical(layout.x.map.Snap(12358), layout.plot.bottom() - 5);
+        const QPoint to = logical(layout.x.map.Snap(12375), layout.plot.bottom() - 5);
         QTest::mousePress(form.Chart1, Qt::LeftButton, {}, from);
         QTest::mouseMove(form.Chart1, to);
         QTest::mouseRelease(form.Chart1, Qt::LeftButton, {}, to);
         QVERIFY(!form.Chart1->AutomaticRanges());
         layout = form.Chart1->Layout();
-        QVERIFY(layout.x.map.min > 12343 && layout.x.map.max < 12359);
+        QVERIFY(layout.x.map.min > 12343 && layout.x.map.max < 12376);
 
         const int y = layout.plot.center().y();
         const QPoint at = logical(layout.x.map.Snap(pointerAt), y);

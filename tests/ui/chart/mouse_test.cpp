@@ -141,7 +141,9 @@ TEST(ChartMouse, RightClickAsksForTheMenuAndARightDragPans) {
         const QPoint from = c.insidePlot ? f.plot.center() : QPoint(3, 3);
         Drag(f.chart, Qt::RightButton, from, from + c.move);
         ASSERT_EQ(menus.count(), c.menu ? 1 : 0) << c.move.x() << "," << c.move.y();
-        if (c.menu) EXPECT_EQ(menus[0][0].toPoint(), f.chart.mapToGlobal(from + c.move));
+        if (c.menu) {
+            EXPECT_EQ(menus[0][0].toPoint(), f.chart.mapToGlobal(from + c.move));
+        }
         EXPECT_EQ(!f.chart.AutomaticRanges(), c.panned) << c.move.x() << "," << c.move.y();
     }
 }
@@ -204,7 +206,9 @@ TEST(ChartMouse, DragWhoseReleaseWasLostEndsWithoutEffect) {
         SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, elsewhere);
         SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, elsewhere);
         EXPECT_TRUE(f.chart.AutomaticRanges()) << moveFirst;
-        if (moveFirst) EXPECT_EQ(f.chart.grab().toImage(), shown);  // no rubber band left behind
+        if (moveFirst) {
+            EXPECT_EQ(f.chart.grab().toImage(), shown);  // no rubber band left behind
+        }
     }
 }
 
