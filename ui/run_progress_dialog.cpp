@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
-#include <QScreen>
 #include <QString>
 #include <QWindow>
 
@@ -139,12 +138,7 @@ void TRunProgressDialog::ShowDialog(std::int64_t total) {
     dialog_->setLabelText(longer + u'\n' + widest);
     dialog_->setFixedSize(dialog_->sizeHint());
 
-    // Placed here rather than by the window manager, which under some
-    // managers puts it at the screen's corner now and then.
-    const QWindow* handle = window_->windowHandle();
-    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
-    const QSize outer = dialog_->size().grownBy(frame);
-    dialog_->move(CentredFrame(window_->frameGeometry(), outer, window_->screen()->availableGeometry()));
+    CentreOver(*dialog_, *window_);
     dialog_->show();
 }
 

@@ -1,5 +1,7 @@
 #include "work_progress.h"
 
+#include "window_placement.h"
+
 #include <pidcore/pidcore.h>
 
 #include <QCoreApplication>
@@ -30,8 +32,12 @@ void TWorkProgress::Show(std::size_t done, std::size_t total) {
         return label_.arg(locale.toString(qulonglong{amount}), locale.toString(qulonglong{total}));
     };
     // Sized for the longest text first, so that it never widens after.
-    if (!sized_) dialog_.setLabelText(text(total));
-    sized_ = true;
+    if (!sized_) {
+        dialog_.setLabelText(text(total));
+        dialog_.setFixedSize(dialog_.sizeHint());
+        CentreOver(dialog_, *dialog_.parentWidget());
+        sized_ = true;
+    }
     dialog_.setLabelText(text(done));
     dialog_.setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : kBarSteps);
 }

@@ -546,16 +546,19 @@ class TestProgram(unittest.TestCase):
         found = run("xdotool", "search", "--onlyvisible", "--class", self.program_title(), check=False)
         return found.stdout.split()
 
-    def ran(self, form):
+    def ran(self, form, workdir):
+        """Presses "OK" and waits for the run's end: the files are saved then."""
+        memo1 = os.path.join(workdir, "memo1.txt")
+        before = os.stat(memo1).st_mtime_ns
         self.click_ok(form)
-        poll("the curves", lambda: self.colour_count("run.png", geometry(form), (255, 0, 0)) > 100, timeout=120)
+        poll("the run to save the files", lambda: os.stat(memo1).st_mtime_ns != before, timeout=120)
         poll("the run's progress dialog to close", lambda: visible_windows(self.program_title()) == [])
 
     def test_chart_menu_by_right_click_and_menu_key_while_a_right_drag_pans(self):
         workdir = self.workdir_with_examples()
         self.start(workdir)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
-        self.ran(form)
+        self.ran(form, workdir)
         x, y, width, height = geometry(form)
         chart = (x, y, width - 179, height)
         middle = (str(x + chart[2] // 2), str(y + height // 2))
@@ -612,7 +615,7 @@ class TestProgram(unittest.TestCase):
         workdir = self.workdir_with_examples(memo5)
         self.start(workdir)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
-        self.ran(form)
+        self.ran(form, workdir)
         before = sorted(os.listdir(workdir))
         x, y, width, height = geometry(form)
         run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
@@ -634,7 +637,7 @@ class TestProgram(unittest.TestCase):
         os.mkdir(os.path.join(workdir, "tmp.bmp"))
         self.start(workdir)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
-        self.ran(form)
+        self.ran(form, workdir)
         x, y, width, height = geometry(form)
         chart = (x, y, width - 179, height)
         panel = (str(x + width - 90), str(y + height - 60))
