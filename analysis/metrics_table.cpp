@@ -26,12 +26,12 @@ std::string Cell(const std::optional<std::int64_t>& value) {
     return value ? std::to_string(*value) : "-";
 }
 
-std::string Cell(const std::optional<TLargestError>& largest) {
+std::string Cell(const std::optional<LargestError>& largest) {
     return largest ? ReadableText(largest->absError) + " (" + std::to_string(largest->step) + ")"
                    : "-";
 }
 
-void WholeRun(TTextColumns& table, const TRunMetrics& m, const std::optional<std::string>& stopMessage) {
+void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::string>& stopMessage) {
     if (!stopMessage) {
         table.Row({"Whole run: " + std::to_string(m.steps) + " steps", kNormalLabel, kScaledLabel});
     } else {
@@ -46,14 +46,14 @@ void WholeRun(TTextColumns& table, const TRunMetrics& m, const std::optional<std
     table.Row({"Max |error| (at step)", Cell(m.normal.largestError), Cell(m.scaled.largestError)});
 }
 
-void Level(TTextColumns& table, std::size_t number, const TLevelMetrics& level) {
+void Level(TextColumns& table, std::size_t number, const LevelMetrics& level) {
     table.Line("");
     table.Line("Level " + std::to_string(number) + ": setpoint " + ReadableText(level.value) +
                " from step " + std::to_string(level.firstStep) + ", " +
                std::to_string(level.length) + " steps (change " +
                SignedReadableText(level.change) + ")");
-    const TLevelResponse& n = level.normal;
-    const TLevelResponse& s = level.scaled;
+    const LevelResponse& n = level.normal;
+    const LevelResponse& s = level.scaled;
     table.Row({"Overshoot %", Cell(n.overshootPercent), Cell(s.overshootPercent)});
     table.Row({"Rise steps", Cell(n.riseSteps), Cell(s.riseSteps)});
     table.Row({"Settling steps", Cell(n.settlingSteps), Cell(s.settlingSteps)});
@@ -62,8 +62,8 @@ void Level(TTextColumns& table, std::size_t number, const TLevelMetrics& level) 
 
 }  // namespace
 
-std::string MetricsTable(const TRunMetrics& metrics, const std::optional<std::string>& stopMessage) {
-    TTextColumns table;
+std::string MetricsTable(const RunMetrics& metrics, const std::optional<std::string>& stopMessage) {
+    TextColumns table;
     WholeRun(table, metrics, stopMessage);
     for (std::size_t k = 0; k < metrics.levels.size(); ++k) Level(table, k + 1, metrics.levels[k]);
     if (metrics.levelsNotReported > 0) {

@@ -20,16 +20,16 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
     const int dpiX = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
     const int dpiY = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
     QImage image = pidplot::NewChartImage(size, dpiX, dpiY, screen ? screen->devicePixelRatio() : 1.0);
-    pidplot::TChartScene scene = pidplot::AutoRangedScene(series, QLocale::system());
+    pidplot::ChartScene scene = pidplot::AutoRangedScene(series, QLocale::system());
     scene.legend = legend;
     scene.xTitle = QString::fromUtf8(pidplot::kStepTitle);
     pidplot::RenderChart(image, scene);
     return image;
 }
 
-void SaveChartImage(const TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
+void SaveChartImage(const ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
     const QImage image = DrawChart(QSize(request.width, request.height), series, request.legend);
-    if (request.format == TImageFormat::Bmp) {
+    if (request.format == ImageFormat::Bmp) {
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
         return;
     }

@@ -10,10 +10,10 @@
 namespace pidplot {
 namespace {
 
-TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
+AxisLayout LayoutAxis(ValueRange range, int from, int to, double minLabelSize,
                        const std::function<double(const std::vector<double>&)>& labelSize) {
-    TAxisLayout axis;
-    axis.map = TAxisMap(range.min, range.max, from, to);
+    AxisLayout axis;
+    axis.map = AxisMap(range.min, range.max, from, to);
     if (axis.map.Degenerate()) {
         axis.labels = {range.min};
         return axis;
@@ -33,8 +33,8 @@ int MarginX(QSize size) { return static_cast<int>(std::lround(size.width() * 0.0
 
 int MarginY(QSize size) { return static_cast<int>(std::lround(size.height() * 0.04)); }
 
-TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         TValueRange x, TValueRange y, TChartRoom room) {
+ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
+                         ValueRange x, ValueRange y, ChartRoom room) {
     const int width = size.width();
     const int height = size.height();
     const int marginX = MarginX(size);
@@ -46,7 +46,7 @@ TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale&
     const int top = marginY + room.top;
     const int bottom = std::max(top + 1, height - 1 - marginY - bottomRoom);
     const auto textHeight = [&](const std::vector<double>&) { return double(metrics.height()); };
-    TChartLayout layout;
+    ChartLayout layout;
     layout.y = LayoutAxis(y, bottom, top, metrics.height(), textHeight);
 
     const auto textWidth = [&](const std::vector<double>& values) {

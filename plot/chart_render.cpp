@@ -30,22 +30,22 @@ QColor Lighter(QColor colour) {
     return QColor((colour.red() + 255) / 2, (colour.green() + 255) / 2, (colour.blue() + 255) / 2);
 }
 
-struct TLegendEntry {
+struct LegendEntry {
     QString title;
     QColor colour;
     bool dashed;
     QRect box;  // sample and title
 };
 
-struct TLegend {
-    std::vector<TLegendEntry> entries;
+struct Legend {
+    std::vector<LegendEntry> entries;
     int height = 0;  // with the gap below it
 };
 
 // The legend's entries in rows from the top margin down, as many to a row as
 // fit between the side margins, each row against the right margin.
-TLegend PlaceLegend(const TChartScene& scene, const QFontMetrics& metrics, QSize size, int scale) {
-    TLegend legend;
+Legend PlaceLegend(const ChartScene& scene, const QFontMetrics& metrics, QSize size, int scale) {
+    Legend legend;
     if (!scene.legend) return legend;
     for (const TLineSeries* series : scene.series)
         if (!series->Title().isEmpty()) legend.entries.push_back({series->Title(), series->Color(), false, {}});
@@ -69,7 +69,7 @@ TLegend PlaceLegend(const TChartScene& scene, const QFontMetrics& metrics, QSize
         rowWidth = 0;
     };
     for (std::size_t i = 0; i < legend.entries.size(); ++i) {
-        TLegendEntry& entry = legend.entries[i];
+        LegendEntry& entry = legend.entries[i];
         entry.box.setSize(QSize((kSampleLength + kSampleGap) * scale + metrics.horizontalAdvance(entry.title),
                                 metrics.height()));
         const int widthWith = rowWidth + (i > rowStart ? gap : 0) + entry.box.width();
@@ -81,15 +81,15 @@ TLegend PlaceLegend(const TChartScene& scene, const QFontMetrics& metrics, QSize
     return legend;
 }
 
-TChartRoom RoomFor(const TChartScene& scene, const TLegend& legend, const QFontMetrics& metrics) {
-    TChartRoom room;
+ChartRoom RoomFor(const ChartScene& scene, const Legend& legend, const QFontMetrics& metrics) {
+    ChartRoom room;
     room.top = legend.height;
     if (scene.legend && !scene.xTitle.isEmpty()) room.bottom = kLabelGap + metrics.height();
     return room;
 }
 
-void DrawLegend(QPainter& painter, const TLegend& legend, int scale) {
-    for (const TLegendEntry& entry : legend.entries) {
+void DrawLegend(QPainter& painter, const Legend& legend, int scale) {
+    for (const LegendEntry& entry : legend.entries) {
         const int y = entry.box.center().y();
         QPen pen(entry.colour, 0);
         if (entry.dashed) pen.setDashPattern({qreal(kDashOn * scale), qreal((kDashPeriod - kDashOn) * scale)});
@@ -102,7 +102,7 @@ void DrawLegend(QPainter& painter, const TLegend& legend, int scale) {
 }
 
 // Centred under the plot, below the bottom labels.
-void DrawXTitle(QPainter& painter, const TChartLayout& layout, const QString& title) {
+void DrawXTitle(QPainter& painter, const ChartLayout& layout, const QString& title) {
     const QFontMetrics metrics = painter.fontMetrics();
     const int top = layout.plot.bottom() + 2 + kAxisTick + kLabelGap + metrics.height() + kLabelGap;
     painter.setPen(Qt::black);
@@ -120,7 +120,7 @@ void DrawBevel(QPainter& painter, QSize size) {
     painter.drawLine(r, 0, r, b);
 }
 
-void DrawGrid(QPainter& painter, const TChartLayout& layout) {
+void DrawGrid(QPainter& painter, const ChartLayout& layout) {
     const QRect& plot = layout.plot;
     painter.setPen(QPen(kGrey, 0, Qt::DotLine));
     for (double v : layout.x.labels) {
@@ -135,7 +135,7 @@ void DrawGrid(QPainter& painter, const TChartLayout& layout) {
 
 // Ticks stand outside the two-pixel axis lines: left of column left-1 and
 // below row bottom+1.
-void DrawTicks(QPainter& painter, const TChartLayout& layout) {
+void DrawTicks(QPainter& painter, const ChartLayout& layout) {
     const QRect& plot = layout.plot;
     const int yTickEnd = plot.left() - 2;
     const int xTickStart = plot.bottom() + 2;
@@ -150,7 +150,7 @@ void DrawTicks(QPainter& painter, const TChartLayout& layout) {
     };
     // The minor ticks in long double: near the largest doubles a label plus
     // three quarters of a step need not be a double.
-    const auto minor = [](const TAxisLayout& axis, std::size_t i, int m) {
+    const auto minor = [](const AxisLayout& axis, std::size_t i, int m) {
         return static_cast<long double>(axis.labels[i]) + static_cast<long double>(axis.step) * m / 4;
     };
     for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
@@ -168,7 +168,7 @@ void DrawTicks(QPainter& painter, const TChartLayout& layout) {
 // Every label stays inside the chart, within its bevel. The layout makes
 // room for them; a left label wider than its room (a quarter of the chart)
 // shows its leading characters, cut at the axis.
-void DrawLabels(QPainter& painter, const TChartLayout& layout, QSize size) {
+void DrawLabels(QPainter& painter, const ChartLayout& layout, QSize size) {
     const QRect& plot = layout.plot;
     const QRect inside(1, 1, size.width() - 2, size.height() - 2);
     const QFontMetrics metrics = painter.fontMetrics();
@@ -215,17 +215,17 @@ QFont ChartLabelFont() {
     return font;
 }
 
-TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene) {
+ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& scene) {
     const QFontMetrics metrics(ChartLabelFont(), device);
-    const TLegend legend = PlaceLegend(scene, metrics, size, PixelScale(*device));
+    const Legend legend = PlaceLegend(scene, metrics, size, PixelScale(*device));
     return LayoutChart(size, metrics, scene.locale, scene.x, scene.y, RoomFor(scene, legend, metrics));
 }
 
-void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
+void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode) {
     const int scale = PixelScale(image);
     const QFontMetrics metrics(ChartLabelFont(), &image);
-    const TLegend legend = PlaceLegend(scene, metrics, image.size(), scale);
-    const TChartLayout layout =
+    const Legend legend = PlaceLegend(scene, metrics, image.size(), scale);
+    const ChartLayout layout =
         LayoutChart(image.size(), metrics, scene.locale, scene.x, scene.y, RoomFor(scene, legend, metrics));
     {
         QPainter painter(&image);
@@ -242,14 +242,14 @@ void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
     // The series go straight into the pixels, after everything else, the
     // reference behind them.
     const QRect& plot = layout.plot;
-    const TPixelClip clip{plot.left(), plot.top(), plot.right(), plot.bottom()};
+    const PixelClip clip{plot.left(), plot.top(), plot.right(), plot.bottom()};
     for (const TLineSeries* series : scene.reference) {
-        TSegmentRaster raster(image, clip, Lighter(series->Color()).rgb());
+        SegmentRaster raster(image, clip, Lighter(series->Color()).rgb());
         raster.SetDash(kDashOn * scale, kDashPeriod * scale);
         DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
     }
     for (const TLineSeries* series : scene.series) {
-        TSegmentRaster raster(image, clip, series->Color().rgb());
+        SegmentRaster raster(image, clip, series->Color().rgb());
         DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
     }
 }

@@ -5,21 +5,21 @@
 
 namespace pidplot {
 
-TLineSeries::TLineSeries(QColor color, pidseries::TMemoryBudget* budget)
-    : color_(color), budget_(budget), points_(std::make_shared<pidseries::TPointStore>(budget)) {}
+TLineSeries::TLineSeries(QColor color, pidseries::MemoryBudget* budget)
+    : color_(color), budget_(budget), points_(std::make_shared<pidseries::PointStore>(budget)) {}
 
-TLineSeries::TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::TPointStore> points)
+TLineSeries::TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::PointStore> points)
     : color_(color), title_(std::move(title)), points_(std::move(points)) {}
 
 void TLineSeries::Clear() {
     if (points_.use_count() > 1)
-        points_ = std::make_shared<pidseries::TPointStore>(budget_);
+        points_ = std::make_shared<pidseries::PointStore>(budget_);
     else
         points_->Clear();
     Changed();
 }
 
-void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
+void TLineSeries::Add(std::span<const pidcore::Point> points) {
     try {
         // Runs of ascending X (all of a simulation's points) go to the end
         // in one piece; any other point is placed on its own.

@@ -4,8 +4,8 @@
 
 namespace pidseries {
 
-void ForEachCommonStep(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint,
-                       const TStepConsumer& consume, const TStepProgress& progress) {
+void ForEachCommonStep(const SeriesValues& normal, const SeriesValues& scaled, const SeriesValues& setpoint,
+                       const StepConsumer& consume, const StepProgress& progress) {
     constexpr std::size_t kReportEvery = std::size_t{1} << 16;
     const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
     for (std::size_t step = 0; step < steps; ++step) {

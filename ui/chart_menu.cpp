@@ -29,7 +29,7 @@ std::string FileName(const QString& name) { return QFile::encodeName(name).toStd
 
 }  // namespace
 
-TChartMenu::TChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
+ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
                        const pidplot::TLineSeries* setpoint, QWidget* window)
     : QObject(window),
       chart_(chart),
@@ -61,7 +61,7 @@ TChartMenu::TChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const 
     connect(chart_, &TChart::MenuRequested, this, [this](QPoint at) { Popup(at); });
 }
 
-void TChartMenu::Popup(QPoint at) {
+void ChartMenu::Popup(QPoint at) {
     const bool hasPoints = chart_->HasPoints();
     exportCsv_->setEnabled(hasPoints);
     resetZoom_->setEnabled(!chart_->AutomaticRanges());
@@ -71,7 +71,7 @@ void TChartMenu::Popup(QPoint at) {
     menu_->popup(at);
 }
 
-std::optional<QString> TChartMenu::AskFileName(const QString& title, const QString& name,
+std::optional<QString> ChartMenu::AskFileName(const QString& title, const QString& name,
                                                const QStringList& filters) {
     QFileDialog dialog(window_, title, folder_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -93,7 +93,7 @@ std::optional<QString> TChartMenu::AskFileName(const QString& title, const QStri
     return chosen;
 }
 
-void TChartMenu::SaveImage() {
+void ChartMenu::SaveImage() {
     const std::optional<QString> name =
         AskFileName(QStringLiteral("Save image as"), QStringLiteral("chart"),
                     {QStringLiteral("PNG image (*.png)"), QStringLiteral("BMP image (*.bmp)")});
@@ -104,22 +104,22 @@ void TChartMenu::SaveImage() {
         chart_->SaveToPngFile(FileName(*name));
 }
 
-void TChartMenu::ExportCsv() {
+void ChartMenu::ExportCsv() {
     const std::optional<QString> name =
         AskFileName(QStringLiteral("Export points as CSV"), QStringLiteral("points"), {QStringLiteral("CSV table (*.csv)")});
     if (!name) return;
     ExportPointsCsv(FileName(*name), *normal_, *scaled_, *setpoint_, window_);
 }
 
-void TChartMenu::ShowMetrics() {
-    if (metricsWindow_ == nullptr) metricsWindow_ = new TMetricsWindow(window_);
+void ChartMenu::ShowMetrics() {
+    if (metricsWindow_ == nullptr) metricsWindow_ = new MetricsWindow(window_);
     UpdateMetrics();
     metricsWindow_->show();
     metricsWindow_->raise();
     metricsWindow_->activateWindow();
 }
 
-void TChartMenu::RunEnded(std::exception_ptr stop) {
+void ChartMenu::RunEnded(std::exception_ptr stop) {
     hasRun_ = true;
     stopMessage_.reset();
     if (stop) stopMessage_ = pidtextqt::ErrorBoxText(stop);
@@ -127,17 +127,17 @@ void TChartMenu::RunEnded(std::exception_ptr stop) {
         QMetaObject::invokeMethod(this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
 }
 
-void TChartMenu::UpdateMetrics() {
+void ChartMenu::UpdateMetrics() {
     if (!hasRun_) {
         metricsWindow_->SetText(QStringLiteral("No run yet: the figures of a run appear here after \"OK\"."));
         return;
     }
-    pidanalysis::TMetricsAccumulator metrics;
-    TWorkProgress progress(window_, QStringLiteral("Step-response metrics: step %1 of %2"));
+    pidanalysis::MetricsAccumulator metrics;
+    WorkProgress progress(window_, QStringLiteral("Step-response metrics: step %1 of %2"));
     try {
         pidseries::ForEachCommonStep(
-            pidplot::TLineSeriesValues(*normal_), pidplot::TLineSeriesValues(*scaled_),
-            pidplot::TLineSeriesValues(*setpoint_), [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); },
+            pidplot::LineSeriesValues(*normal_), pidplot::LineSeriesValues(*scaled_),
+            pidplot::LineSeriesValues(*setpoint_), [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); },
             [&progress](std::size_t done, std::size_t steps) {
                 progress.StopIfCancelled();
                 progress.Show(done, steps);

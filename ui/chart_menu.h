@@ -18,13 +18,13 @@
 
 namespace pidui {
 
-class TChartMenu final : public QObject {
+class ChartMenu final : public QObject {
     Q_OBJECT
 public:
     // For chart in window, whose series normal, scaled and setpoint a run
     // fills (they outlive the menu); a child of window. Errors of its
     // commands go to the error box.
-    TChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
+    ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
                const pidplot::TLineSeries* setpoint, QWidget* window);
 
     // After each run: stop is the error that stopped it, null when it
@@ -34,7 +34,7 @@ public:
 
     QMenu* Menu() const { return menu_; }
     // The metrics window, once it has been asked for.
-    TMetricsWindow* MetricsWindow() const { return metricsWindow_; }
+    MetricsWindow* MetricsWindow() const { return metricsWindow_; }
 
 private:
     void Popup(QPoint at);
@@ -66,7 +66,7 @@ private:
     bool hasRun_ = false;
     // The error text of the last run when it stopped.
     std::optional<QString> stopMessage_;
-    TMetricsWindow* metricsWindow_ = nullptr;
+    MetricsWindow* metricsWindow_ = nullptr;
 };
 
 }  // namespace pidui

@@ -16,7 +16,7 @@ constexpr int kMostLines = 32;
 
 }  // namespace
 
-TMetricsWindow::TMetricsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+MetricsWindow::MetricsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName("metrics");
     setWindowTitle(QStringLiteral("Step-response metrics"));
     text_ = new QPlainTextEdit(this);
@@ -30,7 +30,7 @@ TMetricsWindow::TMetricsWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(text_);
 }
 
-void TMetricsWindow::SetText(const QString& text) {
+void MetricsWindow::SetText(const QString& text) {
     text_->setPlainText(text);
     const QFontMetrics metrics(text_->font());
     int widest = 0;

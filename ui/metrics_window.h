@@ -9,11 +9,11 @@
 
 namespace pidui {
 
-class TMetricsWindow final : public QWidget {
+class MetricsWindow final : public QWidget {
     Q_OBJECT
 public:
     // A window of owner's, closed and deleted with it.
-    explicit TMetricsWindow(QWidget* owner);
+    explicit MetricsWindow(QWidget* owner);
 
     // Shows text (lines of aligned columns) in a fixed-pitch font, the
     // window sized to it within the screen.

@@ -10,7 +10,7 @@ namespace pidui {
 
 void ExportPointsCsv(const std::string& fileName, const pidplot::TLineSeries& normal,
                      const pidplot::TLineSeries& scaled, const pidplot::TLineSeries& setpoint, QWidget* window) {
-    TWorkProgress progress(window, QStringLiteral("Writing row %1 of %2"));
+    WorkProgress progress(window, QStringLiteral("Writing row %1 of %2"));
     // A file that is rewritten in place is asked for twice, the first time
     // only to measure it; once its bytes are being replaced, stopping would
     // leave it half old, half new, so Cancel counts only before that.
@@ -20,8 +20,8 @@ void ExportPointsCsv(const std::string& fileName, const pidplot::TLineSeries& no
         progress.Show(done, rows);
         if (done == rows) measured = true;
     };
-    const pidplot::TLineSeriesValues normalValues(normal), scaledValues(scaled), setpointValues(setpoint);
-    pidstorage::SaveFileAtomically(fileName, pidseries::TCsvTable(normalValues, scaledValues, setpointValues, report));
+    const pidplot::LineSeriesValues normalValues(normal), scaledValues(scaled), setpointValues(setpoint);
+    pidstorage::SaveFileAtomically(fileName, pidseries::CsvTable(normalValues, scaledValues, setpointValues, report));
 }
 
 }  // namespace pidui

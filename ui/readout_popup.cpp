@@ -14,7 +14,7 @@ constexpr int kAboveLeft = 4;
 
 }  // namespace
 
-TReadoutPopup::TReadoutPopup(QWidget* owner)
+ReadoutPopup::ReadoutPopup(QWidget* owner)
     : QLabel(owner, Qt::ToolTip | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
     setObjectName("readout");
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -33,7 +33,7 @@ TReadoutPopup::TReadoutPopup(QWidget* owner)
     setMargin(3);
 }
 
-void TReadoutPopup::ShowAt(const QString& html, QPoint at, const QRect& room) {
+void ReadoutPopup::ShowAt(const QString& html, QPoint at, const QRect& room) {
     if (text() != html) {
         setText(html);
         resize(sizeHint());

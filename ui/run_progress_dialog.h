@@ -20,33 +20,33 @@
 
 namespace pidui {
 
-class TRunProgressDialog final : public QObject, public pidcore::TRunProgress {
+class RunProgressDialog final : public QObject, public pidcore::RunProgress {
 public:
     // window: the window whose run this is; its input is held back from now
     // until this object is gone. normalCaption and scaledCaption name the two
     // runs.
-    TRunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption);
-    ~TRunProgressDialog() override;
-    TRunProgressDialog(const TRunProgressDialog&) = delete;
-    TRunProgressDialog& operator=(const TRunProgressDialog&) = delete;
+    RunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption);
+    ~RunProgressDialog() override;
+    RunProgressDialog(const RunProgressDialog&) = delete;
+    RunProgressDialog& operator=(const RunProgressDialog&) = delete;
 
-    bool Proceed(pidcore::TController controller, std::int64_t done, std::int64_t total) override;
+    bool Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using TClock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
 
-    QString Caption(pidcore::TController controller) const;
+    QString Caption(pidcore::Controller controller) const;
     void ShowDialog(std::int64_t total);
-    void Show(pidcore::TController controller, std::int64_t done, std::int64_t total);
+    void Show(pidcore::Controller controller, std::int64_t done, std::int64_t total);
 
     QWidget* window_;
     QString normalCaption_;
     QString scaledCaption_;
-    TClock::time_point start_;
-    TClock::time_point lastEvents_;
+    Clock::time_point start_;
+    Clock::time_point lastEvents_;
     bool eventsProcessed_ = false;
     std::unique_ptr<QProgressDialog> dialog_;  // made once the run has gone on long enough
     bool cancelled_ = false;

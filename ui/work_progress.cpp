@@ -16,7 +16,7 @@ constexpr int kBarSteps = 1000;
 
 }  // namespace
 
-TWorkProgress::TWorkProgress(QWidget* window, QString label)
+WorkProgress::WorkProgress(QWidget* window, QString label)
     : dialog_(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window), label_(std::move(label)) {
     dialog_.setWindowTitle(QCoreApplication::applicationName());
     dialog_.setWindowModality(Qt::ApplicationModal);
@@ -26,7 +26,7 @@ TWorkProgress::TWorkProgress(QWidget* window, QString label)
     dialog_.setValue(0);  // starts the clock
 }
 
-void TWorkProgress::Show(std::size_t done, std::size_t total) {
+void WorkProgress::Show(std::size_t done, std::size_t total) {
     const QLocale locale;
     const auto text = [&](std::size_t amount) {
         return label_.arg(locale.toString(qulonglong{amount}), locale.toString(qulonglong{total}));
@@ -42,7 +42,7 @@ void TWorkProgress::Show(std::size_t done, std::size_t total) {
     dialog_.setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : kBarSteps);
 }
 
-void TWorkProgress::StopIfCancelled() const {
+void WorkProgress::StopIfCancelled() const {
     if (dialog_.wasCanceled()) throw pidcore::ERunCancelled();
 }
 

@@ -13,10 +13,10 @@
 
 namespace pidui {
 
-class TWorkProgress {
+class WorkProgress {
 public:
     // label: the text, with %1 for the amount done and %2 for the whole.
-    TWorkProgress(QWidget* window, QString label);
+    WorkProgress(QWidget* window, QString label);
 
     // Tells how far the work has got; may process events.
     void Show(std::size_t done, std::size_t total);

@@ -73,7 +73,7 @@ void Save(QFileDialog& dialog, const QString& filter, const QString& name) {
     static_cast<QDialog&>(dialog).accept();  // as its Save button does
 }
 
-void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::TMemoFileText(*memo).SetText(bytes.toStdString()); }
+void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::MemoFileText(*memo).SetText(bytes.toStdString()); }
 
 QString MetricsText(const TForm1& form) {
     const auto* window = form.findChild<QWidget*>("metrics");
@@ -82,7 +82,7 @@ QString MetricsText(const TForm1& form) {
 
 // The table of `pidcompare --batch --metrics` for the window's series.
 QString ExpectedMetrics(const TForm1& form, const std::optional<std::string>& stop) {
-    pidanalysis::TMetricsAccumulator metrics;
+    pidanalysis::MetricsAccumulator metrics;
     for (std::size_t i = 0; i < std::min({form.Series1->Count(), form.Series2->Count(), form.Series3->Count()}); ++i)
         metrics.Add(form.Series3->Y(i), form.Series1->Y(i), form.Series2->Y(i));
     return QString::fromStdString(pidanalysis::MetricsTable(metrics.Result(), stop));
@@ -90,14 +90,14 @@ QString ExpectedMetrics(const TForm1& form, const std::optional<std::string>& st
 
 }  // namespace
 
-class TChartMenuTest final : public QObject {
+class ChartMenuTest final : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TWorkDir> workDir_;
+    std::unique_ptr<WorkDir> workDir_;
 
 private slots:
     void init() {
-        workDir_ = std::make_unique<TWorkDir>();
+        workDir_ = std::make_unique<WorkDir>();
         QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
         CopyExamples();
     }
@@ -106,7 +106,7 @@ private slots:
     // A right-click, Shift+F10 and the Menu key open it; what cannot be done
     // yet is disabled.
     void opensWithItsCommands() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         QMenu* menu = ChartMenu(form);
@@ -140,7 +140,7 @@ private slots:
 
     // Copy image puts the chart on the clipboard; Reset zoom undoes a zoom.
     void copiesAndResetsTheZoom() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, saved);
         QFETCH(QByteArray, format);
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -212,7 +212,7 @@ private slots:
 
     // A file that cannot be written is reported in the error box.
     void failedSaveIsReported() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         QVERIFY(QDir().mkdir("taken.png"));
@@ -229,7 +229,7 @@ private slots:
 
     // Export points as CSV writes the command line's table of the series.
     void exportsThePoints() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -237,8 +237,8 @@ private slots:
         Action(form, "Export points as CSV...")->trigger();
         QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
         std::string expected;
-        const pidplot::TLineSeriesValues normal(*form.Series1), scaled(*form.Series2), setpoint(*form.Series3);
-        pidseries::TCsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) { expected += piece; });
+        const pidplot::LineSeriesValues normal(*form.Series1), scaled(*form.Series2), setpoint(*form.Series3);
+        pidseries::CsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) { expected += piece; });
         const QByteArray written = ReadBytes("points.csv");
         QCOMPARE(written, QByteArray::fromStdString(expected));
         QVERIFY(written.startsWith("step,normal,scaled,setpoint\n0,0,0,10\n"));
@@ -249,11 +249,11 @@ private slots:
     // readout reads them too, marked; cleared, they are gone. The series hold
     // only the new run.
     void keepsAReference() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        const TPoints first = Points(*form.Series1);
+        const PointList first = Points(*form.Series1);
         Action(form, "Keep as reference")->trigger();
         QVERIFY(form.Chart1->HasReference());
         SetMemoText(form.Memo3, "1\r\n0.5\r\n0.05\r\n0.1");
@@ -282,7 +282,7 @@ private slots:
     // follows the runs while open; for a run that stopped it says where and
     // why. Its text can be selected and copied.
     void showsTheMetricsOfTheLastRun() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         Action(form, "Step-response metrics...")->trigger();
@@ -309,5 +309,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TChartMenuTest)
+PIDCOMPARE_TEST_MAIN(ChartMenuTest)
 #include "chart_menu_test.moc"

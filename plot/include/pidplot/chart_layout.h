@@ -14,17 +14,17 @@
 
 namespace pidplot {
 
-struct TAxisLayout {
-    TAxisMap map;
+struct AxisLayout {
+    AxisMap map;
     std::vector<double> labels;  // values; a degenerate axis has one, at its middle
     std::vector<QString> texts;  // the labels' texts (see AxisLabelTexts)
     double step = 0;             // 0 for a degenerate axis
 };
 
-struct TChartLayout {
+struct ChartLayout {
     QRect plot;  // the framed rectangle; extreme points lie on its edges
-    TAxisLayout x;
-    TAxisLayout y;
+    AxisLayout x;
+    AxisLayout y;
 };
 
 // Fixed sizes of the axis decoration, in pixels.
@@ -34,13 +34,13 @@ inline constexpr int kLabelGap = 2;
 
 // Pixels the chart gives to more than the axes: rows above the plot (the
 // legend) and below the bottom labels (the X axis's title).
-struct TChartRoom {
+struct ChartRoom {
     int top = 0;
     int bottom = 0;
 };
 
-TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         TValueRange x, TValueRange y, TChartRoom room = {});
+ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
+                         ValueRange x, ValueRange y, ChartRoom room = {});
 
 // The margins of the chart's edges around the plot and its labels: 3 % of the
 // width left and right, 4 % of the height above and below.

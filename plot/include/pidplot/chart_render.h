@@ -16,13 +16,13 @@
 
 namespace pidplot {
 
-struct TChartScene {
+struct ChartScene {
     std::vector<const TLineSeries*> series;  // drawn in this order
     // Curves kept from an earlier run: drawn first, behind the series,
     // lighter and dashed in their own colours.
     std::vector<const TLineSeries*> reference;
-    TValueRange x;
-    TValueRange y;
+    ValueRange x;
+    ValueRange y;
     QLocale locale;
     // A legend above the plot (each titled series' title in its colour, and
     // the reference when there is one) and xTitle under the bottom labels.
@@ -37,9 +37,9 @@ inline constexpr const char* kReferenceTitle = "Reference";
 QFont ChartLabelFont();
 
 // The layout for an image of this size whose text is measured on device.
-TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene);
+ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& scene);
 
 // image must be Format_RGB32; it is painted over completely.
-void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode = TSegmentMode::Aggregated);
+void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode = SegmentMode::Aggregated);
 
 }  // namespace pidplot

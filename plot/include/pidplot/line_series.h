@@ -15,20 +15,20 @@
 
 namespace pidplot {
 
-class TLineSeries final : public pidcore::TSeriesSink {
+class TLineSeries final : public pidcore::SeriesSink {
 public:
     // budget, when given, is shared with the other series of the chart and
     // must outlive this series.
-    explicit TLineSeries(QColor color, pidseries::TMemoryBudget* budget = nullptr);
+    explicit TLineSeries(QColor color, pidseries::MemoryBudget* budget = nullptr);
     // A series showing points that another series shares (see SharePoints).
-    TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::TPointStore> points);
+    TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::PointStore> points);
 
     // Removes all points; the chart keeps any zoom or pan. Points that are
     // shared are left to those who share them, and the series starts anew.
     void Clear() override;
     // Adds the points in order (each as AddXY would place it). When the memory
     // budget is spent, keeps the points that fit and throws pidtext::EOutOfMemory.
-    void Add(std::span<const pidcore::TPoint> points) override;
+    void Add(std::span<const pidcore::Point> points) override;
     // Takes from the memory budget beforehand what count more points need;
     // false when it cannot (what was taken stays with the series).
     bool Reserve(std::size_t count) override;
@@ -42,11 +42,11 @@ public:
     // The name the owner gives the series, heading its value in the readout.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
-    const pidseries::TPointStore& Points() const { return *points_; }
+    const pidseries::PointStore& Points() const { return *points_; }
     // The points as they are now, for another series to show (a reference
     // kept behind later runs) without a copy: this series lets go of them at
     // its next Clear() instead of emptying them. Every run starts with one.
-    std::shared_ptr<pidseries::TPointStore> SharePoints() const { return points_; }
+    std::shared_ptr<pidseries::PointStore> SharePoints() const { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -57,8 +57,8 @@ private:
 
     QColor color_;
     QString title_;
-    pidseries::TMemoryBudget* budget_ = nullptr;
-    std::shared_ptr<pidseries::TPointStore> points_;
+    pidseries::MemoryBudget* budget_ = nullptr;
+    std::shared_ptr<pidseries::PointStore> points_;
     std::function<void()> onChange_;
 };
 

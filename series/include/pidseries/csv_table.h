@@ -13,23 +13,23 @@ namespace pidseries {
 
 // Told, after each piece, how many of all rows are written; it may throw to
 // stop the writing.
-using TRowProgress = std::function<void(std::size_t done, std::size_t rows)>;
+using RowProgress = std::function<void(std::size_t done, std::size_t rows)>;
 
 // Every value in its shortest decimal form that reads back as the same double
 // (full stop, exponent as "e+300"); a cell of a step its series did not reach
 // is empty. Rows end in LF. Handed over in pieces of about a megabyte.
-class TCsvTable final : public pidstorage::TFileContents {
+class CsvTable final : public pidstorage::FileContents {
 public:
-    TCsvTable(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint,
-              TRowProgress progress = {})
+    CsvTable(const SeriesValues& normal, const SeriesValues& scaled, const SeriesValues& setpoint,
+              RowProgress progress = {})
         : normal_(&normal), scaled_(&scaled), setpoint_(&setpoint), progress_(std::move(progress)) {}
-    void WriteTo(const pidstorage::TPieceWriter& write) const override;
+    void WriteTo(const pidstorage::PieceWriter& write) const override;
 
 private:
-    const TSeriesValues* normal_;
-    const TSeriesValues* scaled_;
-    const TSeriesValues* setpoint_;
-    TRowProgress progress_;
+    const SeriesValues* normal_;
+    const SeriesValues* scaled_;
+    const SeriesValues* setpoint_;
+    RowProgress progress_;
 };
 
 }  // namespace pidseries

@@ -6,22 +6,22 @@
 
 namespace pidseries {
 
-class TSeriesValues {
+class SeriesValues {
 public:
-    virtual ~TSeriesValues() = default;
+    virtual ~SeriesValues() = default;
     virtual std::size_t Count() const = 0;
     virtual double Y(std::size_t step) const = 0;
 };
 
-using TStepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
+using StepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
 // Told how many of all the steps are handed over; it may throw to stop.
-using TStepProgress = std::function<void(std::size_t done, std::size_t steps)>;
+using StepProgress = std::function<void(std::size_t done, std::size_t steps)>;
 
 // Hands over, in step order, every step below the shortest series' count:
 // the steps that all three series reached, each as its setpoint and the two
 // outputs, which the step-response metrics are computed from. progress, when
 // given, is told every 65536 steps and at the end.
-void ForEachCommonStep(const TSeriesValues& normal, const TSeriesValues& scaled, const TSeriesValues& setpoint,
-                       const TStepConsumer& consume, const TStepProgress& progress = {});
+void ForEachCommonStep(const SeriesValues& normal, const SeriesValues& scaled, const SeriesValues& setpoint,
+                       const StepConsumer& consume, const StepProgress& progress = {});
 
 }  // namespace pidseries

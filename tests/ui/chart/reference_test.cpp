@@ -10,13 +10,13 @@
 
 namespace pidui {
 
-using pidplot::TChartLayout;
-using pidseries::TPointStore;
+using pidplot::ChartLayout;
+using pidseries::PointStore;
 
 namespace {
 
-std::vector<pidcore::TPoint> Flat(std::size_t n, double y) {
-    std::vector<pidcore::TPoint> points(n);
+std::vector<pidcore::Point> Flat(std::size_t n, double y) {
+    std::vector<pidcore::Point> points(n);
     for (std::size_t i = 0; i < n; ++i) points[i] = {double(i), y};
     return points;
 }
@@ -40,7 +40,7 @@ std::size_t NearColour(const QImage& image, QColor colour, QRect area) {
 // Off at first; on, the titles above the plot in their series' colours and
 // the X title below the bottom labels; off again, the chart as before.
 TEST(ChartLegend, TitlesAboveThePlotAndTheXTitleBelowTheLabels) {
-    TChartFixture f;
+    ChartFixture f;
     const char* titles[] = {"Normal", "Scaled", "Setpoint"};
     for (int i = 0; i < 3; ++i) {
         f.series[i]->SetTitle(titles[i]);
@@ -49,11 +49,11 @@ TEST(ChartLegend, TitlesAboveThePlotAndTheXTitleBelowTheLabels) {
     f.chart.SetXTitle("Step");
     EXPECT_FALSE(f.chart.LegendShown());
     const QImage plain = f.chart.Render();
-    const TChartLayout plainLayout = f.chart.Layout();
+    const ChartLayout plainLayout = f.chart.Layout();
 
     f.chart.SetLegendShown(true);
     const QImage titled = f.chart.Render();
-    const TChartLayout layout = f.chart.Layout();
+    const ChartLayout layout = f.chart.Layout();
     EXPECT_GT(layout.plot.top(), plainLayout.plot.top());
     EXPECT_LT(layout.plot.bottom(), plainLayout.plot.bottom());
     for (const QColor colour : {kRed, kGreen, kBlue}) {
@@ -82,18 +82,18 @@ TEST(ChartLegend, TitlesAboveThePlotAndTheXTitleBelowTheLabels) {
 // Kept curves stay behind later runs, lighter and dashed in their colours,
 // in the ranges too, until cleared.
 TEST(ChartReference, KeptCurvesStayBehindLaterRunsLighterAndDashed) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->Add(Flat(1000, 1));
-    f.series[2]->Add(std::vector<pidcore::TPoint>{{0, 0}, {999, 2}});
+    f.series[2]->Add(std::vector<pidcore::Point>{{0, 0}, {999, 2}});
     EXPECT_FALSE(f.chart.HasReference());
     f.chart.KeepReference();
     EXPECT_TRUE(f.chart.HasReference());
     // The next run: lower, shorter, without the blue line.
     for (pidplot::TLineSeries* s : f.series) s->Clear();
     f.series[0]->Add(Flat(500, 0.5));
-    f.series[1]->Add(std::vector<pidcore::TPoint>{{0, 0.6}, {499, 0.6}});
+    f.series[1]->Add(std::vector<pidcore::Point>{{0, 0.6}, {499, 0.6}});
 
-    const TChartLayout layout = f.chart.Layout();
+    const ChartLayout layout = f.chart.Layout();
     EXPECT_EQ(layout.x.map.max, 999);  // the reference is in view
     EXPECT_EQ(layout.y.map.max, 2);
     const QImage image = f.chart.Render();
@@ -121,11 +121,11 @@ TEST(ChartReference, KeptCurvesStayBehindLaterRunsLighterAndDashed) {
 // chart's memory budget: kept on a budget with no room for a copy, it leaves
 // the next run too little room until it is cleared.
 TEST(ChartReference, SharesThePointsWithinTheChartsBudget) {
-    const auto walk = RandomWalk(4 * TPointStore::kChunkSize, 3);
-    TPointStore probe(nullptr);
+    const auto walk = RandomWalk(4 * PointStore::kChunkSize, 3);
+    PointStore probe(nullptr);
     probe.Append(walk);
     // Room for one run and a chunk being filled: not for two runs.
-    TChart chart(nullptr, probe.Bytes() + TPointStore::ChunkBytes());
+    TChart chart(nullptr, probe.Bytes() + PointStore::ChunkBytes());
     pidplot::TLineSeries* series = chart.AddSeries(kRed);
     series->Add(walk);
     chart.KeepReference();

@@ -23,7 +23,7 @@
 
 namespace pidui {
 
-class TReadoutPopup;
+class ReadoutPopup;
 
 class TChart final : public QWidget {
     Q_OBJECT
@@ -44,9 +44,9 @@ public:
     // What the screen shows (without a rubber band being dragged), drawn anew
     // in the screen's own pixels: lines one device pixel wide, text at the
     // screen's resolution.
-    QImage Render(pidplot::TSegmentMode mode = pidplot::TSegmentMode::Aggregated) const;
+    QImage Render(pidplot::SegmentMode mode = pidplot::SegmentMode::Aggregated) const;
     // The current plot rectangle and axes, in device pixels.
-    pidplot::TChartLayout Layout() const;
+    pidplot::ChartLayout Layout() const;
     // The chart's size in device pixels.
     QSize DeviceSize() const;
     // False once a zoom or pan has fixed the axes.
@@ -108,17 +108,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    pidplot::TChartScene Scene() const;
+    pidplot::ChartScene Scene() const;
     std::vector<const pidplot::TLineSeries*> SeriesList() const;
     std::vector<const pidplot::TLineSeries*> ReferenceList() const;
     // The series, then the reference: what the ranges and the readout cover.
     std::vector<const pidplot::TLineSeries*> AllSeries() const;
     QImage NewImage(QSize imageSize) const;
     QPointF ToDevice(QPoint at) const;
-    pidplot::TValueRange DataRangeX() const;
-    pidplot::TValueRange DataRangeY() const;
-    pidplot::TValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
-    pidplot::TValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
+    pidplot::ValueRange DataRangeX() const;
+    pidplot::ValueRange DataRangeY() const;
+    pidplot::ValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
+    pidplot::ValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
     void Invalidate();
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
@@ -127,7 +127,7 @@ private:
     // the chart, else at the middle of the plot.
     QPoint KeyMenuPlace() const;
     // The layout the pointer is read against, made anew only after a change.
-    const pidplot::TChartLayout& HoverLayout();
+    const pidplot::ChartLayout& HoverLayout();
     // The readout for the pointer at (in this widget's coordinates) beside
     // it, or none where the plot shows no point.
     void ShowReadout(QPointF at, QPoint globalAt);
@@ -138,27 +138,27 @@ private:
     // The button that drives the drag under way.
     Qt::MouseButton DragButton() const;
     // The readout's window, made when first shown.
-    TReadoutPopup& ReadoutPopup();
+    ReadoutPopup& Popup();
     // Runs a mouse handler's work; an error ends the drag and is handed on
     // through Failed() instead of unwinding into the event loop.
     template <class Work>
     void Guarded(Work&& work);
 
-    pidseries::TMemoryBudget budget_;  // declared before the series, which use it
+    pidseries::MemoryBudget budget_;  // declared before the series, which use it
     std::vector<std::unique_ptr<pidplot::TLineSeries>> series_;
     // Shares the points of the series as they were when kept.
     std::vector<std::unique_ptr<pidplot::TLineSeries>> reference_;
     bool legendShown_ = false;
     QLocale locale_ = QLocale::system();
     // Ranges fixed by a zoom or pan; empty while ranging automatically.
-    std::optional<pidplot::TValueRange> xFixed_;
-    std::optional<pidplot::TValueRange> yFixed_;
+    std::optional<pidplot::ValueRange> xFixed_;
+    std::optional<pidplot::ValueRange> yFixed_;
 
     // RightClick: the right button is down and the pointer has stayed near
     // where it was pressed; released, it asks for the menu, moved further, it
     // becomes a pan (when pressed inside the plot).
-    enum class TDrag { None, Zoom, Pan, RightClick };
-    TDrag drag_ = TDrag::None;
+    enum class Drag { None, Zoom, Pan, RightClick };
+    Drag drag_ = Drag::None;
     bool pressedInPlot_ = false;
     QPoint dragStart_;
     QPoint dragNow_;
@@ -170,12 +170,12 @@ private:
 
     // Hovering reads the values under the pointer many times a second, so
     // the layout it maps through is kept with the device size it is for.
-    std::optional<pidplot::TChartLayout> hoverLayout_;
+    std::optional<pidplot::ChartLayout> hoverLayout_;
     QSize hoverLayoutSize_;
     QString xTitle_;
     // A window of the chart's, deleted with it. Made only when needed: a
     // chart that is never hovered has no window besides its own.
-    TReadoutPopup* readout_ = nullptr;
+    ReadoutPopup* readout_ = nullptr;
 };
 
 }  // namespace pidui

@@ -15,7 +15,7 @@
 
 namespace pidui {
 
-class TChartMenu;
+class ChartMenu;
 
 class TForm1 final : public QWidget {
     Q_OBJECT
@@ -67,8 +67,8 @@ private:
     bool frameFitted_ = false;
     bool running_ = false;  // a click's run is going on
     // The parameter files that existed at start-up but were not loaded.
-    pidstorage::TUnloadedFiles unloaded_;
-    TChartMenu* chartMenu_;  // a child of the window's
+    pidstorage::UnloadedFiles unloaded_;
+    ChartMenu* chartMenu_;  // a child of the window's
 };
 
 }  // namespace pidui
