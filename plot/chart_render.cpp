@@ -1,6 +1,8 @@
 #include <pidplot/chart_render.h>
 
 #include <pidplot/axis_labels.h>
+#include <pidplot/segment_raster.h>
+#include <pidplot/series_painter.h>
 
 #include <QPainter>
 
@@ -120,7 +122,7 @@ TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene
     return LayoutChart(size, QFontMetrics(ChartLabelFont(), device), scene.locale, scene.x, scene.y);
 }
 
-void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
+void RenderChart(QImage& image, const TChartScene& scene) {
     const TChartLayout layout = LayoutFor(image.size(), &image, scene);
     {
         QPainter painter(&image);
@@ -137,7 +139,7 @@ void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
     const TPixelClip clip{plot.left(), plot.top(), plot.right(), plot.bottom()};
     for (const TLineSeries* series : scene.series) {
         TSegmentRaster raster(image, clip, series->Color().rgb());
-        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
+        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map);
     }
 }
 

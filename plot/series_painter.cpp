@@ -79,10 +79,6 @@ private:
     const TAxisMap& yMap_;
 };
 
-void DrawEverySegment(TSegmentRaster& raster, const TSnappedPoints& p, std::size_t n) {
-    for (std::size_t i = 0; i + 1 < n; ++i) p.Segment(raster, i, i + 1);
-}
-
 // Points sharing a column are joined only by segments that stay in it, whose
 // union is the run from their lowest to their highest row; segments between
 // columns are drawn as they are. So each column needs its first and last point and
@@ -117,14 +113,9 @@ void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const pidser
 }  // namespace
 
 void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
-                const TAxisMap& xMap, const TAxisMap& yMap, TSegmentMode mode) {
-    const std::size_t n = points.Count();
-    if (n < 2) return;
-    const TSnappedPoints snapped(points, xMap, yMap);
-    if (mode == TSegmentMode::EverySegment)
-        DrawEverySegment(raster, snapped, n);
-    else
-        DrawAggregated(raster, clip, points, snapped);
+                const TAxisMap& xMap, const TAxisMap& yMap) {
+    if (points.Count() < 2) return;
+    DrawAggregated(raster, clip, points, TSnappedPoints(points, xMap, yMap));
 }
 
 }  // namespace pidplot

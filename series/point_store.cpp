@@ -96,11 +96,6 @@ void TPointStore::CloseBlock(TCodedChunk& chunk) {
     if (budget_) budget_->Release(given);
 }
 
-void TPointStore::Append(double x, double y) {
-    const pidcore::TPoint point{x, y};
-    Append(std::span(&point, 1));
-}
-
 void TPointStore::Append(std::span<const pidcore::TPoint> points) {
     while (!points.empty()) {
         TCodedChunk& chunk = ChunkForNext();
@@ -121,25 +116,6 @@ void TPointStore::Append(std::span<const pidcore::TPoint> points) {
         if (at + n == kCoded) CloseBlock(chunk);
         points = points.subspan(n);
     }
-}
-
-// Rare (a point out of X order): the chunks from the one of index on are
-// coded again with the point in place.
-void TPointStore::Insert(std::size_t index, double x, double y) {
-    if (index >= count_) {
-        Append(x, y);
-        return;
-    }
-    const std::size_t first = index & ~(kChunkSize - 1);
-    std::vector<pidcore::TPoint> tail;
-    tail.reserve(count_ - first + 1);
-    for (std::size_t i = first; i < count_; ++i) {
-        if (i == index) tail.push_back({x, y});
-        tail.push_back({X(i), Y(i)});
-    }
-    DropChunksFrom(first >> kChunkBits);
-    count_ = first;
-    Append(tail);
 }
 
 // Summarises the first-level block of a chunk that starts at offset, just

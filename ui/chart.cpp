@@ -106,9 +106,9 @@ pidplot::TChartScene TChart::Scene() const {
     return scene;
 }
 
-QImage TChart::Render(pidplot::TSegmentMode mode) const {
+QImage TChart::Render() const {
     QImage image = NewImage(DeviceSize());
-    pidplot::RenderChart(image, Scene(), mode);
+    pidplot::RenderChart(image, Scene());
     return image;
 }
 

@@ -1,6 +1,6 @@
 // The coded point store: every double comes back bit for bit whatever its
 // pattern, the summary stays exact, and data that codes well takes few bytes.
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidseries/point_store.h>
 #include <pidtext/resource_errors.h>
@@ -88,7 +88,7 @@ TEST(PointStore, GivesBackEveryPointBitForBit) {
         whole.Append(c.points);
         for (std::size_t at = 0; at < c.points.size(); at += 333)
             batches.Append(std::span(c.points).subspan(at, std::min<std::size_t>(333, c.points.size() - at)));
-        for (const TPoint& p : c.points) single.Append(p.X, p.Y);
+        for (const TPoint& p : c.points) single.Append(std::span(&p, 1));
         // Read in an order that jumps between blocks and chunks.
         std::vector<std::size_t> order(c.points.size());
         std::iota(order.begin(), order.end(), 0);

@@ -5,7 +5,6 @@
 
 #include <pidplot/chart_layout.h>
 #include <pidplot/line_series.h>
-#include <pidplot/series_painter.h>
 
 #include <QFont>
 #include <QImage>
@@ -29,6 +28,6 @@ QFont ChartLabelFont();
 TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene);
 
 // image must be Format_RGB32; it is painted over completely.
-void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode = TSegmentMode::Aggregated);
+void RenderChart(QImage& image, const TChartScene& scene);
 
 }  // namespace pidplot

@@ -45,16 +45,12 @@ public:
     }
     double Y(std::size_t i) const { return std::bit_cast<double>(*YRun(i, 1)); }
 
-    // Both may throw (pidtext::EOutOfMemory, std::bad_alloc) and then change nothing.
-    void Append(double x, double y);
-    // Appends in order; when memory runs out, keeps those that fit and throws.
+    // Appends in order; when memory runs out (pidtext::EOutOfMemory,
+    // std::bad_alloc), keeps those that fit and throws.
     void Append(std::span<const pidcore::TPoint> points);
     // Maps beforehand the chunks that count more points need, so that adding
     // them cannot fail; throws when one cannot be had, keeping those mapped.
     void Reserve(std::size_t count);
-    // When memory runs out, keeps the points before index and those after it
-    // that fit, and throws.
-    void Insert(std::size_t index, double x, double y);
     void Clear() noexcept;
 
     // Smallest and largest Y of the points [first, last), NaN ignored; the
