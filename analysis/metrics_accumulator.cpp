@@ -36,12 +36,4 @@ TRunMetrics TMetricsAccumulator::Result() const {
     return {steps_, std::move(list.levels), list.notReported, WholeRun(normal), WholeRun(scaled)};
 }
 
-TRunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
-                      std::span<const double> scaled) {
-    const std::size_t steps = std::min({setpoint.size(), normal.size(), scaled.size()});
-    TMetricsAccumulator accumulator;
-    for (std::size_t i = 0; i < steps; ++i) accumulator.Add(setpoint[i], normal[i], scaled[i]);
-    return accumulator.Result();
-}
-
 }  // namespace pidanalysis

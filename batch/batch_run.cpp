@@ -59,7 +59,7 @@ bool WriteOutputs(const TBatchOptions& options, const pidseries::TSeriesValues& 
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != TMetricsFormat::None) {
         pidanalysis::TMetricsAccumulator metrics;
-        ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        ForEachCommonStep(normal, scaled, setpoint, [&metrics](const pidanalysis::StepValues& step) { metrics.Add(step); });
         PrintMetrics(options.metrics, metrics.Result());
     }
     return written;
@@ -85,7 +85,7 @@ bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, pidseries
     }
     if (options.metrics != TMetricsFormat::None) {
         pidanalysis::TMetricsAccumulator metrics;
-        TStreamedSteps steps(budget, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        TStreamedSteps steps(budget, [&metrics](const pidanalysis::StepValues& step) { metrics.Add(step); });
         error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
         PrintMetrics(options.metrics, metrics.Result());
         return true;

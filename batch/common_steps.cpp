@@ -7,7 +7,8 @@ namespace pidbatch {
 void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
                        const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume) {
     const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
-    for (std::size_t step = 0; step < steps; ++step) consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
+    for (std::size_t step = 0; step < steps; ++step)
+        consume({.normal = normal.Y(step), .scaled = scaled.Y(step), .setpoint = setpoint.Y(step)});
 }
 
 TStreamedSteps::TStreamedSteps(pidseries::TMemoryBudget& budget, TStepConsumer consume)
@@ -27,7 +28,8 @@ void TStreamedSteps::Pass() {
     while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
         // Series1 is complete before the scaled run starts; a step it lacks
         // was reached by fewer than three series.
-        if (passed_ < normal_.Count()) consume_(setpoint_.waiting.front(), normal_.Y(passed_), scaled_.waiting.front());
+        if (passed_ < normal_.Count())
+            consume_({.normal = normal_.Y(passed_), .scaled = scaled_.waiting.front(), .setpoint = setpoint_.waiting.front()});
         ++passed_;
         scaled_.waiting.pop_front();
         setpoint_.waiting.pop_front();

@@ -1,7 +1,8 @@
-// The steps that all three series reached, each as its setpoint and the two
-// outputs: what the step-response metrics are computed from.
+// The steps that all three series reached, each as its three values: what the
+// step-response metrics are computed from.
 #pragma once
 
+#include <pidanalysis/metrics.h>
 #include <pidcore/pidcore.h>
 #include <pidseries/series_values.h>
 #include <pidseries/value_column.h>
@@ -12,7 +13,7 @@
 
 namespace pidbatch {
 
-using TStepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
+using TStepConsumer = std::function<void(const pidanalysis::StepValues& step)>;
 
 // Hands over, in step order, every step below the shortest series' count.
 void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,

@@ -4,6 +4,8 @@
 
 #include <pidbatch/command_line.h>
 #include <pidstorage/atomic_file.h>
+#include <pidstorage/parameter_file_names.h>
+#include <pidtext/messages.h>
 
 #include <unistd.h>
 
@@ -27,9 +29,9 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void CheckNotParameterFile(const std::string& file, const char* option) {
-    for (const char* name : {"memo1.txt", "memo3.txt", "memo5.txt"})
-        if (SameFile(file, name))
-            throw EUsageError(std::string(option) + ": '" + file + "' is the parameter file " + name);
+    for (const pidstorage::Box box : pidstorage::kBoxes)
+        if (const char* name = pidstorage::ParameterFileName(box); SameFile(file, name))
+            throw EUsageError(pidtext::Message(pidtext::kIsAParameterFile, {option, file, name}));
 }
 
 void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,

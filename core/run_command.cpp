@@ -1,5 +1,7 @@
 #include <pidcore/pidcore.h>
 
+#include <pidtext/messages.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -7,6 +9,8 @@
 #include "value_conversion.h"
 
 namespace pidcore {
+
+const char* ERunCancelled::what() const noexcept { return pidtext::kRunCancelled; }
 
 void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
                 TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,

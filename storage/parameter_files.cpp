@@ -1,6 +1,7 @@
 #include <pidstorage/parameter_files.h>
 
 #include <pidstorage/atomic_file.h>
+#include <pidstorage/parameter_file_names.h>
 #include "file_errors.h"
 #include "file_reading.h"
 #include <pidtext/line_breaks.h>
@@ -30,9 +31,9 @@ bool FitsMemoCapacity(std::string_view text)
 
 void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5)
 {
-    LoadParameterFile("memo1.txt", memo1);
-    LoadParameterFile("memo3.txt", memo3);
-    LoadParameterFile("memo5.txt", memo5);
+    LoadParameterFile(ParameterFileName(Box::Memo1), memo1);
+    LoadParameterFile(ParameterFileName(Box::Memo3), memo3);
+    LoadParameterFile(ParameterFileName(Box::Memo5), memo5);
 }
 
 void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5)
@@ -43,9 +44,9 @@ void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TM
     for (const std::string& text : texts)
         if (!FitsMemoCapacity(text))
             throw CapacityError();
-    SaveFileAtomically("memo1.txt", texts[0]);
-    SaveFileAtomically("memo3.txt", texts[1]);
-    SaveFileAtomically("memo5.txt", texts[2]);
+    SaveFileAtomically(ParameterFileName(Box::Memo1), texts[0]);
+    SaveFileAtomically(ParameterFileName(Box::Memo3), texts[1]);
+    SaveFileAtomically(ParameterFileName(Box::Memo5), texts[2]);
 }
 
 }  // namespace pidstorage

@@ -1,5 +1,7 @@
 #include "run_progress_dialog.h"
 
+#include <pidtextqt/grouped_numbers.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
@@ -66,7 +68,7 @@ bool TRunProgressDialog::Proceed(std::int64_t done, std::int64_t total) {
     lastEvents_ = now;
     if (!dialog_ && now - start_ >= kShowAfter) ShowDialog();
     if (dialog_) {
-        const QLocale locale;
+        const QLocale locale = pidtextqt::Grouped(QLocale());
         dialog_->setLabelText(QStringLiteral("Step %1 of %2")
                                   .arg(locale.toString(qlonglong{done}), locale.toString(qlonglong{total})));
         dialog_->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);

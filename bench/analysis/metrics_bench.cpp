@@ -62,7 +62,7 @@ void Accumulate(benchmark::State& state, const TSeries& s) {
     for (auto _ : state) {
         pidanalysis::TMetricsAccumulator accumulator;
         for (std::size_t i = 0; i < s.setpoint.size(); ++i)
-            accumulator.Add(s.setpoint[i], s.normal[i], s.scaled[i]);
+            accumulator.Add({.normal = s.normal[i], .scaled = s.scaled[i], .setpoint = s.setpoint[i]});
         pidanalysis::TRunMetrics m = accumulator.Result();
         benchmark::DoNotOptimize(m);
     }

@@ -149,7 +149,7 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
     const std::vector<double> scaled = {0, 0.5, 2, 3, 3.1, 3, 0, 1, 1.9, 2, 4, 7};
     TMetricsAccumulator accumulator;
     for (std::size_t k = 0; k < setpoint.size(); ++k) {
-        accumulator.Add(setpoint[k], normal[k], scaled[k]);
+        accumulator.Add({.normal = normal[k], .scaled = scaled[k], .setpoint = setpoint[k]});
         const std::vector<double> s(setpoint.begin(), setpoint.begin() + k + 1);
         EXPECT_EQ(accumulator.Result(), Feed(s, normal, scaled)) << "after step " << k;
     }
@@ -222,7 +222,7 @@ TEST(LongRunTest, ResultAtAnyTimeIsThatOfThePrefix) {
     const TLongRun run;
     TMetricsAccumulator accumulator;
     for (std::size_t k = 0; k < run.setpoint.size(); ++k) {
-        accumulator.Add(run.setpoint[k], run.normal[k], run.scaled[k]);
+        accumulator.Add({.normal = run.normal[k], .scaled = run.scaled[k], .setpoint = run.setpoint[k]});
         const std::vector<double> prefix(run.setpoint.begin(), run.setpoint.begin() + k + 1);
         ASSERT_EQ(accumulator.Result(), Feed(prefix, run.normal, run.scaled)) << "after step " << k;
     }

@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         TRangeCase{"EitherSeparatorReads", "0,5", "1.5", "0,5", U',', {"0,5", "1", "1,5"}},
         TRangeCase{"SeparatorOfSeveralBytes", "0.25", "0.5", "0.25", U'٫', {"0٫25", "0٫5"}},
         TRangeCase{"LeadingAndTrailingZeros", "000.500", "01.0", "0.50", U'.', {"0.5", "1"}},
+        // Read as a value box reads a real: spaces around, the separator
+        // alone, an exponent without digits.
+        TRangeCase{"AsABoxReadsAReal", " 1 ", "2e", "0,5e ", U',', {"1", "1,5", "2"}},
+        TRangeCase{"SeparatorAloneIsZero", ".", "1", "1", U'.', {"0", "1"}},
         TRangeCase{"ManyDigits", "0.123456789012345678901234567890123", "0.123456789012345678901234567890124",
                    "1e-33", U'.', {"0.123456789012345678901234567890123", "0.123456789012345678901234567890124"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -78,11 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadRange{"NegativeStep", "2", "1", "-1", "STEP must be positive"},
                       TBadRange{"Backwards", "2", "1", "1", "TO is below FROM"},
                       TBadRange{"Empty", "", "1", "1", "FROM '' is not a decimal number"},
-                      TBadRange{"SeparatorAlone", "1", ".", "1", "TO '.' is not a decimal number"},
+                      TBadRange{"SignAlone", "1", "-", "1", "TO '-' is not a decimal number"},
                       TBadRange{"Hexadecimal", "$10", "1", "1", "is not a decimal number"},
-                      TBadRange{"Spaces", " 1", "2", "1", "is not a decimal number"},
-                      TBadRange{"EmptyExponent", "1", "2", "1e", "STEP '1e' is not a decimal number"},
-                      TBadRange{"HugeExponent", "1", "2", "1e10000", "is not a decimal number"},
+                      TBadRange{"SpaceInside", "1", "2", "1 e1", "STEP '1 e1' is not a decimal number"},
+                      TBadRange{"ExponentPastTheBoxes", "1", "2", "0e5000", "is not a decimal number"},
                       TBadRange{"TooManyDigits", "1.0000000000000000000000000000000000001", "2", "1",
                                 "more than 36 significant digits"},
                       TBadRange{"TooFarApart", "1e30", "2e30", "1e-10", "digits side by side"},

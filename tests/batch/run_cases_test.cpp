@@ -6,7 +6,7 @@
 #include "recording_sink.h"
 
 #include <pidseries/value_column.h>
-#include <pidtextqt/error_text.h>
+#include <pidtext/error_text.h>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
         pidcore::RunCommand(pidcore::TTextLines(c.memo5), pidcore::TTextLines(c.memo3),
                             pidcore::TTextLines(c.memo1), reference1, reference2, reference3, U',');
     } catch (...) {
-        referenceError = pidtextqt::ErrorBoxText(std::current_exception()).toStdString();
+        referenceError = pidtext::ErrorText(std::current_exception());
     }
     ASSERT_EQ(referenceError, c.error);
     const std::size_t stepCount = c.memo5.starts_with("400") ? 401 : 0;
@@ -142,7 +142,7 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
     pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
-    EXPECT_EQ(error ? pidtextqt::ErrorBoxText(error).toStdString() : "", c.error);
+    EXPECT_EQ(error ? pidtext::ErrorText(error) : "", c.error);
     EXPECT_EQ(Bits(Values(normal)), Bits(Values(reference1)));
     EXPECT_EQ(Bits(Values(scaled)), Bits(Values(reference2)));
     EXPECT_EQ(Bits(Values(setpoint)), Bits(Values(reference3)));
@@ -156,9 +156,9 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     using TStep = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
     std::vector<TStep> kept, streamed;
     const auto collect = [](std::vector<TStep>& into) {
-        return [&into](double r, double y1, double y2) {
-            into.emplace_back(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(y1),
-                              std::bit_cast<std::uint64_t>(y2));
+        return [&into](const pidanalysis::StepValues& step) {
+            into.emplace_back(std::bit_cast<std::uint64_t>(step.normal), std::bit_cast<std::uint64_t>(step.scaled),
+                              std::bit_cast<std::uint64_t>(step.setpoint));
         };
     };
     ForEachCommonStep(normal, scaled, setpoint, collect(kept));
@@ -210,7 +210,7 @@ TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
     ASSERT_GT(1'000'000u, 3 * pidseries::TValueColumn::kChunkSize);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
     ASSERT_TRUE(error);
-    EXPECT_EQ(pidtextqt::ErrorBoxText(error), "Out of memory.");
+    EXPECT_EQ(pidtext::ErrorText(error), "Out of memory.");
     EXPECT_EQ(normal.Count(), 3 * pidseries::TValueColumn::kChunkSize);
     EXPECT_EQ(scaled.Count(), 0u);
 }

@@ -94,7 +94,7 @@ TEST_P(SameAsTheWindow, PointsAndErrorOfOneClick) {
 
     const std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, form.DecimalSeparator());
     EXPECT_EQ(!error, c.completes);
-    EXPECT_EQ(error ? QStringList{pidtextqt::ErrorBoxText(error)} : QStringList{}, shown);
+    EXPECT_EQ(error ? QStringList{pidui::ErrorBoxText(error)} : QStringList{}, shown);
     if (c.completes) {
         EXPECT_GT(form.Series1->Count(), 0u);
     }

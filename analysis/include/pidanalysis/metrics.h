@@ -9,12 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pidanalysis {
+
+// One step of a run as the three series hold it. Passed whole and filled by
+// name, so that no two values can trade places unseen.
+struct StepValues {
+    double normal = 0;    // Series1, the normal controller's output
+    double scaled = 0;    // Series2, the scaled controller's output
+    double setpoint = 0;  // Series3
+};
 
 // How one controller's output answered one setpoint level. The figures
 // relative to the change (overshoot, rise, settling) are empty when the change
@@ -93,8 +100,8 @@ public:
     // cannot blow up memory or output; levels past it are only counted.
     explicit TMetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
 
-    // One step present in all three series.
-    void Add(double setpoint, double normal, double scaled);
+    // The next step, present in all three series.
+    void Add(const StepValues& step);
 
     // The metrics of the steps so far; may be called at any time.
     TRunMetrics Result() const;
@@ -169,19 +176,14 @@ private:
 };
 
 // Inline: called once per step of runs of up to 10^9 steps.
-inline void TMetricsAccumulator::Add(double setpoint, double normal, double scaled) {
-    pendingSetpoint_[pending_] = setpoint;
-    pendingNormal_[pending_] = normal;
-    pendingScaled_[pending_] = scaled;
+inline void TMetricsAccumulator::Add(const StepValues& step) {
+    pendingSetpoint_[pending_] = step.setpoint;
+    pendingNormal_[pending_] = step.normal;
+    pendingScaled_[pending_] = step.scaled;
     ++steps_;
     if (++pending_ == kChunkSteps) [[unlikely]]
         TakePending();
 }
-
-// The metrics of three series given as their outputs per step, over the steps
-// present in all three (a stopped run leaves them of unequal length).
-TRunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
-                      std::span<const double> scaled);
 
 // Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
 // digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
@@ -192,11 +194,15 @@ std::string MetricsTable(const TRunMetrics& metrics);
 // non-finite number is written as null, as is an undefined figure.
 std::string MetricsJson(const TRunMetrics& metrics);
 
-// One CSV row per value of a swept parameter line: the whole-run figures of
-// both controllers. Numbers as in MetricsJson, except that a non-finite one is
+// A sweep's table, one CSV row per value of a swept parameter line: the value,
+// the whole-run figures of both controllers, and last the error that stopped
+// that value's run. Numbers as in MetricsJson, except that a non-finite one is
 // written "inf", "-inf" or "nan" (std::from_chars reads them back); an
-// undefined figure is an empty field. value is quoted when it needs to be.
+// undefined figure is an empty field. Texts are quoted when they need to be.
 std::string SweepHeader();
+// The row of a run that completed: its figures, no error.
 std::string SweepRow(std::string_view value, const TRunMetrics& metrics);
+// The row of a run that stopped: every figure empty, then the message.
+std::string SweepErrorRow(std::string_view value, std::string_view message);
 
 }  // namespace pidanalysis

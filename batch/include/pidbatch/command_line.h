@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pidbatch/decimal_range.h>
+#include <pidstorage/parameter_file_names.h>
 
 #include <cstddef>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TBox { Memo1, Memo3, Memo5 };
+using TBox = pidstorage::Box;
 
 // Line (from 0) of a value box's text.
 struct TLineRef {
@@ -82,8 +83,5 @@ bool AsksForCommandLine(std::span<const std::string> args);
 // separator the values are read with unless --decimal-separator says
 // otherwise. Throws EUsageError.
 TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
-
-// "memo1", "memo3" or "memo5".
-const char* BoxName(TBox box);
 
 }  // namespace pidbatch

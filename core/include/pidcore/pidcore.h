@@ -63,7 +63,7 @@ public:
 // A command stopped through its progress: no fault, nothing to report.
 class ERunCancelled final : public std::exception {
 public:
-    const char* what() const noexcept override { return "Run cancelled"; }
+    const char* what() const noexcept override;
 };
 
 // A value that does not convert: "'<line>' is not a valid integer value", ...
