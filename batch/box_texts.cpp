@@ -1,4 +1,4 @@
-#include "box_texts.h"
+#include <pidbatch/box_texts.h>
 
 #include <pidstorage/parameter_files.h>
 #include <pidtext/line_breaks.h>

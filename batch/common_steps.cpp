@@ -1,4 +1,4 @@
-#include "common_steps.h"
+#include <pidbatch/common_steps.h>
 
 #include <algorithm>
 

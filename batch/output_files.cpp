@@ -1,4 +1,4 @@
-#include "output_files.h"
+#include <pidbatch/output_files.h>
 
 #include "csv_table.h"
 

@@ -1,4 +1,4 @@
-#include "standard_streams.h"
+#include <pidbatch/standard_streams.h>
 
 #include <pidtext/error_text.h>
 

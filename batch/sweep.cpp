@@ -1,8 +1,8 @@
-#include "sweep.h"
+#include <pidbatch/sweep.h>
 
-#include "common_steps.h"
 #include "ordered_parallel.h"
 
+#include <pidbatch/common_steps.h>
 #include <pidseries/memory_budget.h>
 #include <pidtext/error_text.h>
 

@@ -1,7 +1,7 @@
 // The batch run on each way a run can end, against RunCommand itself: the
 // series, the CSV table read back, and the steps handed to the metrics.
-#include "box_texts.h"
-#include "common_steps.h"
+#include <pidbatch/box_texts.h>
+#include <pidbatch/common_steps.h>
 #include "csv_table.h"
 #include "recording_sink.h"
 

@@ -1,6 +1,6 @@
 // A sweep's table: one row per value in value order, each the metrics of the
 // run with that value in its line, or that run's error.
-#include "sweep.h"
+#include <pidbatch/sweep.h>
 
 #include "recording_sink.h"
 

@@ -2,7 +2,7 @@
 // per value in value order.
 #pragma once
 
-#include "box_texts.h"
+#include <pidbatch/box_texts.h>
 
 #include <pidanalysis/metrics.h>
 #include <pidbatch/command_line.h>

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
 QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -25,9 +25,9 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
     return image;
 }
 
-void SaveChartImage(const TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
+void SaveChartImage(const pidbatch::TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
     const QImage image = DrawChart(QSize(request.width, request.height), series);
-    if (request.format == TImageFormat::Bmp) {
+    if (request.format == pidbatch::TImageFormat::Bmp) {
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
         return;
     }
@@ -38,4 +38,4 @@ void SaveChartImage(const TImageRequest& request, const std::vector<const pidplo
     pidstorage::SaveFileAtomically(request.file, std::string_view(bytes.constData(), bytes.size()));
 }
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

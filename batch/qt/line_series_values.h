@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
 class TLineSeriesValues final : public pidseries::TSeriesValues {
 public:
@@ -18,4 +18,4 @@ private:
     const pidplot::TLineSeries* series_;
 };
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

@@ -1,15 +1,15 @@
 #include "batch_run.h"
 
-#include "box_texts.h"
 #include "chart_export.h"
-#include "common_steps.h"
-#include "discarding_sink.h"
 #include "line_series_values.h"
-#include "output_files.h"
-#include "standard_streams.h"
-#include "sweep.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidbatch/box_texts.h>
+#include <pidbatch/common_steps.h>
+#include <pidbatch/discarding_sink.h>
+#include <pidbatch/output_files.h>
+#include <pidbatch/standard_streams.h>
+#include <pidbatch/sweep.h>
 #include <pidplot/series_colours.h>
 #include <pidseries/value_column.h>
 
@@ -17,7 +17,10 @@
 
 #include <thread>
 
-namespace pidbatch {
+namespace pidbatchqt {
+
+using namespace pidbatch;
+
 namespace {
 
 // A Qt application for drawing on an offscreen screen, whatever display the
@@ -128,4 +131,4 @@ int RunBatch(const TBatchOptions& options) {
     return RunOnce(options, texts);
 }
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

@@ -1,9 +1,9 @@
 // The batch run against the window itself: the same parameter files give the
 // window's points bit for bit, the same error text, and its chart pixel for
 // pixel.
-#include "box_texts.h"
 #include "chart_export.h"
 
+#include <pidbatch/box_texts.h>
 #include <pidplot/series_colours.h>
 #include <pidui/chart.h>
 #include <pidui/error_box.h>
@@ -23,8 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
+using namespace pidbatch;
 using pidplot::TLineSeries;
 using pidplot::kNormalOutputColour;
 using pidplot::kScaledOutputColour;
@@ -155,4 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartAsTheWindowDrawsIt, ::testing::Values(QSize
                          });
 
 }  // namespace
-}  // namespace pidbatch
+}  // namespace pidbatchqt
