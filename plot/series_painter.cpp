@@ -80,7 +80,7 @@ private:
 };
 
 // Points sharing a column are joined only by segments that stay in it, whose
-// union is the run from their lowest to their highest row; segments between
+// union is the column from their lowest to their highest row; segments between
 // columns are drawn as they are. So each column needs its first and last point and
 // the extremes of its Y, which the summary gives without visiting the points.
 void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,

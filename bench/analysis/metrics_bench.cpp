@@ -41,8 +41,8 @@ TClick ClickOf(std::int64_t steps) {
 class TValueSink final : public pidcore::TSeriesSink {
 public:
     void Clear() override { values.clear(); }
-    void Add(std::span<const pidcore::TPoint> batch) override {
-        for (const pidcore::TPoint& p : batch) values.push_back(p.Y);
+    void Add(std::span<const pidcore::TPoint> points) override {
+        for (const pidcore::TPoint& p : points) values.push_back(p.Y);
     }
     bool Reserve(std::size_t) override { return true; }
     std::vector<double> values;
@@ -94,8 +94,8 @@ void ExtendedSums(benchmark::State& state, const TSeries& s) {
 class TNullSink final : public pidcore::TSeriesSink {
 public:
     void Clear() override {}
-    void Add(std::span<const pidcore::TPoint> batch) override {
-        benchmark::DoNotOptimize(batch.data());
+    void Add(std::span<const pidcore::TPoint> points) override {
+        benchmark::DoNotOptimize(points.data());
     }
     bool Reserve(std::size_t) override { return true; }
 };

@@ -158,7 +158,7 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
 // A thousand steps: setpoint 0 for 100 steps, a ramp of 0.25 i over steps
 // 100..399, then 200 over steps 400..999 (a change of 200 - 99.75). The normal
 // output jumps to 250 at step 600 and holds 200 from 601; the scaled output
-// stays 0. Long enough for levels and the ramp to cross any internal batching.
+// stays 0. Long enough for levels and the ramp to cross any internal slices.
 struct TLongRun {
     std::vector<double> setpoint, normal, scaled;
 
@@ -217,7 +217,7 @@ TEST(LongRunTest, LevelDoesNotDependOnWhereItStarts) {
     }
 }
 
-// As above, over steps that cross any internal batching.
+// As above, over steps that cross any internal slices.
 TEST(LongRunTest, ResultAtAnyTimeIsThatOfThePrefix) {
     const TLongRun run;
     TMetricsAccumulator accumulator;

@@ -25,8 +25,8 @@ public:
         points.clear();
         ++clears;
     }
-    void Add(std::span<const TPoint> batch) override {
-        for (const TPoint& p : batch) {
+    void Add(std::span<const TPoint> added) override {
+        for (const TPoint& p : added) {
             if (points.size() == budget_) throw std::bad_alloc();
             points.push_back(p);
         }

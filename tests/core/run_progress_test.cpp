@@ -1,4 +1,4 @@
-// A command's progress: told after each batch how many steps of both runs the
+// A command's progress: told after each slice how many steps of both runs the
 // series have taken, and able to stop the command there.
 #include <pidcore/pidcore.h>
 

@@ -44,7 +44,7 @@ struct TLevelResponse {
     friend bool operator==(const TLevelResponse&, const TLevelResponse&) = default;
 };
 
-// A maximal run of at least two consecutive steps with the same setpoint.
+// A maximal stretch of at least two consecutive steps with the same setpoint.
 struct TLevelMetrics {
     std::int64_t firstStep = 0;
     std::int64_t length = 0;
@@ -107,10 +107,10 @@ public:
     TRunMetrics Result() const;
 
 private:
-    // Steps are taken in a chunk at a time: the extended sums and the level
-    // tracking each stay in registers over a chunk instead of going through
+    // Steps are taken a slice at a time: the extended sums and the level
+    // tracking each stay in registers over a slice instead of going through
     // memory every step.
-    static constexpr std::size_t kChunkSteps = 256;
+    static constexpr std::size_t kSliceSteps = 256;
 
     // One controller's errors.
     struct TErrorSums {
@@ -119,18 +119,18 @@ private:
         double largest = -1;  // below any |e|: step 0 always counts
         std::int64_t largestStep = -1;
     };
-    // One controller over the current run of equal setpoints.
-    struct TRunTrack {
+    // One controller over the current stretch of equal setpoints.
+    struct Tracking {
         double peak;  // largest output times the change's sign
         std::int64_t reached10, reached90;
         std::int64_t lastOutside;  // last step outside the settling band
         double lastOutput;
     };
-    // The current run of equal setpoints, a level once it has two steps. The
+    // The current stretch of equal setpoints, a level once it has two steps. The
     // thresholds are worked out in extended precision and rounded outwards to
     // doubles, so that comparing a double output with them gives the same
     // answer as comparing with the extended value.
-    struct TRun {
+    struct Stretch {
         double value;
         std::int64_t first;
         double start;  // the setpoint before, or the normal output at step 0
@@ -140,13 +140,13 @@ private:
         double at10;    // (start + 10 % of the change) times the sign
         double at90;    // (start + 90 % of the change) times the sign
         double low, high;  // the settling band, +-2 % of |change| around the level
-        TRunTrack normal, scaled;
+        Tracking normal, scaled;
     };
     struct TLevelList {
         std::vector<TLevelMetrics> levels;
         std::int64_t notReported = 0;
     };
-    struct TChunk {
+    struct Slice {
         std::int64_t first;  // step index of the first step
         const double *setpoint, *normal, *scaled;
         std::size_t count;
@@ -157,21 +157,21 @@ private:
                           const double* output, std::size_t count);
     static TControllerMetrics WholeRun(const TErrorSums& sums);
     // Defined in level_tracking.cpp.
-    static TRun NewRun(std::int64_t first, double value, double start);
-    static void TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
-                            const TChunk& chunk);
-    static void CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
+    static Stretch NewStretch(std::int64_t first, double value, double start);
+    static void TrackLevels(Stretch& stretch, TLevelList& list, std::size_t reportedLevels,
+                            const Slice& slice);
+    static void CloseStretch(const Stretch& stretch, std::int64_t end, TLevelList& list,
                          std::size_t reportedLevels);
 
-    TChunk Pending() const;
+    Slice Pending() const;
     void TakePending();
 
     std::size_t reportedLevels_;
     std::int64_t steps_ = 0;
     std::size_t pending_ = 0;  // steps added but not yet taken in
-    std::array<double, kChunkSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
+    std::array<double, kSliceSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
     TErrorSums normalSums_, scaledSums_;
-    TRun run_;
+    Stretch stretch_;
     TLevelList levels_;
 };
 
@@ -181,7 +181,7 @@ inline void TMetricsAccumulator::Add(const StepValues& step) {
     pendingNormal_[pending_] = step.normal;
     pendingScaled_[pending_] = step.scaled;
     ++steps_;
-    if (++pending_ == kChunkSteps) [[unlikely]]
+    if (++pending_ == kSliceSteps) [[unlikely]]
         TakePending();
 }
 

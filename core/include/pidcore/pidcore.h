@@ -37,8 +37,9 @@ struct TPoint {
 };
 
 // A chart series as the runs see it. Points arrive in the order the run
-// produced them, in batches; a sink may throw (e.g. std::bad_alloc when its
-// memory budget is spent) after keeping any prefix of the batch.
+// produced them, a slice of steps at a time; a sink may throw (e.g.
+// std::bad_alloc when its memory budget is spent) after keeping any prefix of
+// the points.
 class TSeriesSink {
 public:
     virtual ~TSeriesSink() = default;
@@ -49,7 +50,7 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
-// Told how far a command has got after each batch of steps (a few hundred
+// Told how far a command has got after each slice of steps (a few hundred
 // steps, never a single one); it may stop the command there.
 class TRunProgress {
 public:

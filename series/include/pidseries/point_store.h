@@ -29,8 +29,8 @@ class TPointStore {
 public:
     static constexpr std::size_t kChunkBits = TCodedChunk::kBits;
     static constexpr std::size_t kChunkSize = TCodedChunk::kSize;
-    static constexpr std::size_t kBlock1 = TCodedChunk::kBlock1;
-    static constexpr std::size_t kBlock2 = TCodedChunk::kBlock2;
+    static constexpr std::size_t kSummary1 = TCodedChunk::kSummary1;
+    static constexpr std::size_t kSummary2 = TCodedChunk::kSummary2;
 
     // budget may be null (no limit besides the allocator's).
     explicit TPointStore(TMemoryBudget* budget);
@@ -41,9 +41,9 @@ public:
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
         if (i < StagedFrom() && !chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
-        return std::bit_cast<double>(*XRun(i, 1));
+        return std::bit_cast<double>(*XBits(i, 1));
     }
-    double Y(std::size_t i) const { return std::bit_cast<double>(*YRun(i, 1)); }
+    double Y(std::size_t i) const { return std::bit_cast<double>(*YBits(i, 1)); }
 
     // Appends in order; when memory runs out (pidtext::EOutOfMemory,
     // std::bad_alloc), keeps those that fit and throws.
@@ -86,15 +86,15 @@ private:
     std::size_t StagedFrom() const { return count_ & ~(kCoded - 1); }
     // The bit patterns of the Y (X) of [i, i + n), which lie in one coded
     // block; valid until the next read.
-    const std::uint64_t* YRun(std::size_t i, std::size_t n) const {
+    const std::uint64_t* YBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedY_.data() + (i & (kCoded - 1));
-        return Run(yCache_, &TCodedChunk::yCode, i, n);
+        return BlockBits(yCache_, &TCodedChunk::yCode, i, n);
     }
-    const std::uint64_t* XRun(std::size_t i, std::size_t n) const {
+    const std::uint64_t* XBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedX_.data() + (i & (kCoded - 1));
-        return Run(xCache_, &TCodedChunk::xCode, i, n);
+        return BlockBits(xCache_, &TCodedChunk::xCode, i, n);
     }
-    const std::uint64_t* Run(TCache& cache, const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+    const std::uint64_t* BlockBits(TCache& cache, const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
                              std::size_t i, std::size_t n) const;
 
     void AddChunk();
