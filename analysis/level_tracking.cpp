@@ -25,7 +25,7 @@ double AtOrBelow(long double x) {
 
 }  // namespace
 
-TMetricsAccumulator::Stretch TMetricsAccumulator::NewStretch(std::int64_t first, double value,
+MetricsAccumulator::Stretch MetricsAccumulator::NewStretch(std::int64_t first, double value,
                                                       double start) {
     const long double change = static_cast<long double>(value) - start;
     const long double sign = change < 0 ? -1 : 1;
@@ -73,8 +73,8 @@ void Track(const Stretch& stretch, Tracking& kept, std::int64_t first, const dou
 
 // How a controller answered the stretch that ends before step end.
 template <class Stretch, class Tracking>
-TLevelResponse Response(const Stretch& stretch, const Tracking& track, std::int64_t end) {
-    TLevelResponse r;
+LevelResponse Response(const Stretch& stretch, const Tracking& track, std::int64_t end) {
+    LevelResponse r;
     // In double, rounded once like the largest error: through extended
     // precision the difference would be rounded twice and may be an ulp off.
     r.finalError = stretch.value - track.lastOutput;
@@ -93,7 +93,7 @@ TLevelResponse Response(const Stretch& stretch, const Tracking& track, std::int6
 }  // namespace
 
 // Keeps the stretch that ends before step end when it is a level.
-void TMetricsAccumulator::CloseStretch(const Stretch& stretch, std::int64_t end, TLevelList& list,
+void MetricsAccumulator::CloseStretch(const Stretch& stretch, std::int64_t end, LevelList& list,
                                    std::size_t reportedLevels) {
     if (end - stretch.first < 2) return;
     if (list.levels.size() >= reportedLevels) {
@@ -105,7 +105,7 @@ void TMetricsAccumulator::CloseStretch(const Stretch& stretch, std::int64_t end,
                            Response(stretch, stretch.normal, end), Response(stretch, stretch.scaled, end)});
 }
 
-void TMetricsAccumulator::TrackLevels(Stretch& stretch, TLevelList& list, std::size_t reportedLevels,
+void MetricsAccumulator::TrackLevels(Stretch& stretch, LevelList& list, std::size_t reportedLevels,
                                       const Slice& slice) {
     const double* const end = slice.setpoint + slice.count;
     // A stretch of equal setpoints at a time.

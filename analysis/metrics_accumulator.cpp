@@ -5,17 +5,17 @@
 
 namespace pidanalysis {
 
-TMetricsAccumulator::TMetricsAccumulator(std::size_t reportedLevels)
+MetricsAccumulator::MetricsAccumulator(std::size_t reportedLevels)
     : reportedLevels_(reportedLevels),
       // A NaN setpoint equals nothing, so step 0 always starts a stretch.
       stretch_(NewStretch(0, std::numeric_limits<double>::quiet_NaN(), 0)) {}
 
-TMetricsAccumulator::Slice TMetricsAccumulator::Pending() const {
+MetricsAccumulator::Slice MetricsAccumulator::Pending() const {
     return {steps_ - static_cast<std::int64_t>(pending_), pendingSetpoint_.data(),
             pendingNormal_.data(), pendingScaled_.data(), pending_};
 }
 
-void TMetricsAccumulator::TakePending() {
+void MetricsAccumulator::TakePending() {
     const Slice slice = Pending();
     SumErrors(normalSums_, slice.first, slice.setpoint, slice.normal, slice.count);
     SumErrors(scaledSums_, slice.first, slice.setpoint, slice.scaled, slice.count);
@@ -24,13 +24,13 @@ void TMetricsAccumulator::TakePending() {
 }
 
 // The pending steps are taken into copies, leaving the accumulator as it was.
-TRunMetrics TMetricsAccumulator::Result() const {
+RunMetrics MetricsAccumulator::Result() const {
     const Slice slice = Pending();
-    TErrorSums normal = normalSums_, scaled = scaledSums_;
+    ErrorSums normal = normalSums_, scaled = scaledSums_;
     SumErrors(normal, slice.first, slice.setpoint, slice.normal, slice.count);
     SumErrors(scaled, slice.first, slice.setpoint, slice.scaled, slice.count);
     Stretch stretch = stretch_;
-    TLevelList list = levels_;
+    LevelList list = levels_;
     TrackLevels(stretch, list, reportedLevels_, slice);
     CloseStretch(stretch, steps_, list, reportedLevels_);
     return {steps_, std::move(list.levels), list.notReported, WholeRun(normal), WholeRun(scaled)};

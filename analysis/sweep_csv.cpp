@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kControllerColumns[] = {"iae", "ise", "itae", "max_abs_error", "max_error_step"};
 
-std::string Controller(const TControllerMetrics& c) {
+std::string Controller(const ControllerMetrics& c) {
     const auto& largest = c.largestError;
     return ExactText(c.iae) + ',' + ExactText(c.ise) + ',' + ExactText(c.itae) + ',' +
            (largest ? ExactText(largest->absError) : "") + ',' +
@@ -30,7 +30,7 @@ std::string SweepHeader() {
     return header + ",error\n";
 }
 
-std::string SweepRow(std::string_view value, const TRunMetrics& metrics) {
+std::string SweepRow(std::string_view value, const RunMetrics& metrics) {
     return CsvField(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) + ',' +
            Controller(metrics.scaled) + ",\n";
 }

@@ -10,7 +10,7 @@
 
 namespace pidanalysis {
 
-class TTextColumns {
+class TextColumns {
 public:
     // A line outside the columns (a heading, a blank line).
     void Line(std::string text);
@@ -21,11 +21,11 @@ public:
     std::string Text() const;
 
 private:
-    struct TEntry {
+    struct Entry {
         bool isRow;
         std::vector<std::string> cells;  // one cell holding the text of a line
     };
-    std::vector<TEntry> entries_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace pidanalysis

@@ -20,9 +20,9 @@ bool IsOption(const std::string& arg, std::string_view name) {
 
 // Walks the arguments; an option's value is the rest of "--name=value" or the
 // next argument, whatever it looks like ("-" and "-5" are values too).
-class TArguments {
+class Arguments {
 public:
-    explicit TArguments(std::span<const std::string> args) : args_(args) {}
+    explicit Arguments(std::span<const std::string> args) : args_(args) {}
 
     bool AtEnd() const { return next_ == args_.size(); }
     const std::string& Take() { return args_[next_++]; }
@@ -54,16 +54,16 @@ std::optional<std::size_t> ParseCount(std::string_view digits) {
 }
 
 // "memo3:0" (or "memo3.txt:0").
-TLineRef ParseLineRef(std::string_view text, std::string_view option) {
+LineRef ParseLineRef(std::string_view text, std::string_view option) {
     const std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) throw EUsageError(Message(pidtext::kNoLineRef, {option, text}));
     const std::string_view file = text.substr(0, colon);
-    const auto box = std::find_if(std::begin(pidstorage::kBoxes), std::end(pidstorage::kBoxes), [&](TBox b) {
+    const auto box = std::find_if(std::begin(pidstorage::kBoxes), std::end(pidstorage::kBoxes), [&](Box b) {
         const std::string_view name = pidstorage::ParameterFileName(b);
         return file == name || file == name.substr(0, name.rfind('.'));
     });
     if (box == std::end(pidstorage::kBoxes)) throw EUsageError(Message(pidtext::kNotABox, {option, text}));
-    TLineRef ref;
+    LineRef ref;
     ref.box = *box;
     const auto line = ParseCount(text.substr(colon + 1));
     if (!line) throw EUsageError(Message(pidtext::kNotALine, {option, text}));
@@ -73,10 +73,10 @@ TLineRef ParseLineRef(std::string_view text, std::string_view option) {
     return ref;
 }
 
-TLineSetting ParseSetting(const std::string& value) {
+LineSetting ParseSetting(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--set", value}));
-    TLineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
+    LineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
     if (setting.text.find_first_of("\r\n") != std::string::npos)
         throw EUsageError(pidtext::kSetHoldsBreak);
     return setting;
@@ -92,10 +92,10 @@ std::string Suffix(std::string_view file) {
     return suffix;
 }
 
-TImageRequest ParseImage(const std::string& file) {
+ImageRequest ParseImage(const std::string& file) {
     const std::string suffix = Suffix(file);
-    if (suffix == "png") return {file, TImageFormat::Png};
-    if (suffix == "bmp") return {file, TImageFormat::Bmp};
+    if (suffix == "png") return {file, ImageFormat::Png};
+    if (suffix == "bmp") return {file, ImageFormat::Bmp};
     throw EUsageError(Message(pidtext::kNotAnImageFile, {file}));
 }
 
@@ -120,15 +120,15 @@ char32_t ParseSeparator(const std::string& value) {
 }
 
 // The sweep's parts, kept as text until the separator is known.
-struct TSweepText {
-    TLineRef where;
+struct SweepText {
+    LineRef where;
     std::string from, to, step;
 };
 
-TSweepText ParseSweep(const std::string& value) {
+SweepText ParseSweep(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--sweep", value}));
-    TSweepText sweep{ParseLineRef(std::string_view(value).substr(0, equals), "--sweep"), {}, {}, {}};
+    SweepText sweep{ParseLineRef(std::string_view(value).substr(0, equals), "--sweep"), {}, {}, {}};
     const std::string range = value.substr(equals + 1);
     const std::size_t first = range.find(':');
     const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
@@ -148,22 +148,22 @@ bool AsksForCommandLine(std::span<const std::string> args) {
     return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg == "--batch" || arg == "--help"; });
 }
 
-TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
-    TCommandLine command;
+CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
+    CommandLine command;
     if (!AsksForCommandLine(args)) return command;
 
-    TBatchOptions& options = command.batch;
+    BatchOptions& options = command.batch;
     std::optional<char32_t> separator;
     std::optional<std::string> csv;
-    std::optional<TImageRequest> image;
+    std::optional<ImageRequest> image;
     std::optional<std::pair<int, int>> size;
-    std::optional<TSweepText> sweep;
+    std::optional<SweepText> sweep;
     bool batch = false;
-    TArguments arguments(args);
+    Arguments arguments(args);
     while (!arguments.AtEnd()) {
         const std::string& arg = arguments.Take();
         if (arg == "--help") {
-            command.mode = TMode::Help;
+            command.mode = Mode::Help;
             return command;
         } else if (arg == "--batch") {
             batch = true;
@@ -175,9 +175,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
             SetOnce(csv, arguments.ValueOf(arg, "--csv"), "--csv");
             if (csv->empty()) throw EUsageError(pidtext::kCsvNeedsName);
         } else if (arg == "--metrics") {
-            if (options.metrics == TMetricsFormat::None) options.metrics = TMetricsFormat::Table;
+            if (options.metrics == MetricsFormat::None) options.metrics = MetricsFormat::Table;
         } else if (arg == "--json") {
-            options.metrics = TMetricsFormat::Json;
+            options.metrics = MetricsFormat::Json;
         } else if (IsOption(arg, "--image")) {
             SetOnce(image, ParseImage(arguments.ValueOf(arg, "--image")), "--image");
         } else if (IsOption(arg, "--size")) {
@@ -195,18 +195,18 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
     if (size && !image) throw EUsageError(pidtext::kSizeNeedsImage);
     if (image && size) std::tie(image->width, image->height) = *size;
     options.image = std::move(image);
-    if (options.csvFile == "-" && options.metrics != TMetricsFormat::None)
+    if (options.csvFile == "-" && options.metrics != MetricsFormat::None)
         throw EUsageError(pidtext::kBothOnStandardOutput);
     if (options.csvFile && options.image && *options.csvFile == options.image->file)
         throw EUsageError(pidtext::kCsvAndImageOneFile);
     if (sweep) {
         if (options.csvFile || options.image) throw EUsageError(pidtext::kSweepWithFiles);
-        if (options.metrics != TMetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
-        options.sweep = TSweepRequest{
-            sweep->where, TDecimalRange::Parse(sweep->from, sweep->to, sweep->step, options.decimalSeparator,
+        if (options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
+        options.sweep = SweepRequest{
+            sweep->where, DecimalRange::Parse(sweep->from, sweep->to, sweep->step, options.decimalSeparator,
                                                kMaxSweepValues)};
     }
-    command.mode = TMode::Batch;
+    command.mode = Mode::Batch;
     return command;
 }
 

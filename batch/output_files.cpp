@@ -34,9 +34,9 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
             throw EUsageError(pidtext::Message(pidtext::kIsAParameterFile, {option, file, name}));
 }
 
-void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-              const pidseries::TSeriesValues& setpoint) {
-    const TCsvTable table(normal, scaled, setpoint);
+void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+              const pidseries::SeriesValues& setpoint) {
+    const CsvTable table(normal, scaled, setpoint);
     if (file == "-") {
         std::fflush(stdout);
         pidstorage::WriteContents(STDOUT_FILENO, table);

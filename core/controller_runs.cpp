@@ -12,8 +12,8 @@ namespace pidcore {
 namespace {
 
 // The controller's command (Kp·e + Ki·S) + Kd·D, the same in both loops.
-template <class A, class TGains>
-long double Command(const TGains& k, const TLoopState& st) {
+template <class A, class Gains>
+long double Command(const Gains& k, const TLoopState& st) {
     const long double proportional = A::Mul(st.Error, k.Kp);
     const long double integral = A::Mul(st.Integral, k.Ki);
     const long double pi = A::Add(proportional, integral);
@@ -49,9 +49,9 @@ void ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
     st.Output = A::Add(command, rs);
 }
 
-void HandChecked(TSeriesSink& sink, double x, long double y) {
-    const TPoint point{x, CheckedNarrow(y)};
-    sink.Add(std::span<const TPoint>(&point, 1));
+void HandChecked(SeriesSink& sink, double x, long double y) {
+    const Point point{x, CheckedNarrow(y)};
+    sink.Add(std::span<const Point>(&point, 1));
 }
 
 // A slice's points go to Series2 and Series3 whole only when both have room
@@ -59,8 +59,8 @@ void HandChecked(TSeriesSink& sink, double x, long double y) {
 // then Series3's), so that a sink that runs out stops the run at the very step
 // it would have one point at a time: Series3 as long as Series2 or one shorter,
 // never a slice behind.
-void HandInStep(TSeriesSink& series2, TSeriesSink& series3, std::span<const TPoint> points2,
-                std::span<const TPoint> points3) {
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3) {
     if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
         series2.Add(points2);
         series3.Add(points3);
@@ -91,9 +91,9 @@ constexpr std::int64_t kSliceSteps = 512;
 }  // namespace
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, TSeriesSink& series1, TStepCounter& steps) {
+                  TLoopState& state, SeriesSink& series1, StepCounter& steps) {
     state.Output = 0;
-    std::array<TPoint, kSliceSteps> points1;
+    std::array<Point, kSliceSteps> points1;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
     for (std::int64_t first = 0; first < end; first += kSliceSteps) {
         const std::int64_t count = std::min(kSliceSteps, end - first);
@@ -104,16 +104,16 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
             const auto y = static_cast<double>(s.Output);
             points1[k] = {static_cast<double>(i), y};
             faults += y - y;
-            NormalUpdate<TPlainArithmetic>(params, SetpointWith<TPlainArithmetic>(schedule, i), s);
+            NormalUpdate<PlainArithmetic>(params, SetpointWith<PlainArithmetic>(schedule, i), s);
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            series1.Add(std::span<const TPoint>(points1.data(), count));
+            series1.Add(std::span<const Point>(points1.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);
                 HandChecked(series1, static_cast<double>(i), state.Output);
-                NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
+                NormalUpdate<CheckedArithmetic>(params, SetpointAt(schedule, i), state);
             }
         }
         steps.Done(count);
@@ -121,11 +121,11 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
 }
 
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3,
-                  TStepCounter& steps) {
+                  TLoopState& state, SeriesSink& series2, SeriesSink& series3,
+                  StepCounter& steps) {
     state.Output = 0;
-    std::array<TPoint, kSliceSteps> points2;
-    std::array<TPoint, kSliceSteps> points3;
+    std::array<Point, kSliceSteps> points2;
+    std::array<Point, kSliceSteps> points3;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;
     for (std::int64_t first = 0; first < end; first += kSliceSteps) {
         const std::int64_t count = std::min(kSliceSteps, end - first);
@@ -136,16 +136,16 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
             const auto x = static_cast<double>(i);
             const auto y = static_cast<double>(s.Output);
             points2[k] = {x, y};
-            const long double r = SetpointWith<TPlainArithmetic>(schedule, i);
+            const long double r = SetpointWith<PlainArithmetic>(schedule, i);
             const auto yr = static_cast<double>(r);
             points3[k] = {x, yr};
             faults += (y - y) + (yr - yr);
-            ScaledUpdate<TPlainArithmetic>(params, r, s);
+            ScaledUpdate<PlainArithmetic>(params, r, s);
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            HandInStep(series2, series3, std::span<const TPoint>(points2.data(), count),
-                       std::span<const TPoint>(points3.data(), count));
+            HandInStep(series2, series3, std::span<const Point>(points2.data(), count),
+                       std::span<const Point>(points3.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);
@@ -153,7 +153,7 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
                 HandChecked(series2, x, state.Output);
                 const long double r = SetpointAt(schedule, i);
                 HandChecked(series3, x, r);
-                ScaledUpdate<TCheckedArithmetic>(params, r, state);
+                ScaledUpdate<CheckedArithmetic>(params, r, state);
             }
         }
         steps.Done(count);

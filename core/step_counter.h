@@ -9,9 +9,9 @@ namespace pidcore {
 
 // Counts the steps whose points the series have taken and tells the progress,
 // when there is one, after each slice of steps; throws ERunCancelled when it says stop.
-class TStepCounter {
+class StepCounter {
 public:
-    TStepCounter(TRunProgress* progress, std::int64_t total) : progress_(progress), total_(total) {}
+    StepCounter(RunProgress* progress, std::int64_t total) : progress_(progress), total_(total) {}
 
     void Done(std::int64_t steps) {
         done_ += steps;
@@ -19,7 +19,7 @@ public:
     }
 
 private:
-    TRunProgress* progress_;
+    RunProgress* progress_;
     std::int64_t total_;
     std::int64_t done_ = 0;
 };

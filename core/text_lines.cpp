@@ -4,11 +4,11 @@
 
 namespace pidcore {
 
-TTextLines::TTextLines(std::string_view text) {
+TextLines::TextLines(std::string_view text) {
     pidtext::ForEachLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
 }
 
-std::string TTextLines::Line(std::size_t k) const {
+std::string TextLines::Line(std::size_t k) const {
     return k < lines_.size() ? lines_[k] : std::string();
 }
 

@@ -40,35 +40,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size > 1) args.push_back(arg);
 
-    pidbatch::TCommandLine command;
+    pidbatch::CommandLine command;
     try {
         command = pidbatch::ParseCommandLine(args, kSeparators[data[0] & 3]);
     } catch (const pidbatch::EUsageError&) {
         return 0;
     }
     switch (command.mode) {
-    case pidbatch::TMode::Window:
+    case pidbatch::Mode::Window:
         Check(!Has(args, "--batch") && !Has(args, "--help"));
         break;
-    case pidbatch::TMode::Help:
+    case pidbatch::Mode::Help:
         Check(Has(args, "--help"));
         break;
-    case pidbatch::TMode::Batch: {
-        const pidbatch::TBatchOptions& o = command.batch;
+    case pidbatch::Mode::Batch: {
+        const pidbatch::BatchOptions& o = command.batch;
         Check(Has(args, "--batch"));
-        for (const pidbatch::TLineSetting& s : o.settings) {
+        for (const pidbatch::LineSetting& s : o.settings) {
             Check(s.where.line < pidbatch::MaxBoxLines());
             Check(s.text.find_first_of("\r\n") == std::string::npos);
         }
         if (o.csvFile) Check(!o.csvFile->empty());
-        if (o.csvFile == "-") Check(o.metrics == pidbatch::TMetricsFormat::None);
+        if (o.csvFile == "-") Check(o.metrics == pidbatch::MetricsFormat::None);
         if (o.image) {
             Check(o.image->width >= 1 && o.image->width <= pidbatch::kMaxImageSide);
             Check(o.image->height >= 1 && o.image->height <= pidbatch::kMaxImageSide);
             Check(!o.csvFile || *o.csvFile != o.image->file);
         }
         if (o.sweep) {
-            Check(!o.csvFile && !o.image && o.metrics == pidbatch::TMetricsFormat::None);
+            Check(!o.csvFile && !o.image && o.metrics == pidbatch::MetricsFormat::None);
             Check(o.sweep->values.Count() >= 1 && o.sweep->values.Count() <= pidbatch::kMaxSweepValues);
             Check(o.sweep->where.line < pidbatch::MaxBoxLines());
         }

@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
 
-    pidbatch::TDecimalRange range;
+    pidbatch::DecimalRange range;
     try {
-        range = pidbatch::TDecimalRange::Parse(parts[0], parts[1], parts[2], separator, maxCount);
+        range = pidbatch::DecimalRange::Parse(parts[0], parts[1], parts[2], separator, maxCount);
     } catch (const pidbatch::EUsageError&) {
         return 0;
     }
@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before = value;
         // A value is written in its one shortest form.
         if (!ReadsAsARange(text)) continue;
-        const pidbatch::TDecimalRange again = pidbatch::TDecimalRange::Parse(text, text, parts[2], separator, 1);
+        const pidbatch::DecimalRange again = pidbatch::DecimalRange::Parse(text, text, parts[2], separator, 1);
         Check(again.Count() == 1 && again.Text(0) == text);
     }
     // From one value to the next is STEP, exactly.
     for (const std::size_t k : {std::size_t{0}, count >= 2 ? count - 2 : 0}) {
         if (k + 1 >= count || !ReadsAsARange(range.Text(k)) || !ReadsAsARange(range.Text(k + 1))) break;
-        const pidbatch::TDecimalRange pair =
-            pidbatch::TDecimalRange::Parse(range.Text(k), range.Text(k + 1), parts[2], separator, 2);
+        const pidbatch::DecimalRange pair =
+            pidbatch::DecimalRange::Parse(range.Text(k), range.Text(k + 1), parts[2], separator, 2);
         Check(pair.Count() == 2 && pair.Text(0) == range.Text(k) && pair.Text(1) == range.Text(k + 1));
     }
     return 0;

@@ -24,10 +24,10 @@
 
 namespace {
 
-using pidcore::TPoint;
-using pidseries::TPointStore;
+using pidcore::Point;
+using pidseries::PointStore;
 
-constexpr std::size_t kChunk = TPointStore::kChunkSize;
+constexpr std::size_t kChunk = PointStore::kChunkSize;
 // Enough for a few chunks, few enough for thousands of inputs a second.
 constexpr std::size_t kMostPoints = 5 * kChunk;
 
@@ -60,12 +60,12 @@ std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // n points after the store's `count`, of a shape the input picks: X the index
 // (as a run gives it) or not, Y constant, a ramp, a walk or any bits.
-std::span<const TPoint> Points(Bytes& in, std::size_t count, std::size_t n) {
+std::span<const Point> Points(Bytes& in, std::size_t count, std::size_t n) {
     const std::uint8_t shape = in.Byte();
     const double start = std::bit_cast<double>(in.Word());
     const double step = double(std::int8_t(in.Byte())) / 4;
     // Kept from input to input: faulting in fresh pages took most of the time.
-    static std::vector<TPoint> points(kMostPoints);
+    static std::vector<Point> points(kMostPoints);
     for (std::size_t k = 0; k < n; ++k) {
         double y;
         switch (shape % 4) {
@@ -82,7 +82,7 @@ std::span<const TPoint> Points(Bytes& in, std::size_t count, std::size_t n) {
     return std::span(points).first(n);
 }
 
-void CheckPoints(const TPointStore& store, const std::vector<TPoint>& expected, Bytes& in, std::size_t reads) {
+void CheckPoints(const PointStore& store, const std::vector<Point>& expected, Bytes& in, std::size_t reads) {
     Check(store.Count() == expected.size());
     if (expected.empty()) return;
     for (std::size_t r = 0; r < reads; ++r) {
@@ -92,7 +92,7 @@ void CheckPoints(const TPointStore& store, const std::vector<TPoint>& expected, 
     }
 }
 
-void CheckMinMax(const TPointStore& store, const std::vector<TPoint>& expected, std::size_t first,
+void CheckMinMax(const PointStore& store, const std::vector<Point>& expected, std::size_t first,
                  std::size_t last) {
     double low = std::numeric_limits<double>::infinity(), high = -low;
     for (std::size_t i = first; i < last; ++i) {
@@ -110,7 +110,7 @@ void CheckMinMax(const TPointStore& store, const std::vector<TPoint>& expected, 
 
 // While every X is finite and ascending: the nearest point's X is the
 // nearest X, the larger of two equally near.
-void CheckNearest(const TPointStore& store, const std::vector<TPoint>& expected, double x) {
+void CheckNearest(const PointStore& store, const std::vector<Point>& expected, double x) {
     const std::optional<std::size_t> found = pidseries::IndexOfNearestX(store, x);
     if (expected.empty()) {
         Check(!found);
@@ -118,7 +118,7 @@ void CheckNearest(const TPointStore& store, const std::vector<TPoint>& expected,
     }
     Check(found && *found < expected.size());
     double best = expected[0].X;
-    for (const TPoint& p : expected) {
+    for (const Point& p : expected) {
         const long double distance = std::fabs(static_cast<long double>(p.X) - x);
         const long double bestDistance = std::fabs(static_cast<long double>(best) - x);
         if (distance < bestDistance || (distance == bestDistance && p.X > best)) best = p.X;
@@ -126,7 +126,7 @@ void CheckNearest(const TPointStore& store, const std::vector<TPoint>& expected,
     Check(expected[*found].X == best);
 }
 
-bool Ascending(const std::vector<TPoint>& points) {
+bool Ascending(const std::vector<Point>& points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!std::isfinite(points[i].X)) return false;
         if (i > 0 && points[i].X < points[i - 1].X) return false;
@@ -140,10 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     Bytes in(data + 1, size - 1);
     const std::size_t chunks = data[0] % 8;
-    std::optional<pidseries::TMemoryBudget> budget;
-    if (chunks != 0) budget.emplace(chunks * TPointStore::ChunkBytes());
-    TPointStore store(budget ? &*budget : nullptr);
-    static std::vector<TPoint> expected;
+    std::optional<pidseries::MemoryBudget> budget;
+    if (chunks != 0) budget.emplace(chunks * PointStore::ChunkBytes());
+    PointStore store(budget ? &*budget : nullptr);
+    static std::vector<Point> expected;
     expected.clear();
     expected.reserve(kMostPoints);
 
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Long stretches of every order of size up to two chunks.
             const std::size_t n = op % 6 == 0 ? in.Byte() : (std::size_t{1} << in.Byte() % 18) + in.Byte();
             if (expected.size() + n > kMostPoints) break;
-            const std::span<const TPoint> points = Points(in, expected.size(), n);
+            const std::span<const Point> points = Points(in, expected.size(), n);
             try {
                 store.Append(points);
                 expected.insert(expected.end(), points.begin(), points.end());

@@ -4,14 +4,14 @@
 
 namespace pidplot {
 
-TLineSeries::TLineSeries(QColor color, pidseries::TMemoryBudget* budget) : color_(color), points_(budget) {}
+TLineSeries::TLineSeries(QColor color, pidseries::MemoryBudget* budget) : color_(color), points_(budget) {}
 
 void TLineSeries::Clear() {
     points_.Clear();
     Changed();
 }
 
-void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
+void TLineSeries::Add(std::span<const pidcore::Point> points) {
     try {
         points_.Append(points);
     } catch (...) {

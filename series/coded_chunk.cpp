@@ -25,19 +25,19 @@ constexpr std::size_t kPopulateBytes = 16 * 1024;
 
 }  // namespace
 
-std::size_t TCodedChunk::MostBytes() {
+std::size_t CodedChunk::MostBytes() {
     return WholePages(HeadBytes() + 2 * kBlocks * blockcodec::kMaxWords * sizeof(std::uint64_t));
 }
 
 // Straight from the system rather than through malloc: once malloc has handed
 // back one block this large it raises its mapping threshold and serves the
 // next ones from its heap, which keeps their memory after they are freed.
-TCodedChunk* TCodedChunk::Map() {
+CodedChunk* CodedChunk::Map() {
     void* memory = mmap(nullptr, MostBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw pidtext::EOutOfMemory();
     // The summary and the stream's first pages are backed at once, the rest
     // of the stream as points arrive.
-    auto* chunk = new (memory) TCodedChunk;
+    auto* chunk = new (memory) CodedChunk;
     chunk->mappedBytes = MostBytes();
     chunk->populatedBytes = 0;
     chunk->PopulateTo(HeadBytes() + kPopulateBytes);
@@ -47,9 +47,9 @@ TCodedChunk* TCodedChunk::Map() {
     return chunk;
 }
 
-void TCodedChunk::Unmap(TCodedChunk* chunk) noexcept { munmap(chunk, chunk->mappedBytes); }
+void CodedChunk::Unmap(CodedChunk* chunk) noexcept { munmap(chunk, chunk->mappedBytes); }
 
-std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
+std::uint32_t CodedChunk::Code(const std::uint64_t* values) {
     const auto offset = static_cast<std::uint32_t>(streamWords);
     const std::size_t end = HeadBytes() + (streamWords + blockcodec::kMaxWords) * sizeof(std::uint64_t);
     if (end > populatedBytes) PopulateTo(end + kPopulateBytes);
@@ -58,13 +58,13 @@ std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
     return offset * 128 + width;
 }
 
-void TCodedChunk::AddBlock(const std::uint64_t* y, const std::uint64_t* x) {
+void CodedChunk::AddBlock(const std::uint64_t* y, const std::uint64_t* x) {
     yCode[codedBlocks] = Code(y);
     xCode[codedBlocks] = explicitX ? Code(x) : kNone;
     ++codedBlocks;
 }
 
-void TCodedChunk::MakeXExplicit(std::size_t first) {
+void CodedChunk::MakeXExplicit(std::size_t first) {
     explicitX = true;
     std::uint64_t x[blockcodec::kPoints];
     for (std::size_t b = 0; b < codedBlocks; ++b) {
@@ -76,14 +76,14 @@ void TCodedChunk::MakeXExplicit(std::size_t first) {
 
 // Only a hint: pages not populated here are backed when first touched, and
 // memory the system cannot give now shows there as it would have anyway.
-void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
+void CodedChunk::PopulateTo(std::size_t bytes) noexcept {
     const std::size_t to = std::min(WholePages(bytes), mappedBytes);
     if (to <= populatedBytes) return;
     madvise(reinterpret_cast<char*>(this) + populatedBytes, to - populatedBytes, MADV_POPULATE_WRITE);
     populatedBytes = to;
 }
 
-std::size_t TCodedChunk::Shrink() noexcept {
+std::size_t CodedChunk::Shrink() noexcept {
     // Pages backed ahead stay: unmapping a backed page costs a flush of
     // every processor's address cache, several times what the page is worth.
     const std::size_t keep = std::max(WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t)), populatedBytes);

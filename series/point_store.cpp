@@ -11,7 +11,7 @@ namespace {
 // Extremes start empty (+inf, -inf) and take values with std::min/max, whose
 // comparisons are false for NaN: NaN is skipped without a test of its own,
 // and the loops stay free of branches.
-struct TExtremes {
+struct Extremes {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
@@ -40,11 +40,11 @@ struct TExtremes {
 
 }  // namespace
 
-TPointStore::TPointStore(TMemoryBudget* budget) : budget_(budget) {}
+PointStore::PointStore(MemoryBudget* budget) : budget_(budget) {}
 
-TPointStore::~TPointStore() { Clear(); }
+PointStore::~PointStore() { Clear(); }
 
-void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
+void PointStore::DropChunksFrom(std::size_t chunk) noexcept {
     std::size_t freed = 0;
     for (std::size_t c = chunk; c < chunks_.size(); ++c) freed += chunks_[c]->mappedBytes;
     chunks_.resize(chunk);
@@ -54,23 +54,23 @@ void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
     ForgetDecoded();
 }
 
-void TPointStore::Clear() noexcept {
+void PointStore::Clear() noexcept {
     DropChunksFrom(0);
     count_ = 0;
 }
 
-void TPointStore::ForgetDecoded() const noexcept {
+void PointStore::ForgetDecoded() const noexcept {
     for (auto& slot : yCache_) slot.block = SIZE_MAX;
     for (auto& slot : xCache_) slot.block = SIZE_MAX;
 }
 
-void TPointStore::AddChunk() {
+void PointStore::AddChunk() {
     chunks_.reserve(chunks_.size() + 1);
     chunkExtremes_.reserve(2 * (chunks_.size() + 1));  // Summarise then cannot fail
     const std::size_t bytes = ChunkBytes();
     if (budget_) budget_->Reserve(bytes);
     try {
-        chunks_.push_back(std::unique_ptr<TCodedChunk, TUnmap>(TCodedChunk::Map()));
+        chunks_.push_back(std::unique_ptr<CodedChunk, Unmap>(CodedChunk::Map()));
     } catch (...) {
         if (budget_) budget_->Release(bytes);
         throw;
@@ -78,17 +78,17 @@ void TPointStore::AddChunk() {
     bytes_ += bytes;
 }
 
-TCodedChunk& TPointStore::ChunkForNext() {
+CodedChunk& PointStore::ChunkForNext() {
     if ((count_ >> kChunkBits) == chunks_.size()) AddChunk();
     return *chunks_[count_ >> kChunkBits];
 }
 
-void TPointStore::Reserve(std::size_t count) {
+void PointStore::Reserve(std::size_t count) {
     while (count > (chunks_.size() << kChunkBits) - count_) AddChunk();
 }
 
 // A full block is coded; a full chunk gives back what its points did not need.
-void TPointStore::CloseBlock(TCodedChunk& chunk) {
+void PointStore::CloseBlock(CodedChunk& chunk) {
     chunk.AddBlock(stagedY_.data(), stagedX_.data());
     if ((count_ & (kChunkSize - 1)) != 0) return;
     const std::size_t given = chunk.Shrink();
@@ -96,9 +96,9 @@ void TPointStore::CloseBlock(TCodedChunk& chunk) {
     if (budget_) budget_->Release(given);
 }
 
-void TPointStore::Append(std::span<const pidcore::TPoint> points) {
+void PointStore::Append(std::span<const pidcore::Point> points) {
     while (!points.empty()) {
-        TCodedChunk& chunk = ChunkForNext();
+        CodedChunk& chunk = ChunkForNext();
         const std::size_t at = count_ & (kCoded - 1);
         const std::size_t n = std::min(points.size(), kCoded - at);
         // X is implicit while it is the index, bit for bit.
@@ -121,8 +121,8 @@ void TPointStore::Append(std::span<const pidcore::TPoint> points) {
 // Summarises the kSummary1 points of a chunk that start at offset, just
 // filled, and the larger spans they complete. A range reads only whole
 // entries of the summary, so points still filling one need none.
-void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) {
-    TExtremes e;
+void PointStore::Summarise(CodedChunk& c, std::size_t offset) {
+    Extremes e;
     e.Take(stagedY_.data() + (offset & (kCoded - 1)), kSummary1);
     c.summary1[2 * (offset / kSummary1)] = e.low;
     c.summary1[2 * (offset / kSummary1) + 1] = e.high;
@@ -142,30 +142,30 @@ void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) {
 // A block found in its slot costs one comparison, and is decoded only as far
 // as it is read; blocks in neighbouring slots stay, so the two ends of a
 // column do not evict each other.
-const std::uint64_t* TPointStore::BlockBits(TCache& cache,
-                                      const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+const std::uint64_t* PointStore::BlockBits(Cache& cache,
+                                      const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                                       std::size_t i, std::size_t n) const {
     const std::size_t block = i / kCoded;
-    const TCodedChunk& chunk = *chunks_[i >> kChunkBits];
-    const std::uint32_t code = (chunk.*codes)[block & (TCodedChunk::kBlocks - 1)];
+    const CodedChunk& chunk = *chunks_[i >> kChunkBits];
+    const std::uint32_t code = (chunk.*codes)[block & (CodedChunk::kBlocks - 1)];
     const std::size_t at = i & (kCoded - 1);
-    if (TCodedChunk::Width(code) == blockcodec::kRaw) return chunk.Words(code) + at;  // read in place
-    TCacheSlot& slot = cache[block % kCacheSlots];
+    if (CodedChunk::Width(code) == blockcodec::kRaw) return chunk.Words(code) + at;  // read in place
+    CacheSlot& slot = cache[block % kCacheSlots];
     if (slot.block != block) {
         slot.block = block;
         slot.decoded = 0;
     }
     if (slot.decoded < at + n) {
-        blockcodec::Decode(chunk.Words(code), TCodedChunk::Width(code), slot.values.data(), slot.decoded, at + n);
+        blockcodec::Decode(chunk.Words(code), CodedChunk::Width(code), slot.values.data(), slot.decoded, at + n);
         slot.decoded = at + n;
     }
     return slot.values.data() + at;
 }
 
-void TPointStore::Prefetch(std::size_t index) const {
+void PointStore::Prefetch(std::size_t index) const {
     if (index >= count_) return;
     constexpr std::size_t kLine = 64 / sizeof(double);
-    const TCodedChunk& c = *chunks_[index >> kChunkBits];
+    const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
     const std::size_t entry = offset / kSummary1;
@@ -175,11 +175,11 @@ void TPointStore::Prefetch(std::size_t index) const {
 
 // Climbs from first to ever larger aligned spans, then back down towards
 // last; the entries of each size are read in a tight loop.
-std::pair<double, double> TPointStore::MinMaxY(std::size_t first, std::size_t last) const {
-    TExtremes e;
+std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t last) const {
+    Extremes e;
     std::size_t i = first;
     while (i < last) {
-        const TCodedChunk& c = *chunks_[i >> kChunkBits];
+        const CodedChunk& c = *chunks_[i >> kChunkBits];
         const std::size_t offset = i & (kChunkSize - 1);
         const std::size_t left = last - i;
         if (offset % kSummary1 != 0 || left < kSummary1) {

@@ -10,7 +10,7 @@ namespace pidstorage {
 
 namespace {
 
-void LoadParameterFile(const std::string& name, TMemoText& memo)
+void LoadParameterFile(const std::string& name, MemoText& memo)
 {
     // The normalised text is never shorter than the bytes it came from, so
     // reading one byte past the capacity is enough to know it will not fit.
@@ -29,14 +29,14 @@ bool FitsMemoCapacity(std::string_view text)
     return pidtext::NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
 }
 
-void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5)
+void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5)
 {
     LoadParameterFile(ParameterFileName(Box::Memo1), memo1);
     LoadParameterFile(ParameterFileName(Box::Memo3), memo3);
     LoadParameterFile(ParameterFileName(Box::Memo5), memo5);
 }
 
-void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5)
+void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const MemoText& memo5)
 {
     const std::string texts[] = {memo1.Text(), memo3.Text(), memo5.Text()};
     // All three are checked before the first is written, so a refused text

@@ -48,12 +48,12 @@ bool IsInput(QEvent::Type type) {
 
 }  // namespace
 
-TRunProgressDialog::TRunProgressDialog(QWidget* window)
-    : window_(window->window()), start_(TClock::now()), lastEvents_(start_) {
+RunProgressDialog::RunProgressDialog(QWidget* window)
+    : window_(window->window()), start_(Clock::now()), lastEvents_(start_) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-TRunProgressDialog::~TRunProgressDialog() {
+RunProgressDialog::~RunProgressDialog() {
     dialog_.reset();
     // Input that came in since the last look is dropped too rather than
     // delivered once the run is over, where a click on OK would run again.
@@ -61,9 +61,9 @@ TRunProgressDialog::~TRunProgressDialog() {
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool TRunProgressDialog::Proceed(std::int64_t done, std::int64_t total) {
+bool RunProgressDialog::Proceed(std::int64_t done, std::int64_t total) {
     // Most reports end here: a look at the clock is all they cost.
-    const TClock::time_point now = TClock::now();
+    const Clock::time_point now = Clock::now();
     if (now - lastEvents_ < kEventInterval) return !cancelled_;
     lastEvents_ = now;
     if (!dialog_ && now - start_ >= kShowAfter) ShowDialog();
@@ -78,7 +78,7 @@ bool TRunProgressDialog::Proceed(std::int64_t done, std::int64_t total) {
     return !cancelled_;
 }
 
-void TRunProgressDialog::ShowDialog() {
+void RunProgressDialog::ShowDialog() {
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window_);
     dialog_->setWindowTitle(QCoreApplication::applicationName());
     dialog_->setWindowModality(Qt::ApplicationModal);
@@ -92,7 +92,7 @@ void TRunProgressDialog::ShowDialog() {
     dialog_->show();
 }
 
-bool TRunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
+bool RunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
     if (!IsInput(event->type())) return false;
     const bool inWindow = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() == window_
                                                   : watched == window_->windowHandle();

@@ -17,14 +17,14 @@
 
 namespace pidui {
 
-class TRunProgressDialog final : public QObject, public pidcore::TRunProgress {
+class RunProgressDialog final : public QObject, public pidcore::RunProgress {
 public:
     // window: the window whose run this is; its input is held back from now
     // until this object is gone.
-    explicit TRunProgressDialog(QWidget* window);
-    ~TRunProgressDialog() override;
-    TRunProgressDialog(const TRunProgressDialog&) = delete;
-    TRunProgressDialog& operator=(const TRunProgressDialog&) = delete;
+    explicit RunProgressDialog(QWidget* window);
+    ~RunProgressDialog() override;
+    RunProgressDialog(const RunProgressDialog&) = delete;
+    RunProgressDialog& operator=(const RunProgressDialog&) = delete;
 
     bool Proceed(std::int64_t done, std::int64_t total) override;
 
@@ -32,13 +32,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using TClock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
 
     void ShowDialog();
 
     QWidget* window_;
-    TClock::time_point start_;
-    TClock::time_point lastEvents_;
+    Clock::time_point start_;
+    Clock::time_point lastEvents_;
     bool eventsProcessed_ = false;
     std::unique_ptr<QProgressDialog> dialog_;  // made once the run has gone on long enough
     bool cancelled_ = false;

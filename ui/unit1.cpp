@@ -32,9 +32,9 @@ constexpr int kGroupHeight3 = 168;
 constexpr int kLabelWidth12 = 47;
 constexpr int kLabelWidth3 = 87;
 
-template <class TMemoClass = QPlainTextEdit>
-TMemoClass* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
-    auto* memo = new TMemoClass(parent);
+template <class Memo = QPlainTextEdit>
+Memo* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
+    auto* memo = new Memo(parent);
     memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Breaking at any character keeps the layout of a long unbroken line linear;
@@ -144,7 +144,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ShowErrorsOf([this] { Button1Click(); }); });
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
-    new TChartCopyKeys(Chart1, this);
+    new ChartCopyKeys(Chart1, this);
 
     // The outer frame keeps its place and size in screen pixels whatever the
     // resolution; the frame, once the window manager has added one, is taken
@@ -160,7 +160,7 @@ TForm1::TForm1(QWidget* parent)
 }
 
 void TForm1::FormCreate() {
-    TMemoFileText memo1(*Memo1), memo3(*Memo3), memo5(*Memo5);
+    MemoFileText memo1(*Memo1), memo3(*Memo3), memo5(*Memo5);
     pidstorage::LoadParameterFiles(memo1, memo3, memo5);
 }
 
@@ -171,10 +171,10 @@ void TForm1::Button1Click() {
     if (running_) return;
     running_ = true;
     const auto finished = qScopeGuard([this] { running_ = false; });
-    TRunProgressDialog progress(this);
-    pidcore::RunCommand(MemoLines(*Memo5), MemoLines(*Memo3), MemoLines(*Memo1), *Series1, *Series2,
+    RunProgressDialog progress(this);
+    pidcore::RunCommand(LinesOf(*Memo5), LinesOf(*Memo3), LinesOf(*Memo1), *Series1, *Series2,
                         *Series3, decimalSeparator_, &progress);
-    pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5));
+    pidstorage::SaveParameterFiles(MemoFileText(*Memo1), MemoFileText(*Memo3), MemoFileText(*Memo5));
 }
 
 void TForm1::Chart1DblClick() { Chart1->SaveToBitmapFile("tmp.bmp"); }

@@ -12,6 +12,6 @@ inline constexpr int kExitUsage = 2;
 // Runs the options in the current directory and returns the exit status.
 // Throws pidbatch::EUsageError, before anything runs, for an output that
 // names a parameter file.
-int RunBatch(const pidbatch::TBatchOptions& options);
+int RunBatch(const pidbatch::BatchOptions& options);
 
 }  // namespace pidbatchqt

@@ -17,27 +17,27 @@ namespace pidcore {
 namespace {
 
 using testing::SamePoints;
-using testing::TRecordingSink;
+using testing::RecordingSink;
 
 // The example schedule and gains (a stable pair of loops) over steps 0..limit.
 std::string Memo5(std::int32_t limit) { return std::to_string(limit) + "\n100\n200\n300\n0.1\n10\n5\n25"; }
-const TTextLines kMemo3("2\n0.5\n0.05\n0.1");
-const TTextLines kMemo1("0.1\n0.1\n0.01\n1");
+const TextLines kMemo3("2\n0.5\n0.05\n0.1");
+const TextLines kMemo1("0.1\n0.1\n0.01\n1");
 
-struct TSeries {
-    TRecordingSink series1, series2, series3;
+struct Series {
+    RecordingSink series1, series2, series3;
 };
 
 // Records each report with the points the series held at that moment, and
 // says stop once done reaches stopAt.
-class TRecordingProgress final : public TRunProgress {
+class RecordingProgress final : public RunProgress {
 public:
-    struct TReport {
+    struct Report {
         std::int64_t done, total;
         std::size_t count1, count2, count3;
     };
 
-    TRecordingProgress(const TSeries& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
+    RecordingProgress(const Series& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
 
     bool Proceed(std::int64_t done, std::int64_t total) override {
         reports.push_back({done, total, series_.series1.points.size(), series_.series2.points.size(),
@@ -45,15 +45,15 @@ public:
         return done < stopAt_;
     }
 
-    std::vector<TReport> reports;
+    std::vector<Report> reports;
 
 private:
-    const TSeries& series_;
+    const Series& series_;
     std::int64_t stopAt_;
 };
 
 // Every report counts exactly the steps whose points the series hold.
-void ExpectReportsMatchTheSeries(const TRecordingProgress& progress, std::int32_t limit) {
+void ExpectReportsMatchTheSeries(const RecordingProgress& progress, std::int32_t limit) {
     const std::int64_t runSteps = std::int64_t{limit} + 1;
     std::int64_t previous = 0;
     for (const auto& r : progress.reports) {
@@ -70,9 +70,9 @@ class RunProgressTest : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(RunProgressTest, CompletedRunReportsEveryStepUpToTheTotal) {
     const std::int32_t limit = GetParam();
-    TSeries s;
-    TRecordingProgress progress(s, std::numeric_limits<std::int64_t>::max());
-    RunCommand(TTextLines(Memo5(limit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &progress);
+    Series s;
+    RecordingProgress progress(s, std::numeric_limits<std::int64_t>::max());
+    RunCommand(TextLines(Memo5(limit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &progress);
     ExpectReportsMatchTheSeries(progress, limit);
     if (limit < 0) {
         EXPECT_TRUE(progress.reports.empty());
@@ -93,12 +93,12 @@ class RunCancelTest : public ::testing::TestWithParam<std::int64_t> {};
 TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
     const std::int64_t stopAt = GetParam();
     constexpr std::int32_t kLimit = 3000;
-    TSeries all;
-    RunCommand(TTextLines(Memo5(kLimit)), kMemo3, kMemo1, all.series1, all.series2, all.series3, '.');
+    Series all;
+    RunCommand(TextLines(Memo5(kLimit)), kMemo3, kMemo1, all.series1, all.series2, all.series3, '.');
 
-    TSeries s;
-    TRecordingProgress progress(s, stopAt);
-    EXPECT_THROW(RunCommand(TTextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.',
+    Series s;
+    RecordingProgress progress(s, stopAt);
+    EXPECT_THROW(RunCommand(TextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.',
                             &progress),
                  ERunCancelled);
     ExpectReportsMatchTheSeries(progress, kLimit);
@@ -108,8 +108,8 @@ TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
         EXPECT_LT(progress.reports[progress.reports.size() - 2].done, stopAt);
     }
 
-    const auto prefix = [](const TRecordingSink& sink, std::size_t n) {
-        return std::vector<TPoint>(sink.points.begin(), sink.points.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto prefix = [](const RecordingSink& sink, std::size_t n) {
+        return std::vector<Point>(sink.points.begin(), sink.points.begin() + static_cast<std::ptrdiff_t>(n));
     };
     EXPECT_TRUE(SamePoints(s.series1.points, prefix(all.series1, s.series1.points.size())));
     EXPECT_TRUE(SamePoints(s.series2.points, prefix(all.series2, s.series2.points.size())));

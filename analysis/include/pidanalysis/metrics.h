@@ -27,7 +27,7 @@ struct StepValues {
 // relative to the change (overshoot, rise, settling) are empty when the change
 // is zero, or not finite even in extended precision (an infinite or NaN
 // setpoint): there is no direction or band to measure against.
-struct TLevelResponse {
+struct LevelResponse {
     // How far the output went beyond the level in the direction of the change,
     // in percent of |change|; 0 when never beyond.
     std::optional<double> overshootPercent;
@@ -41,11 +41,11 @@ struct TLevelResponse {
     std::optional<std::int64_t> settlingSteps;
     double finalError = 0;  // error at the level's last step
 
-    friend bool operator==(const TLevelResponse&, const TLevelResponse&) = default;
+    friend bool operator==(const LevelResponse&, const LevelResponse&) = default;
 };
 
 // A maximal stretch of at least two consecutive steps with the same setpoint.
-struct TLevelMetrics {
+struct LevelMetrics {
     std::int64_t firstStep = 0;
     std::int64_t length = 0;
     double value = 0;
@@ -54,57 +54,57 @@ struct TLevelMetrics {
     // controller's output at step 0 (both outputs start at 0), so that the
     // first level measures the response from where the loop starts.
     double change = 0;
-    TLevelResponse normal, scaled;
+    LevelResponse normal, scaled;
 
-    friend bool operator==(const TLevelMetrics&, const TLevelMetrics&) = default;
+    friend bool operator==(const LevelMetrics&, const LevelMetrics&) = default;
 };
 
-struct TLargestError {
+struct LargestError {
     double absError = 0;
     std::int64_t step = 0;  // the first step with this |error|
 
-    friend bool operator==(const TLargestError&, const TLargestError&) = default;
+    friend bool operator==(const LargestError&, const LargestError&) = default;
 };
 
 // One controller over the whole run. Sums are kept in extended precision and
 // rounded to double at the end; one that exceeds the double range reads as
 // infinity. A NaN error makes the sums NaN and is the largest error from the
 // first step it occurs.
-struct TControllerMetrics {
+struct ControllerMetrics {
     double iae = 0;   // sum of |e_i|
     double ise = 0;   // sum of e_i^2
     double itae = 0;  // sum of i * |e_i|
-    std::optional<TLargestError> largestError;  // empty for a run of no steps
+    std::optional<LargestError> largestError;  // empty for a run of no steps
 
-    friend bool operator==(const TControllerMetrics&, const TControllerMetrics&) = default;
+    friend bool operator==(const ControllerMetrics&, const ControllerMetrics&) = default;
 };
 
-struct TRunMetrics {
+struct RunMetrics {
     std::int64_t steps = 0;
-    std::vector<TLevelMetrics> levels;  // in step order, at most the accumulator's limit
+    std::vector<LevelMetrics> levels;  // in step order, at most the accumulator's limit
     std::int64_t levelsNotReported = 0;  // levels past that limit, only counted
-    TControllerMetrics normal, scaled;
+    ControllerMetrics normal, scaled;
 
     // Plain comparison of the numbers: a NaN anywhere makes two results differ.
-    friend bool operator==(const TRunMetrics&, const TRunMetrics&) = default;
+    friend bool operator==(const RunMetrics&, const RunMetrics&) = default;
 };
 
 // Online: fed one step at a time, in step order, so a run of 10^9 steps needs
 // no arrays. No allocation per step: the level list grows only when a level
 // ends. The object holds a few KiB of pending steps; a local one is fine.
-class TMetricsAccumulator {
+class MetricsAccumulator {
 public:
     static constexpr std::size_t kReportedLevels = 1000;
 
     // reportedLevels bounds the level list so that a pathological schedule
     // cannot blow up memory or output; levels past it are only counted.
-    explicit TMetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
+    explicit MetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
 
     // The next step, present in all three series.
     void Add(const StepValues& step);
 
     // The metrics of the steps so far; may be called at any time.
-    TRunMetrics Result() const;
+    RunMetrics Result() const;
 
 private:
     // Steps are taken a slice at a time: the extended sums and the level
@@ -113,7 +113,7 @@ private:
     static constexpr std::size_t kSliceSteps = 256;
 
     // One controller's errors.
-    struct TErrorSums {
+    struct ErrorSums {
         long double iae = 0, ise = 0, itae = 0;
         // Compared as the double |setpoint - output|, the form it is reported in.
         double largest = -1;  // below any |e|: step 0 always counts
@@ -142,8 +142,8 @@ private:
         double low, high;  // the settling band, +-2 % of |change| around the level
         Tracking normal, scaled;
     };
-    struct TLevelList {
-        std::vector<TLevelMetrics> levels;
+    struct LevelList {
+        std::vector<LevelMetrics> levels;
         std::int64_t notReported = 0;
     };
     struct Slice {
@@ -153,14 +153,14 @@ private:
     };
 
     // Defined in error_sums.cpp.
-    static void SumErrors(TErrorSums& sums, std::int64_t first, const double* setpoint,
+    static void SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint,
                           const double* output, std::size_t count);
-    static TControllerMetrics WholeRun(const TErrorSums& sums);
+    static ControllerMetrics WholeRun(const ErrorSums& sums);
     // Defined in level_tracking.cpp.
     static Stretch NewStretch(std::int64_t first, double value, double start);
-    static void TrackLevels(Stretch& stretch, TLevelList& list, std::size_t reportedLevels,
+    static void TrackLevels(Stretch& stretch, LevelList& list, std::size_t reportedLevels,
                             const Slice& slice);
-    static void CloseStretch(const Stretch& stretch, std::int64_t end, TLevelList& list,
+    static void CloseStretch(const Stretch& stretch, std::int64_t end, LevelList& list,
                          std::size_t reportedLevels);
 
     Slice Pending() const;
@@ -170,13 +170,13 @@ private:
     std::int64_t steps_ = 0;
     std::size_t pending_ = 0;  // steps added but not yet taken in
     std::array<double, kSliceSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
-    TErrorSums normalSums_, scaledSums_;
+    ErrorSums normalSums_, scaledSums_;
     Stretch stretch_;
-    TLevelList levels_;
+    LevelList levels_;
 };
 
 // Inline: called once per step of runs of up to 10^9 steps.
-inline void TMetricsAccumulator::Add(const StepValues& step) {
+inline void MetricsAccumulator::Add(const StepValues& step) {
     pendingSetpoint_[pending_] = step.setpoint;
     pendingNormal_[pending_] = step.normal;
     pendingScaled_[pending_] = step.scaled;
@@ -187,12 +187,12 @@ inline void TMetricsAccumulator::Add(const StepValues& step) {
 
 // Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
 // digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
-std::string MetricsTable(const TRunMetrics& metrics);
+std::string MetricsTable(const RunMetrics& metrics);
 
 // One JSON object on one line, ends with '\n'. Numbers in their shortest form
 // that reads back to the same double. JSON has no infinity or NaN: a
 // non-finite number is written as null, as is an undefined figure.
-std::string MetricsJson(const TRunMetrics& metrics);
+std::string MetricsJson(const RunMetrics& metrics);
 
 // A sweep's table, one CSV row per value of a swept parameter line: the value,
 // the whole-run figures of both controllers, and last the error that stopped
@@ -201,7 +201,7 @@ std::string MetricsJson(const TRunMetrics& metrics);
 // undefined figure is an empty field. Texts are quoted when they need to be.
 std::string SweepHeader();
 // The row of a run that completed: its figures, no error.
-std::string SweepRow(std::string_view value, const TRunMetrics& metrics);
+std::string SweepRow(std::string_view value, const RunMetrics& metrics);
 // The row of a run that stopped: every figure empty, then the message.
 std::string SweepErrorRow(std::string_view value, std::string_view message);
 

@@ -19,7 +19,7 @@ namespace pidbatch {
 // and then each row to deliver, in value order, on the calling thread: a
 // stopped run's row holds its message as the error box shows it. Returns
 // whether every run completed.
-bool RunSweep(const TBoxTexts& texts, const TSweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
+bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
               const std::function<void(std::string_view)>& deliver);
 
 }  // namespace pidbatch

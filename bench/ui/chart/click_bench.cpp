@@ -27,7 +27,7 @@
 
 namespace {
 
-using pidcore::TPoint;
+using pidcore::Point;
 
 void BM_RunCommand(benchmark::State& state) { RunAlone(state); }
 
@@ -35,7 +35,7 @@ void BM_RunCommand(benchmark::State& state) { RunAlone(state); }
 void BM_Click(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     const std::string text5 = Memo5For(steps);
-    const pidcore::TTextLines memo5(text5), memo3(kMemo3), memo1(kMemo1);
+    const pidcore::TextLines memo5(text5), memo3(kMemo3), memo1(kMemo1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-click-bench";
     std::filesystem::create_directories(folder);
     pidui::TChart chart(nullptr);
@@ -74,7 +74,7 @@ void BM_BytesPerPoint(benchmark::State& state) {
         pidui::TChart chart(nullptr);
         pidplot::TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green),
                                           chart.AddSeries(Qt::blue)};
-        std::vector<TPoint> noise;
+        std::vector<Point> noise;
         if (state.range(0) == 2) {  // made before the peak is measured
             std::mt19937_64 random(1);
             noise.resize(std::size_t{10'000'000} / 4);
@@ -83,8 +83,8 @@ void BM_BytesPerPoint(benchmark::State& state) {
         std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
         const std::size_t before = StatusBytes("VmRSS");
         if (state.range(0) < 2) {
-            pidcore::RunCommand(pidcore::TTextLines(memo5s[state.range(0)]),
-                                pidcore::TTextLines("2\n0.5\n0.05\n0.1"), pidcore::TTextLines("0.1\n0.1\n0.01\n1"),
+            pidcore::RunCommand(pidcore::TextLines(memo5s[state.range(0)]),
+                                pidcore::TextLines("2\n0.5\n0.05\n0.1"), pidcore::TextLines("0.1\n0.1\n0.01\n1"),
                                 *series[0], *series[1], *series[2], '.');
         } else {
             series[0]->Add(noise);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     BENCHMARK(BM_Click)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto bare = reporter.Seconds("BM_RunCommand/10000000");
     const auto click = reporter.Seconds("BM_Click/10000000");

@@ -15,23 +15,23 @@ namespace pidcore {
 // Line access to one value box. Line k (from 0) is the text between the k-th
 // and the (k+1)-th line break, without the break; a line the box does not have
 // reads as empty text.
-class TMemoLines {
+class MemoLines {
 public:
-    virtual ~TMemoLines() = default;
+    virtual ~MemoLines() = default;
     virtual std::string Line(std::size_t k) const = 0;
 };
 
 // Lines of a plain text in which CR LF, a lone CR and a lone LF each end a line.
-class TTextLines final : public TMemoLines {
+class TextLines final : public MemoLines {
 public:
-    explicit TTextLines(std::string_view text);
+    explicit TextLines(std::string_view text);
     std::string Line(std::size_t k) const override;
 
 private:
     std::vector<std::string> lines_;
 };
 
-struct TPoint {
+struct Point {
     double X;
     double Y;
 };
@@ -40,11 +40,11 @@ struct TPoint {
 // produced them, a slice of steps at a time; a sink may throw (e.g.
 // std::bad_alloc when its memory budget is spent) after keeping any prefix of
 // the points.
-class TSeriesSink {
+class SeriesSink {
 public:
-    virtual ~TSeriesSink() = default;
+    virtual ~SeriesSink() = default;
     virtual void Clear() = 0;
-    virtual void Add(std::span<const TPoint> points) = 0;
+    virtual void Add(std::span<const Point> points) = 0;
     // Makes room for count more points, so that adding them cannot fail;
     // false when there is not room for all of them (room made stays made).
     virtual bool Reserve(std::size_t count) = 0;
@@ -52,9 +52,9 @@ public:
 
 // Told how far a command has got after each slice of steps (a few hundred
 // steps, never a single one); it may stop the command there.
-class TRunProgress {
+class RunProgress {
 public:
-    virtual ~TRunProgress() = default;
+    virtual ~RunProgress() = default;
     // done of total steps, both runs counted (total = 2 * (Limit + 1)); done
     // grows from call to call and ends at total when the command completes.
     // False stops the command, which then throws ERunCancelled.
@@ -85,8 +85,8 @@ public:
 // the series the points handed before the failure. decimalSeparator is the
 // user's decimal symbol (a Unicode code point; the lines are UTF-8). progress,
 // when given, is told of the steps done and may cancel.
-void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
-                TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
-                char32_t decimalSeparator, TRunProgress* progress = nullptr);
+void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
+                SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,
+                char32_t decimalSeparator, RunProgress* progress = nullptr);
 
 }  // namespace pidcore

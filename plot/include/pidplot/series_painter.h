@@ -11,7 +11,7 @@
 namespace pidplot {
 
 // Points need ascending X. A series of fewer than two points draws nothing.
-void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
-                const TAxisMap& xMap, const TAxisMap& yMap);
+void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
+                const AxisMap& xMap, const AxisMap& yMap);
 
 }  // namespace pidplot

@@ -13,7 +13,7 @@
 
 namespace pidseries {
 
-struct TCodedChunk {
+struct CodedChunk {
     static constexpr std::size_t kBits = 16;
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
     static constexpr std::size_t kSummary1 = 32;    // points per entry of the first summary
@@ -39,8 +39,8 @@ struct TCodedChunk {
     static std::size_t MostBytes();  // whole pages
 
     // Maps a chunk of MostBytes(); throws pidtext::EOutOfMemory when it cannot.
-    static TCodedChunk* Map();
-    static void Unmap(TCodedChunk* chunk) noexcept;
+    static CodedChunk* Map();
+    static void Unmap(CodedChunk* chunk) noexcept;
 
     // Codes the bit patterns of one block of kPoints Y (and X, when
     // explicit) as the next block.
@@ -67,6 +67,6 @@ private:
     void PopulateTo(std::size_t bytes) noexcept;
 };
 
-constexpr std::size_t TCodedChunk::HeadBytes() { return (sizeof(TCodedChunk) + 63) / 64 * 64; }
+constexpr std::size_t CodedChunk::HeadBytes() { return (sizeof(CodedChunk) + 63) / 64 * 64; }
 
 }  // namespace pidseries

@@ -1,5 +1,5 @@
 // The points of one series in fixed-size chunks, coded losslessly a block at a
-// time (see TCodedChunk), with a min/max summary of Y kept up to date on
+// time (see CodedChunk), with a min/max summary of Y kept up to date on
 // append so that the extremes of any index range are found without visiting
 // every point. Chunks never move, so growing never copies points or needs
 // twice the memory. They are mapped from the system and unmapped when
@@ -25,18 +25,18 @@
 
 namespace pidseries {
 
-class TPointStore {
+class PointStore {
 public:
-    static constexpr std::size_t kChunkBits = TCodedChunk::kBits;
-    static constexpr std::size_t kChunkSize = TCodedChunk::kSize;
-    static constexpr std::size_t kSummary1 = TCodedChunk::kSummary1;
-    static constexpr std::size_t kSummary2 = TCodedChunk::kSummary2;
+    static constexpr std::size_t kChunkBits = CodedChunk::kBits;
+    static constexpr std::size_t kChunkSize = CodedChunk::kSize;
+    static constexpr std::size_t kSummary1 = CodedChunk::kSummary1;
+    static constexpr std::size_t kSummary2 = CodedChunk::kSummary2;
 
     // budget may be null (no limit besides the allocator's).
-    explicit TPointStore(TMemoryBudget* budget);
-    ~TPointStore();
-    TPointStore(const TPointStore&) = delete;
-    TPointStore& operator=(const TPointStore&) = delete;
+    explicit PointStore(MemoryBudget* budget);
+    ~PointStore();
+    PointStore(const PointStore&) = delete;
+    PointStore& operator=(const PointStore&) = delete;
 
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
@@ -47,7 +47,7 @@ public:
 
     // Appends in order; when memory runs out (pidtext::EOutOfMemory,
     // std::bad_alloc), keeps those that fit and throws.
-    void Append(std::span<const pidcore::TPoint> points);
+    void Append(std::span<const pidcore::Point> points);
     // Maps beforehand the chunks that count more points need, so that adding
     // them cannot fail; throws when one cannot be had, keeping those mapped.
     void Reserve(std::size_t count);
@@ -63,7 +63,7 @@ public:
 
     // Bytes a chunk takes at most (whole pages): what one being filled holds
     // of the memory budget.
-    static std::size_t ChunkBytes() { return TCodedChunk::MostBytes(); }
+    static std::size_t ChunkBytes() { return CodedChunk::MostBytes(); }
     // Bytes the store holds of the memory budget: its chunks' mappings.
     std::size_t Bytes() const { return bytes_; }
 
@@ -71,16 +71,16 @@ private:
     static constexpr std::size_t kCoded = blockcodec::kPoints;
     static constexpr std::size_t kCacheSlots = 4;
 
-    struct TUnmap {
-        void operator()(TCodedChunk* chunk) const noexcept { TCodedChunk::Unmap(chunk); }
+    struct Unmap {
+        void operator()(CodedChunk* chunk) const noexcept { CodedChunk::Unmap(chunk); }
     };
     // One decoded block, as far as it has been read.
-    struct TCacheSlot {
+    struct CacheSlot {
         std::size_t block = SIZE_MAX;  // index in the store of the block held
         std::size_t decoded = 0;
         std::array<std::uint64_t, kCoded> values;
     };
-    using TCache = std::array<TCacheSlot, kCacheSlots>;
+    using Cache = std::array<CacheSlot, kCacheSlots>;
 
     // The first index of the block still being filled, held uncoded.
     std::size_t StagedFrom() const { return count_ & ~(kCoded - 1); }
@@ -88,24 +88,24 @@ private:
     // block; valid until the next read.
     const std::uint64_t* YBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedY_.data() + (i & (kCoded - 1));
-        return BlockBits(yCache_, &TCodedChunk::yCode, i, n);
+        return BlockBits(yCache_, &CodedChunk::yCode, i, n);
     }
     const std::uint64_t* XBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedX_.data() + (i & (kCoded - 1));
-        return BlockBits(xCache_, &TCodedChunk::xCode, i, n);
+        return BlockBits(xCache_, &CodedChunk::xCode, i, n);
     }
-    const std::uint64_t* BlockBits(TCache& cache, const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+    const std::uint64_t* BlockBits(Cache& cache, const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                              std::size_t i, std::size_t n) const;
 
     void AddChunk();
-    TCodedChunk& ChunkForNext();
-    void CloseBlock(TCodedChunk& chunk);
+    CodedChunk& ChunkForNext();
+    void CloseBlock(CodedChunk& chunk);
     void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
-    void Summarise(TCodedChunk& chunk, std::size_t offset);
+    void Summarise(CodedChunk& chunk, std::size_t offset);
 
-    TMemoryBudget* budget_;
-    std::vector<std::unique_ptr<TCodedChunk, TUnmap>> chunks_;
+    MemoryBudget* budget_;
+    std::vector<std::unique_ptr<CodedChunk, Unmap>> chunks_;
     // Lowest and highest Y of each full chunk, in one array: a range over
     // thousands of chunks reads them without touching the chunks themselves.
     std::vector<double> chunkExtremes_;
@@ -113,8 +113,8 @@ private:
     std::size_t bytes_ = 0;
     alignas(64) std::array<std::uint64_t, kCoded> stagedY_;
     std::array<std::uint64_t, kCoded> stagedX_;
-    mutable TCache yCache_;
-    mutable TCache xCache_;
+    mutable Cache yCache_;
+    mutable Cache xCache_;
 };
 
 }  // namespace pidseries

@@ -22,20 +22,20 @@ bool FitsMemoCapacity(std::string_view text);
 
 // A value box as the parameter files see it: its whole text as bytes, lines
 // separated by CR LF.
-class TMemoText {
+class MemoText {
 public:
-    virtual ~TMemoText() = default;
+    virtual ~MemoText() = default;
     virtual std::string Text() const = 0;
     virtual void SetText(const std::string& text) = 0;
 };
 
 // Loads memo1.txt, memo3.txt, memo5.txt in that order; the first failure
 // throws and leaves the later boxes untouched.
-void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5);
+void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5);
 
 // Saves the three boxes in the same order; the first failure throws and the
 // later files keep their old contents. A text that would not load back is
 // refused ("Text exceeds memo capacity") before any file is written.
-void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5);
+void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const MemoText& memo5);
 
 }  // namespace pidstorage

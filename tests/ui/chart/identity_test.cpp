@@ -12,7 +12,7 @@
 
 namespace pidui {
 
-using pidplot::TChartLayout;
+using pidplot::ChartLayout;
 
 namespace {
 
@@ -20,14 +20,14 @@ namespace {
 // or with every segment from each point's true position to the next's (all
 // values finite), the picture the chart's drawing must equal.
 QImage SeriesDrawing(const TChart& chart, const std::vector<pidplot::TLineSeries*>& series, bool everySegment) {
-    const TChartLayout layout = chart.Layout();
-    const pidplot::TAxisMap& x = layout.x.map;
-    const pidplot::TAxisMap& y = layout.y.map;
+    const ChartLayout layout = chart.Layout();
+    const pidplot::AxisMap& x = layout.x.map;
+    const pidplot::AxisMap& y = layout.y.map;
     QImage image(chart.DeviceSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
-    const pidplot::TPixelClip clip{layout.plot.left(), layout.plot.top(), layout.plot.right(), layout.plot.bottom()};
+    const pidplot::PixelClip clip{layout.plot.left(), layout.plot.top(), layout.plot.right(), layout.plot.bottom()};
     for (const pidplot::TLineSeries* s : series) {
-        pidplot::TSegmentRaster raster(image, clip, s->Color().rgb());
+        pidplot::SegmentRaster raster(image, clip, s->Color().rgb());
         if (!everySegment) {
             pidplot::DrawSeries(raster, clip, s->Points(), x, y);
             continue;
@@ -49,7 +49,7 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 }  // namespace
 
 TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->Add(RandomWalk(100000, 11));
     f.series[1]->Add(RandomWalk(100000, 12));
     // Repeated X values make vertical runs inside one X as well.
@@ -60,7 +60,7 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
     const QRect plot = f.chart.Layout().plot;
     // Zooms in around the pixel of a point of Series1, so its line stays in view.
     const auto zoomAtPoint = [&](std::size_t i, int half) {
-        const TChartLayout layout = f.chart.Layout();
+        const ChartLayout layout = f.chart.Layout();
         const QPoint at(int(layout.x.map.Snap(f.series[0]->X(i))), int(layout.y.map.Snap(f.series[0]->Y(i))));
         Drag(f.chart, Qt::LeftButton, at - QPoint(half, half), at + QPoint(half, half));
     };
@@ -92,7 +92,7 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
 
 TEST(SeriesDrawing, TinyChartsDrawEverySegmentsPicture) {
     for (const QSize size : {QSize(1, 1), QSize(7, 5), QSize(40, 30), QSize(2000, 12)}) {
-        TChartFixture f;
+        ChartFixture f;
         f.series[0]->Add(RandomWalk(500, 5));
         f.chart.resize(size);
         EXPECT_EQ(DifferentPixels(SeriesDrawing(f.chart, f.series, false), SeriesDrawing(f.chart, f.series, true)), 0)
@@ -107,7 +107,7 @@ TEST(SeriesDrawing, ExtremeValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
-        std::vector<pidcore::TPoint> points;
+        std::vector<pidcore::Point> points;
         bool finite;
     } cases[] = {
         {"huge", {{0, -1e300}, {1, 1e300}, {2, 0}, {3, 1e300}}, true},
@@ -118,7 +118,7 @@ TEST(SeriesDrawing, ExtremeValues) {
         {"infinite", {{0, 1}, {1, inf}, {2, -inf}, {3, 0}}, false},
     };
     for (const auto& c : cases) {
-        TChartFixture f;
+        ChartFixture f;
         f.series[0]->Add(c.points);
         if (c.finite) {
             const QImage fast = SeriesDrawing(f.chart, f.series, false);
