@@ -113,10 +113,9 @@ std::pair<int, int> ParseSize(const std::string& value) {
 }
 
 char32_t ParseSeparator(const std::string& value) {
-    const pidtext::Utf8Sequence character = value.empty() ? pidtext::Utf8Sequence{0, 0} : pidtext::FirstSequence(value);
-    if (character.length == 0 || character.length != value.size())
+    if (value.empty() || pidtext::FirstSequence(value).length != value.size())
         throw EUsageError(Message(pidtext::kNotOneCharacter, {value}));
-    return character.codePoint;
+    return pidtext::FirstSequence(value).codePoint;
 }
 
 // The sweep's parts, kept as text until the separator is known.

@@ -29,7 +29,9 @@ void StreamedSteps::Pass() {
         // Series1 is complete before the scaled run starts; a step it lacks
         // was reached by fewer than three series.
         if (passed_ < normal_.Count())
-            consume_({.normal = normal_.Y(passed_), .scaled = scaled_.waiting.front(), .setpoint = setpoint_.waiting.front()});
+            consume_({.normal = normal_.Y(passed_),
+                      .scaled = scaled_.waiting.front(),
+                      .setpoint = setpoint_.waiting.front()});
         ++passed_;
         scaled_.waiting.pop_front();
         setpoint_.waiting.pop_front();

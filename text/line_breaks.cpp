@@ -19,9 +19,14 @@ std::string NormaliseLineBreaks(std::string_view bytes)
 
 std::size_t NormalisedLength(std::string_view bytes)
 {
-    std::size_t length = 0;
-    ForEachLine(bytes, [&](std::string_view line) { length += line.size() + kLineBreak.size(); });
-    return length - kLineBreak.size();
+    // Counted byte by byte: a lone CR or LF grows by one, CR LF stays.
+    std::size_t length = bytes.size();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t breakLength = BreakLength(bytes, i);
+        length += breakLength == 1;
+        i += breakLength == 2;
+    }
+    return length;
 }
 
 }  // namespace pidtext

@@ -12,18 +12,26 @@ namespace pidtext {
 // The break every text the program writes uses.
 inline constexpr std::string_view kLineBreak = "\r\n";
 
+// The length of the line break that starts at text[i]: 2 for CR LF, 1 for a
+// lone CR or a lone LF, 0 where no break starts. Char is char for bytes or
+// char16_t for UTF-16 text.
+template <class Char>
+constexpr std::size_t BreakLength(std::basic_string_view<Char> text, std::size_t i) {
+    if (text[i] == Char('\r')) return i + 1 < text.size() && text[i + 1] == Char('\n') ? 2 : 1;
+    return text[i] == Char('\n') ? 1 : 0;
+}
+
 // Hands each line of text to visit, in order, without its break: one more
 // line than there are breaks, so an empty text is one empty line and a text
-// ending in a break ends with an empty line. Char is char for bytes or
-// char16_t for UTF-16 text.
+// ending in a break ends with an empty line.
 template <class Char, class Visit>
 void ForEachLine(std::basic_string_view<Char> text, Visit&& visit) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const Char c = text[i];
-        if (c != Char('\r') && c != Char('\n')) continue;
+        const std::size_t length = BreakLength(text, i);
+        if (length == 0) continue;
         visit(text.substr(start, i - start));
-        if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
+        i += length - 1;
         start = i + 1;
     }
     visit(text.substr(start));
