@@ -1,7 +1,7 @@
 // UTF-8, the encoding of every text the program reads, writes and parses.
 // Where a text holds what UTF-8 cannot say (a surrogate or a value beyond
 // U+10FFFF to encode, a byte that starts no valid sequence to decode), U+FFFD
-// stands for it, once per code point or byte, as Qt's own conversions do.
+// stands for it, once per code point or byte (so decoding agrees with Qt's).
 // The value boxes alone carry such bytes through unchanged (see the window's
 // lossless text), so that a parameter file loads back byte for byte.
 #pragma once
