@@ -1,4 +1,4 @@
-#include "common_steps.h"
+#include <pidbatch/common_steps.h>
 
 namespace pidbatch {
 
@@ -19,7 +19,10 @@ void StreamedSteps::Pass() {
     while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
         // Series1 is complete before the scaled run starts; a step it lacks
         // was reached by fewer than three series.
-        if (passed_ < normal_.Count()) consume_(setpoint_.waiting.front(), normal_.Y(passed_), scaled_.waiting.front());
+        if (passed_ < normal_.Count())
+            consume_({.normal = normal_.Y(passed_),
+                      .scaled = scaled_.waiting.front(),
+                      .setpoint = setpoint_.waiting.front()});
         ++passed_;
         scaled_.waiting.pop_front();
         setpoint_.waiting.pop_front();

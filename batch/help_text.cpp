@@ -1,4 +1,4 @@
-#include "help_text.h"
+#include <pidbatch/help_text.h>
 
 namespace pidbatch {
 

@@ -54,11 +54,11 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const Point>(&point, 1));
 }
 
-// A chunk's points go to Series2 and Series3 whole only when both have room
+// A slice's points go to Series2 and Series3 whole only when both have room
 // for all of them; otherwise one step at a time in step order (Series2's point,
 // then Series3's), so that a sink that runs out stops the run at the very step
 // it would have one point at a time: Series3 as long as Series2 or one shorter,
-// never a batch behind.
+// never a slice behind.
 void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
                 std::span<const Point> points3) {
     if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
@@ -72,31 +72,31 @@ void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point>
     }
 }
 
-// Steps are computed in chunks with plain arithmetic into a local buffer and
-// handed to the sinks, and counted for the progress, a chunk at a time: no
+// Steps are computed in slices with plain arithmetic into a local buffer and
+// handed to the sinks, and counted for the progress, a slice at a time: no
 // virtual call and no allocation per step, and nothing on the arithmetic's
 // critical path but the arithmetic.
 //
 // A fault is seen after the fact: an overflow or invalid operation leaves an
 // infinity or NaN that reaches the output (nothing divides by a computed value,
 // nothing is compared or dropped) and then stays in it, so every later point
-// and the chunk's final output carry it; a point beyond the double range is an
+// and the slice's final output carry it; a point beyond the double range is an
 // infinity itself. Each point adds y - y (0 unless y is infinite or NaN) to a
-// running sum. When a chunk shows a fault, it is replayed from its saved state
+// running sum. When a slice shows a fault, it is replayed from its saved state
 // with a check on every operation and the points handed one by one, which
-// stops at the very operation that faulted. Chunks are small enough for the
+// stops at the very operation that faulted. Slices are small enough for the
 // buffers to stay in the first-level cache.
-constexpr std::int64_t kChunkSteps = 512;
+constexpr std::int64_t kSliceSteps = 512;
 
 }  // namespace
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
                   TLoopState& state, SeriesSink& series1, StepCounter& steps) {
     state.Output = 0;
-    std::array<Point, kChunkSteps> points1;
+    std::array<Point, kSliceSteps> points1;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
-    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
-        const std::int64_t count = std::min(kChunkSteps, end - first);
+    for (std::int64_t first = 0; first < end; first += kSliceSteps) {
+        const std::int64_t count = std::min(kSliceSteps, end - first);
         TLoopState s = state;
         double faults = 0;
         for (std::int64_t k = 0; k < count; ++k) {
@@ -124,11 +124,11 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
                   TLoopState& state, SeriesSink& series2, SeriesSink& series3,
                   StepCounter& steps) {
     state.Output = 0;
-    std::array<Point, kChunkSteps> points2;
-    std::array<Point, kChunkSteps> points3;
+    std::array<Point, kSliceSteps> points2;
+    std::array<Point, kSliceSteps> points3;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;
-    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
-        const std::int64_t count = std::min(kChunkSteps, end - first);
+    for (std::int64_t first = 0; first < end; first += kSliceSteps) {
+        const std::int64_t count = std::min(kSliceSteps, end - first);
         TLoopState s = state;
         double faults = 0;
         for (std::int64_t k = 0; k < count; ++k) {

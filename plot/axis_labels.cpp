@@ -1,6 +1,7 @@
 #include <pidplot/axis_labels.h>
 
 #include <pidplot/axis_map.h>
+#include <pidtextqt/grouped_numbers.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -32,8 +33,7 @@ int DecimalExponent(double value) {
 QString FormatAxisLabel(double value, const QLocale& locale) {
     // Values that round to zero read "0", never "-0".
     if (std::round(value * 1000.0) == 0.0) value = 0.0;
-    QLocale grouped = locale;
-    grouped.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QLocale grouped = pidtextqt::Grouped(locale);
     QString text = grouped.toString(value, 'f', 3);
     const QString point = grouped.decimalPoint();
     if (text.contains(point)) {

@@ -1,5 +1,9 @@
 #include <pidplot/chart_render.h>
 
+#include <pidplot/axis_labels.h>
+#include <pidplot/segment_raster.h>
+#include <pidplot/series_painter.h>
+
 #include <QPainter>
 
 #include <algorithm>
@@ -221,7 +225,7 @@ ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& 
     return LayoutChart(size, metrics, scene.locale, scene.x, scene.y, RoomFor(scene, legend, metrics));
 }
 
-void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode) {
+void RenderChart(QImage& image, const ChartScene& scene) {
     const int scale = PixelScale(image);
     const QFontMetrics metrics(ChartLabelFont(), &image);
     const Legend legend = PlaceLegend(scene, metrics, image.size(), scale);
@@ -246,11 +250,11 @@ void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode) {
     for (const TLineSeries* series : scene.reference) {
         SegmentRaster raster(image, clip, Lighter(series->Color()).rgb());
         raster.SetDash(kDashOn * scale, kDashPeriod * scale);
-        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
+        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map);
     }
     for (const TLineSeries* series : scene.series) {
         SegmentRaster raster(image, clip, series->Color().rgb());
-        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
+        DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map);
     }
 }
 

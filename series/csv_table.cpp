@@ -1,5 +1,7 @@
 #include <pidseries/csv_table.h>
 
+#include <pidtext/number_text.h>
+
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -9,9 +11,9 @@ namespace pidseries {
 namespace {
 
 constexpr std::size_t kPieceSize = std::size_t{1} << 20;
-// A row's most bytes: a 20-digit step and three doubles of at most 24
-// characters each, the commas and the line break.
-constexpr std::size_t kMaxRow = 20 + 3 * 24 + 4;
+// A row's most bytes: a 20-digit step, three numbers, the commas and the
+// line break.
+constexpr std::size_t kMaxRow = 20 + 3 * pidtext::kMaxExactText + 4;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
         out = std::to_chars(out, end, step).ptr;
         for (int c = 0; c < 3; ++c) {
             *out++ = ',';
-            if (step < counts[c]) out = std::to_chars(out, end, columns[c]->Y(step)).ptr;
+            if (step < counts[c]) out = pidtext::WriteExactText(out, columns[c]->Y(step));
         }
         *out++ = '\n';
     }

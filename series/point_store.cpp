@@ -96,11 +96,6 @@ void PointStore::CloseBlock(CodedChunk& chunk) {
     if (budget_) budget_->Release(given);
 }
 
-void PointStore::Append(double x, double y) {
-    const pidcore::Point point{x, y};
-    Append(std::span(&point, 1));
-}
-
 void PointStore::Append(std::span<const pidcore::Point> points) {
     while (!points.empty()) {
         CodedChunk& chunk = ChunkForNext();
@@ -116,49 +111,30 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
         if (!indexX && !chunk.explicitX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
         const std::size_t before = count_;
         count_ += n;
-        for (std::size_t end = (before / kBlock1 + 1) * kBlock1; end <= count_; end += kBlock1)
-            Summarise(chunk, (end - kBlock1) & (kChunkSize - 1));
+        for (std::size_t end = (before / kSummary1 + 1) * kSummary1; end <= count_; end += kSummary1)
+            Summarise(chunk, (end - kSummary1) & (kChunkSize - 1));
         if (at + n == kCoded) CloseBlock(chunk);
         points = points.subspan(n);
     }
 }
 
-// Rare (a point out of X order): the chunks from the one of index on are
-// coded again with the point in place.
-void PointStore::Insert(std::size_t index, double x, double y) {
-    if (index >= count_) {
-        Append(x, y);
-        return;
-    }
-    const std::size_t first = index & ~(kChunkSize - 1);
-    std::vector<pidcore::Point> tail;
-    tail.reserve(count_ - first + 1);
-    for (std::size_t i = first; i < count_; ++i) {
-        if (i == index) tail.push_back({x, y});
-        tail.push_back({X(i), Y(i)});
-    }
-    DropChunksFrom(first >> kChunkBits);
-    count_ = first;
-    Append(tail);
-}
-
-// Summarises the first-level block of a chunk that starts at offset, just
-// filled, and the larger blocks it completes. A range reads only whole
-// blocks of the summary, so blocks still filling need no entry.
+// Summarises the kSummary1 points of a chunk that start at offset, just
+// filled, and the larger spans they complete. A range reads only whole
+// entries of the summary, so points still filling one need none.
 void PointStore::Summarise(CodedChunk& c, std::size_t offset) {
     Extremes e;
-    e.Take(stagedY_.data() + (offset & (kCoded - 1)), kBlock1);
-    c.level1[2 * (offset / kBlock1)] = e.low;
-    c.level1[2 * (offset / kBlock1) + 1] = e.high;
-    const std::size_t end = offset + kBlock1;
-    if (end % kBlock2 != 0) return;
+    e.Take(stagedY_.data() + (offset & (kCoded - 1)), kSummary1);
+    c.summary1[2 * (offset / kSummary1)] = e.low;
+    c.summary1[2 * (offset / kSummary1) + 1] = e.high;
+    const std::size_t end = offset + kSummary1;
+    if (end % kSummary2 != 0) return;
     e = {};
-    e.TakePairs(c.level1 + 2 * ((end - kBlock2) / kBlock1), kBlock2 / kBlock1);
-    c.level2[2 * ((end - kBlock2) / kBlock2)] = e.low;
-    c.level2[2 * ((end - kBlock2) / kBlock2) + 1] = e.high;
+    e.TakePairs(c.summary1 + 2 * ((end - kSummary2) / kSummary1), kSummary2 / kSummary1);
+    c.summary2[2 * ((end - kSummary2) / kSummary2)] = e.low;
+    c.summary2[2 * ((end - kSummary2) / kSummary2) + 1] = e.high;
     if (end != kChunkSize) return;
     e = {};
-    e.TakePairs(c.level2, kChunkSize / kBlock2);
+    e.TakePairs(c.summary2, kChunkSize / kSummary2);
     chunkExtremes_.push_back(e.low);
     chunkExtremes_.push_back(e.high);
 }
@@ -166,7 +142,7 @@ void PointStore::Summarise(CodedChunk& c, std::size_t offset) {
 // A block found in its slot costs one comparison, and is decoded only as far
 // as it is read; blocks in neighbouring slots stay, so the two ends of a
 // column do not evict each other.
-const std::uint64_t* PointStore::Run(Cache& cache,
+const std::uint64_t* PointStore::BlockBits(Cache& cache,
                                       const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                                       std::size_t i, std::size_t n) const {
     const std::size_t block = i / kCoded;
@@ -192,13 +168,13 @@ void PointStore::Prefetch(std::size_t index) const {
     const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
-    const std::size_t block = offset / kBlock1;
-    for (std::size_t k = 2 * (block & ~(kBlock2 / kBlock1 - 1)); k <= 2 * block; k += kLine)
-        __builtin_prefetch(&c.level1[k]);
+    const std::size_t entry = offset / kSummary1;
+    for (std::size_t k = 2 * (entry & ~(kSummary2 / kSummary1 - 1)); k <= 2 * entry; k += kLine)
+        __builtin_prefetch(&c.summary1[k]);
 }
 
-// Climbs from first to ever larger aligned blocks, then back down towards
-// last; each run of one level is a tight loop.
+// Climbs from first to ever larger aligned spans, then back down towards
+// last; the entries of each size are read in a tight loop.
 std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t last) const {
     Extremes e;
     std::size_t i = first;
@@ -206,18 +182,18 @@ std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t las
         const CodedChunk& c = *chunks_[i >> kChunkBits];
         const std::size_t offset = i & (kChunkSize - 1);
         const std::size_t left = last - i;
-        if (offset % kBlock1 != 0 || left < kBlock1) {
-            const std::size_t n = std::min(left, kBlock1 - offset % kBlock1);
-            e.Take(YRun(i, n), n);
+        if (offset % kSummary1 != 0 || left < kSummary1) {
+            const std::size_t n = std::min(left, kSummary1 - offset % kSummary1);
+            e.Take(YBits(i, n), n);
             i += n;
-        } else if (offset % kBlock2 != 0 || left < kBlock2) {
-            const std::size_t n = std::min(left / kBlock1, (kBlock2 - offset % kBlock2) / kBlock1);
-            e.TakePairs(c.level1 + 2 * (offset / kBlock1), n);
-            i += n * kBlock1;
+        } else if (offset % kSummary2 != 0 || left < kSummary2) {
+            const std::size_t n = std::min(left / kSummary1, (kSummary2 - offset % kSummary2) / kSummary1);
+            e.TakePairs(c.summary1 + 2 * (offset / kSummary1), n);
+            i += n * kSummary1;
         } else if (offset != 0 || left < kChunkSize) {
-            const std::size_t n = std::min(left / kBlock2, (kChunkSize - offset) / kBlock2);
-            e.TakePairs(c.level2 + 2 * (offset / kBlock2), n);
-            i += n * kBlock2;
+            const std::size_t n = std::min(left / kSummary2, (kChunkSize - offset) / kSummary2);
+            e.TakePairs(c.summary2 + 2 * (offset / kSummary2), n);
+            i += n * kSummary2;
         } else {
             const std::size_t n = left / kChunkSize;
             e.TakePairs(chunkExtremes_.data() + 2 * (i >> kChunkBits), n);

@@ -10,7 +10,7 @@ void ForEachCommonStep(const SeriesValues& normal, const SeriesValues& scaled, c
     const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
     for (std::size_t step = 0; step < steps; ++step) {
         if (progress && step % kReportEvery == 0) progress(step, steps);
-        consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
+        consume({.normal = normal.Y(step), .scaled = scaled.Y(step), .setpoint = setpoint.Y(step)});
     }
     if (progress) progress(steps, steps);
 }

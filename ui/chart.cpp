@@ -160,9 +160,9 @@ void TChart::ClearReference() {
     Invalidate();
 }
 
-QImage TChart::Render(pidplot::SegmentMode mode) const {
+QImage TChart::Render() const {
     QImage image = NewImage(DeviceSize());
-    pidplot::RenderChart(image, Scene(), mode);
+    pidplot::RenderChart(image, Scene());
     return image;
 }
 

@@ -7,7 +7,6 @@
 #include <pidcore/pidcore.h>
 #include <pidplot/line_series_values.h>
 #include <pidseries/series_values.h>
-#include <pidtextqt/error_text.h>
 #include <pidui/error_box.h>
 
 #include <QDir>
@@ -122,7 +121,7 @@ void ChartMenu::ShowMetrics() {
 void ChartMenu::RunEnded(std::exception_ptr stop) {
     hasRun_ = true;
     stopMessage_.reset();
-    if (stop) stopMessage_ = pidtextqt::ErrorBoxText(stop);
+    if (stop) stopMessage_ = ErrorBoxText(stop);
     if (metricsWindow_ != nullptr && metricsWindow_->isVisible())
         QMetaObject::invokeMethod(this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
 }
@@ -137,7 +136,7 @@ void ChartMenu::UpdateMetrics() {
     try {
         pidseries::ForEachCommonStep(
             pidplot::LineSeriesValues(*normal_), pidplot::LineSeriesValues(*scaled_),
-            pidplot::LineSeriesValues(*setpoint_), [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); },
+            pidplot::LineSeriesValues(*setpoint_), [&metrics](const pidcore::StepValues& step) { metrics.Add(step); },
             [&progress](std::size_t done, std::size_t steps) {
                 progress.StopIfCancelled();
                 progress.Show(done, steps);

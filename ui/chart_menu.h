@@ -33,8 +33,6 @@ public:
     void RunEnded(std::exception_ptr stop);
 
     QMenu* Menu() const { return menu_; }
-    // The metrics window, once it has been asked for.
-    MetricsWindow* MetricsWindow() const { return metricsWindow_; }
 
 private:
     void Popup(QPoint at);

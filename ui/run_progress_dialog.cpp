@@ -2,6 +2,8 @@
 
 #include "window_placement.h"
 
+#include <pidtextqt/grouped_numbers.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -51,7 +53,8 @@ bool IsInput(QEvent::Type type) {
 }
 
 QString StepText(const QLocale& locale, std::int64_t step, std::int64_t limit) {
-    return QStringLiteral("Step %1 of %2").arg(locale.toString(qlonglong{step}), locale.toString(qlonglong{limit}));
+    const QLocale grouped = pidtextqt::Grouped(locale);
+    return QStringLiteral("Step %1 of %2").arg(grouped.toString(qlonglong{step}), grouped.toString(qlonglong{limit}));
 }
 
 // The widest text StepText gives for a step of a run to limit: as many
@@ -104,7 +107,7 @@ QString RunProgressDialog::Caption(pidcore::Controller controller) const {
 }
 
 void RunProgressDialog::Show(pidcore::Controller controller, std::int64_t done, std::int64_t total) {
-    // A report comes after a batch of at least one step: done steps end at
+    // A report comes after a slice of at least one step: done steps end at
     // step done - 1, and a run's steps go from 0 to Limit = total - 1.
     dialog_->setLabelText(Caption(controller) + u'\n' + StepText(QLocale(), done - 1, total - 1));
     dialog_->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);

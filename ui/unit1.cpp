@@ -12,7 +12,7 @@
 #include <pidplot/series_titles.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
-#include <pidtextqt/error_text.h>
+#include <pidtext/error_text.h>
 #include <pidui/error_box.h>
 
 #include <QEvent>
@@ -214,7 +214,7 @@ void TForm1::FormCreate() {
     } catch (const pidstorage::EFileError& error) {
         if (unloaded_.Names().empty()) throw;
         throw pidstorage::EFileError(
-            (pidtextqt::WithFinalFullStop(QString::fromUtf8(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
+            (QString::fromUtf8(pidtext::WithFinalFullStop(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
                 .toStdString());
     }
 }

@@ -3,6 +3,7 @@
 #include "window_placement.h"
 
 #include <pidcore/pidcore.h>
+#include <pidtextqt/grouped_numbers.h>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -27,7 +28,7 @@ WorkProgress::WorkProgress(QWidget* window, QString label)
 }
 
 void WorkProgress::Show(std::size_t done, std::size_t total) {
-    const QLocale locale;
+    const QLocale locale = pidtextqt::Grouped(QLocale());
     const auto text = [&](std::size_t amount) {
         return label_.arg(locale.toString(qulonglong{amount}), locale.toString(qulonglong{total}));
     };

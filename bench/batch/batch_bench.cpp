@@ -42,7 +42,8 @@ void BM_BatchCsv(benchmark::State& state) {
     pidbatch::BatchOptions options;
     options.csvFile = "/dev/null";
     for (auto _ : state)
-        if (pidbatch::RunBatch(options) != pidbatch::kExitCompleted) state.SkipWithError("the run did not complete");
+        if (pidbatchqt::RunBatch(options) != pidbatchqt::kExitCompleted)
+            state.SkipWithError("the run did not complete");
     state.SetItemsProcessed(state.iterations() * steps);
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);

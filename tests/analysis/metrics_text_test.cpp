@@ -153,13 +153,15 @@ TEST_P(SweepRoundTripTest, RowReadsBackBitForBit) {
     const std::vector<std::string> fields = Split(row.substr(0, row.size() - 1), ',');
     const std::string header = SweepHeader();
     const std::vector<std::string> names = Split(header.substr(0, header.size() - 1), ',');
-    ASSERT_EQ(fields.size(), 12u);
+    ASSERT_EQ(fields.size(), 13u);
     ASSERT_EQ(names.size(), fields.size());
     EXPECT_EQ(fields[0], "0.25");
     EXPECT_EQ(fields[1], "7");
     EXPECT_EQ(fields[6], "5");
     EXPECT_EQ(fields[10], "");  // no largest error
     EXPECT_EQ(fields[11], "");
+    EXPECT_EQ(names[12], "error");
+    EXPECT_EQ(fields[12], "");  // the run completed
     const std::vector<std::pair<std::size_t, double>> written = {
         {2, v}, {3, -v}, {4, v / 3}, {5, v}, {7, v * 0.1}, {8, v}, {9, v}};
     for (const auto& [k, expected] : written) {
@@ -186,6 +188,14 @@ TEST(SweepTest, ValueIsQuotedOnlyWhenItHasToBe) {
     EXPECT_TRUE(SweepRow("say \"hi\"", m).starts_with("\"say \"\"hi\"\"\",0,"));
     EXPECT_TRUE(SweepRow("a\"b,c", m).starts_with("\"a\"\"b,c\",0,"));
     EXPECT_TRUE(SweepRow("$FF", m).starts_with("$FF,0,"));
+}
+
+TEST(SweepTest, ErrorRowQuotesLikeTheMetricsRows) {
+    const std::string metricsRow = SweepRow("0,5", RunMetrics{});
+    const std::string errorRow = SweepErrorRow("0,5", "'x, \"y\"' is not a valid integer value.");
+    // The value field as in a metrics row, then as many fields as the header has.
+    EXPECT_EQ(errorRow.substr(0, 6), metricsRow.substr(0, 6));
+    EXPECT_EQ(errorRow, "\"0,5\",,,,,,,,,,,,\"'x, \"\"y\"\"' is not a valid integer value.\"\n");
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ QString MetricsText(const TForm1& form) {
 QString ExpectedMetrics(const TForm1& form, const std::optional<std::string>& stop) {
     pidanalysis::MetricsAccumulator metrics;
     for (std::size_t i = 0; i < std::min({form.Series1->Count(), form.Series2->Count(), form.Series3->Count()}); ++i)
-        metrics.Add(form.Series3->Y(i), form.Series1->Y(i), form.Series2->Y(i));
+        metrics.Add({.normal = form.Series1->Y(i), .scaled = form.Series2->Y(i), .setpoint = form.Series3->Y(i)});
     return QString::fromStdString(pidanalysis::MetricsTable(metrics.Result(), stop));
 }
 

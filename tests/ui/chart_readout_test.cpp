@@ -1,4 +1,5 @@
 // The readout that follows the pointer over the window's chart.
+#include "series_points.h"
 #include "ui_test_support.h"
 
 #include <pidui/unit1.h>
@@ -52,9 +53,9 @@ void FillSeries(TForm1& form) {
     for (int step = 12340; step < 12360; ++step) {
         const int k = step - 12340;
         const bool marked = step == 12347;
-        form.Series1->AddXY(step, marked ? 1234.5 : 1000 + k);
-        form.Series2->AddXY(step, marked ? 0.1 + 0.2 : k / 10.0);
-        if (step <= 12352) form.Series3->AddXY(step, marked ? -2.5e-7 : -k);
+        AddPoint(*form.Series1, step, marked ? 1234.5 : 1000 + k);
+        AddPoint(*form.Series2, step, marked ? 0.1 + 0.2 : k / 10.0);
+        if (step <= 12352) AddPoint(*form.Series3, step, marked ? -2.5e-7 : -k);
     }
 }
 

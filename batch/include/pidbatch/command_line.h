@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pidbatch/decimal_range.h>
+#include <pidstorage/parameter_file_names.h>
 
 #include <cstddef>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Box { Memo1, Memo3, Memo5 };
+using Box = pidstorage::Box;
 
 // Line (from 0) of a value box's text.
 struct LineRef {
@@ -83,8 +84,5 @@ bool AsksForCommandLine(std::span<const std::string> args);
 // separator the values are read with unless --decimal-separator says
 // otherwise. Throws EUsageError.
 CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
-
-// "memo1", "memo3" or "memo5".
-const char* BoxName(Box box);
 
 }  // namespace pidbatch

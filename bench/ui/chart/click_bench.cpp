@@ -6,7 +6,7 @@
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_click
 #include "click_workload.h"
 #include "median_reporter.h"
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidcore/pidcore.h>
 #include <pidstorage/atomic_file.h>

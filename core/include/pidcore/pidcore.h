@@ -37,8 +37,9 @@ struct Point {
 };
 
 // A chart series as the runs see it. Points arrive in the order the run
-// produced them, in batches; a sink may throw (e.g. std::bad_alloc when its
-// memory budget is spent) after keeping any prefix of the batch.
+// produced them, a slice of steps at a time; a sink may throw (e.g.
+// std::bad_alloc when its memory budget is spent) after keeping any prefix of
+// the points.
 class SeriesSink {
 public:
     virtual ~SeriesSink() = default;
@@ -52,14 +53,13 @@ public:
 // The two controller runs of a command, in the order they go.
 enum class Controller { Normal, Scaled };
 
-// Told how far a command has got after each batch of steps (a few hundred
+// Told how far a command has got after each slice of steps (a few hundred
 // steps, never a single one); it may stop the command there.
 class RunProgress {
 public:
     virtual ~RunProgress() = default;
-    // done of total steps of the run of controller (total = Limit + 1, the
-    // same for both runs). The normal run's reports come first; within a run
-    // done grows from call to call and ends at total when that run completes.
+    // done of total steps, both runs counted (total = 2 * (Limit + 1)); done
+    // grows from call to call and ends at total when the command completes.
     // False stops the command, which then throws ERunCancelled.
     virtual bool Proceed(Controller controller, std::int64_t done, std::int64_t total) = 0;
 };
@@ -67,7 +67,7 @@ public:
 // A command stopped through its progress: no fault, nothing to report.
 class ERunCancelled final : public std::exception {
 public:
-    const char* what() const noexcept override { return "Run cancelled"; }
+    const char* what() const noexcept override;
 };
 
 // A value that does not convert: "'<line>' is not a valid integer value", ...

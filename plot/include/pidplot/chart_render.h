@@ -5,7 +5,6 @@
 
 #include <pidplot/chart_layout.h>
 #include <pidplot/line_series.h>
-#include <pidplot/series_painter.h>
 
 #include <QFont>
 #include <QImage>
@@ -40,6 +39,6 @@ QFont ChartLabelFont();
 ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& scene);
 
 // image must be Format_RGB32; it is painted over completely.
-void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode = SegmentMode::Aggregated);
+void RenderChart(QImage& image, const ChartScene& scene);
 
 }  // namespace pidplot

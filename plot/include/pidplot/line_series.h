@@ -1,5 +1,5 @@
-// One line series of the chart: an ordered list of (X, Y) points, kept in
-// ascending X order.
+// One line series of the chart: an ordered list of (X, Y) points in ascending
+// X order, as a run hands them (X = 0, 1, 2, ...).
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -26,14 +26,13 @@ public:
     // Removes all points; the chart keeps any zoom or pan. Points that are
     // shared are left to those who share them, and the series starts anew.
     void Clear() override;
-    // Adds the points in order (each as AddXY would place it). When the memory
-    // budget is spent, keeps the points that fit and throws pidtext::EOutOfMemory.
+    // Appends the points, whose X is not below the last point's. When the
+    // memory budget is spent, keeps the points that fit and throws
+    // pidtext::EOutOfMemory.
     void Add(std::span<const pidcore::Point> points) override;
     // Takes from the memory budget beforehand what count more points need;
     // false when it cannot (what was taken stays with the series).
     bool Reserve(std::size_t count) override;
-    // Adds one point after the last point whose X is less than or equal to x.
-    void AddXY(double x, double y);
 
     std::size_t Count() const { return points_->Count(); }
     double X(std::size_t i) const { return points_->X(i); }
@@ -52,7 +51,6 @@ public:
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
 private:
-    void Place(double x, double y);
     void Changed();
 
     QColor color_;

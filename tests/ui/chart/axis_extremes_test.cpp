@@ -46,12 +46,12 @@ protected:
     AxisExtremesTest() {
         const auto [name, min, max] = GetParam();
         const double middle = min / 2 + max / 2;
-        f.series[0]->AddXY(min, min);
-        f.series[0]->AddXY(max, max);
-        f.series[1]->AddXY(min, max);
-        f.series[1]->AddXY(max, min);
-        f.series[2]->AddXY(min, middle);
-        f.series[2]->AddXY(max, middle);
+        AddPoint(*f.series[0], min, min);
+        AddPoint(*f.series[0], max, max);
+        AddPoint(*f.series[1], min, max);
+        AddPoint(*f.series[1], max, min);
+        AddPoint(*f.series[2], min, middle);
+        AddPoint(*f.series[2], max, middle);
     }
 
     static void ExpectFiniteNonEmpty(ValueRange range, const char* what) {
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A pan that would leave the doubles stops at their edge, keeping the width.
 TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
     ChartFixture f;
-    f.series[0]->AddXY(0, -DBL_MAX);
-    f.series[0]->AddXY(1, DBL_MAX / 2);
+    AddPoint(*f.series[0], 0, -DBL_MAX);
+    AddPoint(*f.series[0], 1, DBL_MAX / 2);
     const QRect plot = f.chart.Layout().plot;
     for (int pan = 0; pan < 5; ++pan)  // dragging down shows higher values
         Drag(f.chart, Qt::RightButton, plot.center() - QPoint(0, 200), plot.center() + QPoint(0, 200));
@@ -154,8 +154,8 @@ TEST(AxisExtremes, HugeLeftLabelsTakeTheExponentFormAndAQuarterAtMost) {
 TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
     for (const double limit : {1e6, 1e7, 2147483647.0, 1e15}) {
         ChartFixture f;
-        f.series[0]->AddXY(0, 0);
-        f.series[0]->AddXY(limit, 1);
+        AddPoint(*f.series[0], 0, 0);
+        AddPoint(*f.series[0], limit, 1);
         const QImage image = f.chart.Render();
         const ChartLayout layout = f.chart.Layout();
         const QFontMetrics metrics(ChartLabelFont(), &image);

@@ -19,8 +19,8 @@ struct MouseFixture : ChartFixture {
     MouseFixture() {
         const auto walk = RandomWalk(1000, 7);
         series[0]->Add(walk);
-        series[2]->AddXY(0, 100);
-        series[2]->AddXY(999, -100);
+        AddPoint(*series[2], 0, 100);
+        AddPoint(*series[2], 999, -100);
         plot = chart.Layout().plot;
     }
     ValueRange X() const { const auto m = chart.Layout().x.map; return {m.min, m.max}; }
@@ -115,8 +115,8 @@ TEST(ChartMouse, ZoomAndPanStayForLaterRuns) {
     for (TLineSeries* s : f.series) s->Clear();
     EXPECT_EQ(f.X().min, x.min);
     f.series[0]->Add(RandomWalk(1000, 7));
-    f.series[2]->AddXY(0, 100);
-    f.series[2]->AddXY(999, -100);
+    AddPoint(*f.series[2], 0, 100);
+    AddPoint(*f.series[2], 999, -100);
     EXPECT_EQ(f.X().min, x.min);
     EXPECT_EQ(f.Y().max, y.max);
     EXPECT_EQ(f.chart.Render(), before);

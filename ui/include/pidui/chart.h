@@ -6,7 +6,6 @@
 #include <pidplot/chart_layout.h>
 #include <pidplot/chart_render.h>
 #include <pidplot/line_series.h>
-#include <pidplot/series_painter.h>
 #include <pidseries/memory_budget.h>
 
 #include <QImage>
@@ -44,7 +43,7 @@ public:
     // What the screen shows (without a rubber band being dragged), drawn anew
     // in the screen's own pixels: lines one device pixel wide, text at the
     // screen's resolution.
-    QImage Render(pidplot::SegmentMode mode = pidplot::SegmentMode::Aggregated) const;
+    QImage Render() const;
     // The current plot rectangle and axes, in device pixels.
     pidplot::ChartLayout Layout() const;
     // The chart's size in device pixels.

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
 QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series, bool legend) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -27,13 +27,13 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
     return image;
 }
 
-void SaveChartImage(const ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
+void SaveChartImage(const pidbatch::ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
     const QImage image = DrawChart(QSize(request.width, request.height), series, request.legend);
-    if (request.format == ImageFormat::Bmp) {
+    if (request.format == pidbatch::ImageFormat::Bmp) {
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
         return;
     }
     pidplot::SavePngFile(request.file, image);
 }
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

@@ -3,10 +3,10 @@
 
 #include <optional>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
 // Runs the command line when it asks for the help text or a batch run and
 // returns the exit status; nothing when it is the window's command line.
 std::optional<int> RunCommandLine(int argc, char** argv);
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

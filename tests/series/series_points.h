@@ -1,11 +1,12 @@
-// Seeded random-walk series, the shape of a noisy loop output, for the chart's
-// tests and benchmarks.
+// Points for the series' tests and benchmarks: seeded random walks, the shape
+// of a noisy loop output, and single points handed over as a run hands them.
 #pragma once
 
 #include <pidcore/pidcore.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // A seeded random walk of n points at X = 0, 1, 2, ...
@@ -19,4 +20,10 @@ inline std::vector<pidcore::Point> RandomWalk(std::size_t n, unsigned seed) {
         points[i] = {double(i), y};
     }
     return points;
+}
+
+// One point after the series' last.
+inline void AddPoint(pidcore::SeriesSink& series, double x, double y) {
+    const pidcore::Point point{x, y};
+    series.Add(std::span(&point, 1));
 }

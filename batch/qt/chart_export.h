@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
 // The series drawn in order over their automatic ranges, labels in the
 // user's locale, text at the resolution of the application's screen; with
@@ -21,6 +21,6 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
 // Writes the drawing to request.file, as PNG or as BMP in the screen's
 // colour depth (as the window's tmp.bmp), replacing the file atomically.
 // Throws pidstorage::EFileError, pidtext::EOutOfResources.
-void SaveChartImage(const ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series);
+void SaveChartImage(const pidbatch::ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series);
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

@@ -1,10 +1,10 @@
-#include <pidbatch/command_line_main.h>
+#include <pidbatchqt/command_line_main.h>
 
 #include "batch_run.h"
-#include "help_text.h"
-#include "standard_streams.h"
 
 #include <pidbatch/command_line.h>
+#include <pidbatch/help_text.h>
+#include <pidbatch/standard_streams.h>
 #include <pidtextqt/decimal_separator.h>
 
 #include <QLocale>
@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace pidbatch {
+namespace pidbatchqt {
+
+using namespace pidbatch;
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -46,4 +48,4 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     return status;
 }
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

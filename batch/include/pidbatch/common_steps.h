@@ -1,5 +1,4 @@
-// The steps that all three series reached (see pidseries::ForEachCommonStep),
-// handed over while a run goes on.
+// The steps that all three series reached, handed over while a run goes on.
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -14,8 +13,8 @@ namespace pidbatch {
 
 using pidseries::StepConsumer;
 
-// The steps of ForEachCommonStep handed over while a run goes on, for runs that keep no
-// series: Series1's values are kept until the scaled run reaches their steps
+// The steps of pidseries::ForEachCommonStep handed over while a run goes on,
+// for runs that keep no series: Series1's values are kept until the scaled run reaches their steps
 // (8 bytes a step, from budget), of Series2 and Series3 only the few points
 // one has that the other has not yet.
 class StreamedSteps {

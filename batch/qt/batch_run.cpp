@@ -1,29 +1,31 @@
 #include "batch_run.h"
 
-#include "box_texts.h"
 #include "chart_export.h"
-#include "common_steps.h"
-#include "discarding_sink.h"
-#include "output_files.h"
-#include "standard_streams.h"
-#include "sweep.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidbatch/box_texts.h>
+#include <pidbatch/common_steps.h>
+#include <pidbatch/discarding_sink.h>
+#include <pidbatch/output_files.h>
+#include <pidbatch/standard_streams.h>
+#include <pidbatch/sweep.h>
 #include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
+#include <pidseries/series_values.h>
 #include <pidseries/value_column.h>
-
-#include <pidtextqt/error_text.h>
+#include <pidtext/error_text.h>
 
 #include <QGuiApplication>
 
 #include <optional>
 #include <string>
-
 #include <thread>
 
-namespace pidbatch {
+namespace pidbatchqt {
+
+using namespace pidbatch;
+
 namespace {
 
 // A Qt application for drawing on an offscreen screen, whatever display the
@@ -60,7 +62,7 @@ void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, 
         return;
     }
     std::optional<std::string> stopMessage;
-    if (stop) stopMessage = pidtextqt::ErrorBoxText(stop).toStdString();
+    if (stop) stopMessage = pidtext::ErrorText(stop);
     PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
 }
 
@@ -73,7 +75,8 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != MetricsFormat::None) {
         pidanalysis::MetricsAccumulator metrics;
-        pidseries::ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        pidseries::ForEachCommonStep(normal, scaled, setpoint,
+                                     [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
         PrintMetrics(options.metrics, metrics.Result(), stop);
     }
     return written;
@@ -102,7 +105,7 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
     }
     if (options.metrics != MetricsFormat::None) {
         pidanalysis::MetricsAccumulator metrics;
-        StreamedSteps steps(budget, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+        StreamedSteps steps(budget, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
         error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
         PrintMetrics(options.metrics, metrics.Result(), error);
         return true;
@@ -145,4 +148,4 @@ int RunBatch(const BatchOptions& options) {
     return RunOnce(options, texts);
 }
 
-}  // namespace pidbatch
+}  // namespace pidbatchqt

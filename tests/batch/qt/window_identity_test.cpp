@@ -1,9 +1,9 @@
 // The batch run against the window itself: the same parameter files give the
 // window's points bit for bit, the same error text, and its chart pixel for
 // pixel.
-#include "box_texts.h"
 #include "chart_export.h"
 
+#include <pidbatch/box_texts.h>
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
 #include <pidui/chart.h>
@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
-namespace pidbatch {
+namespace pidbatchqt {
 
+using namespace pidbatch;
 using pidplot::TLineSeries;
 using pidplot::kNormalOutputColour;
 using pidplot::kScaledOutputColour;
@@ -95,7 +96,7 @@ TEST_P(SameAsTheWindow, PointsAndErrorOfOneClick) {
 
     const std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, form.DecimalSeparator());
     EXPECT_EQ(!error, c.completes);
-    EXPECT_EQ(error ? QStringList{pidtextqt::ErrorBoxText(error)} : QStringList{}, shown);
+    EXPECT_EQ(error ? QStringList{pidui::ErrorBoxText(error)} : QStringList{}, shown);
     if (c.completes) {
         EXPECT_GT(form.Series1->Count(), 0u);
     }
@@ -181,4 +182,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartAsTheWindowDrawsIt, ::testing::Values(QSize
                          });
 
 }  // namespace
-}  // namespace pidbatch
+}  // namespace pidbatchqt
