@@ -676,8 +676,9 @@ class TestProgram(unittest.TestCase):
         poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
         run("xdotool", "type", "long")
         run("xdotool", "key", "Return")
-        progress = poll("the export's progress dialog", lambda: visible_windows(self.program_title()), timeout=60)[0]
-        screenshot("export_progress.png", geometry(progress))
+        # Esc at once: a loaded machine may finish the export while a
+        # screenshot is taken.
+        poll("the export's progress dialog", lambda: visible_windows(self.program_title()), timeout=60)
         run("xdotool", "key", "Escape")
         poll("the progress dialog to close", lambda: visible_windows(self.program_title()) == [], timeout=60)
         # The chart's menu opening shows the window took events after the
