@@ -13,6 +13,7 @@
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
 #include <pidtext/error_text.h>
+#include <pidtext/messages.h>
 #include <pidui/error_box.h>
 
 #include <QEvent>
@@ -107,15 +108,14 @@ private:
 // The line the start-up box adds after a failed load: which files were not
 // loaded and where the first save keeps them.
 QString UnloadedFilesLine(const std::vector<std::string>& names) {
-    QStringList files, kept;
+    std::string files, kept;
     for (const std::string& name : names) {
-        files << QString::fromStdString(name);
-        kept << QString::fromStdString(pidstorage::UnloadedFiles::KeptName(name));
+        const char* separator = files.empty() ? "" : ", ";
+        files += separator + name;
+        kept += separator + pidstorage::UnloadedFiles::KeptName(name);
     }
-    return QStringLiteral("Not loaded: %1. The next save keeps %2 as %3 in the same folder")
-        .arg(files.join(QStringLiteral(", ")), names.size() == 1 ? QStringLiteral("its contents")
-                                                                    : QStringLiteral("their contents"),
-             kept.join(QStringLiteral(", ")));
+    return QString::fromStdString(
+        pidtext::Message(names.size() == 1 ? pidtext::kNotLoadedOne : pidtext::kNotLoadedMany, {files, kept}));
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ inline constexpr char kStepNotPositive[] = "--sweep: STEP must be positive";
 inline constexpr char kToBelowFrom[] = "--sweep: TO is below FROM";
 inline constexpr char kTooManyValues[] = "--sweep: more than %s values";
 
+// The window's start-up box, after the message of the file that failed to
+// load: the files not loaded and the names their contents will be kept under.
+inline constexpr char kNotLoadedOne[] = "Not loaded: %s. The next save keeps its contents as %s in the same folder";
+inline constexpr char kNotLoadedMany[] = "Not loaded: %s. The next save keeps their contents as %s in the same folder";
+
 // pattern with each %s replaced by the next of arguments (a %s without an
 // argument left out); arguments are put in as they are, never read as patterns.
 std::string Message(std::string_view pattern, std::initializer_list<std::string_view> arguments = {});
