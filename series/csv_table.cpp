@@ -50,10 +50,31 @@ inline void CsvRows::Cell(LastText& last, const double* value) {
     out_ += last.length;
 }
 
+inline void CsvRows::StepCell(std::size_t step) {
+    if (step != nextStep_) {
+        nextStepLength_ = static_cast<unsigned char>(std::to_chars(nextStepText_, nextStepText_ + 20, step).ptr - nextStepText_);
+        nextStep_ = step;
+    }
+    std::memcpy(out_, nextStepText_, sizeof nextStepText_);
+    out_ += nextStepLength_;
+    ++nextStep_;
+    // The text one up: trailing nines become zeros, the digit before them
+    // goes up, or a 1 goes in front.
+    int k = nextStepLength_ - 1;
+    while (k >= 0 && nextStepText_[k] == '9') nextStepText_[k--] = '0';
+    if (k >= 0) {
+        ++nextStepText_[k];
+    } else {
+        std::memmove(nextStepText_ + 1, nextStepText_, nextStepLength_);
+        nextStepText_[0] = '1';
+        ++nextStepLength_;
+    }
+}
+
 bool CsvRows::Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint) {
     const bool flushed = buffer_.get() + kPieceSize - out_ < static_cast<std::ptrdiff_t>(kMaxRow + sizeof last_[0].text);
     if (flushed) Flush();
-    out_ = std::to_chars(out_, out_ + 20, step).ptr;
+    StepCell(step);
     Cell(last_[0], normal);
     Cell(last_[1], scaled);
     Cell(last_[2], setpoint);

@@ -42,12 +42,19 @@ private:
         char text[24];
     };
     void Cell(LastText& last, const double* value);
+    void StepCell(std::size_t step);
     void Flush();
 
     pidstorage::PieceWriter write_;
     std::unique_ptr<char[]> buffer_;
     char* out_;
     LastText last_[3];
+    // The text of the step that follows the last row, counted on in decimal:
+    // rows come in step order, and adding one to a text is cheaper than
+    // making it from the number.
+    std::size_t nextStep_ = 0;
+    unsigned char nextStepLength_ = 1;
+    char nextStepText_[24] = {'0'};
 };
 
 // Told, after each piece, how many of all rows are written; it may throw to
