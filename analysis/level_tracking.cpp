@@ -80,8 +80,8 @@ LevelResponse Response(const Stretch& stretch, const Tracking& track, std::int64
     r.finalError = stretch.value - track.lastOutput;
     if (!stretch.relative) return r;
     const long double beyond = static_cast<long double>(track.peak) - stretch.sign * stretch.value;
-    // std::max would drop a NaN peak; keep it.
-    const long double overshoot = std::isnan(beyond) ? beyond : std::max(beyond, 0.0L);
+    // Never beyond is +0 (std::max would keep a -0 difference); a NaN peak is kept.
+    const long double overshoot = beyond > 0 || std::isnan(beyond) ? beyond : 0.0L;
     // Times 100 first: one rounding, so 0.5 beyond a change of 4 gives 12.5
     // exactly.
     r.overshootPercent = static_cast<double>(overshoot * 100 / std::fabs(stretch.change));

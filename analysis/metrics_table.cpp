@@ -1,15 +1,15 @@
+#include "figure_text.h"
 #include "text_columns.h"
 
 #include <pidanalysis/metrics.h>
 #include <pidtext/number_text.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
 namespace pidanalysis {
 
-using pidtext::ReadableText;
-using pidtext::SignedReadableText;
 
 namespace {
 
@@ -17,18 +17,18 @@ namespace {
 constexpr const char* kNormalLabel = "Нормальный ПИДР";
 constexpr const char* kScaledLabel = "ПИДР VEL'a";
 
-// "-" for an undefined figure.
-std::string Cell(const std::optional<double>& value) {
-    return value ? ReadableText(*value) : "-";
-}
+std::string Cell(const Figure& figure) { return FigureText(TextForm::Table, figure); }
 
-std::string Cell(const std::optional<std::int64_t>& value) {
-    return value ? std::to_string(*value) : "-";
-}
+std::string Cell(double value) { return Cell(Figure::Of(value)); }
 
 std::string Cell(const std::optional<LargestError>& largest) {
-    return largest ? ReadableText(largest->absError) + " (" + std::to_string(largest->step) + ")"
-                   : "-";
+    return largest ? Cell(largest->absError) + " (" + std::to_string(largest->step) + ")" : Cell(Figure{});
+}
+
+// With an explicit sign: "+5", "-3", "+inf"; "+0" for either zero, "nan" alone.
+std::string SignedCell(double value) {
+    const std::string text = Cell(value);
+    return text.starts_with('-') || std::isnan(value) ? text : '+' + text;
 }
 
 void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::string>& stopMessage) {
@@ -40,24 +40,24 @@ void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::
         table.Row({m.steps > 0 ? "Steps 0 to " + std::to_string(m.steps - 1) : "No steps", kNormalLabel,
                    kScaledLabel});
     }
-    table.Row({"IAE", ReadableText(m.normal.iae), ReadableText(m.scaled.iae)});
-    table.Row({"ISE", ReadableText(m.normal.ise), ReadableText(m.scaled.ise)});
-    table.Row({"ITAE", ReadableText(m.normal.itae), ReadableText(m.scaled.itae)});
+    table.Row({"IAE", Cell(m.normal.iae), Cell(m.scaled.iae)});
+    table.Row({"ISE", Cell(m.normal.ise), Cell(m.scaled.ise)});
+    table.Row({"ITAE", Cell(m.normal.itae), Cell(m.scaled.itae)});
     table.Row({"Max |error| (at step)", Cell(m.normal.largestError), Cell(m.scaled.largestError)});
 }
 
 void Level(TextColumns& table, std::size_t number, const LevelMetrics& level) {
     table.Line("");
-    table.Line("Level " + std::to_string(number) + ": setpoint " + ReadableText(level.value) +
+    table.Line("Level " + std::to_string(number) + ": setpoint " + Cell(level.value) +
                " from step " + std::to_string(level.firstStep) + ", " +
                std::to_string(level.length) + " steps (change " +
-               SignedReadableText(level.change) + ")");
+               SignedCell(level.change) + ")");
     const LevelResponse& n = level.normal;
     const LevelResponse& s = level.scaled;
-    table.Row({"Overshoot %", Cell(n.overshootPercent), Cell(s.overshootPercent)});
-    table.Row({"Rise steps", Cell(n.riseSteps), Cell(s.riseSteps)});
-    table.Row({"Settling steps", Cell(n.settlingSteps), Cell(s.settlingSteps)});
-    table.Row({"Final error", ReadableText(n.finalError), ReadableText(s.finalError)});
+    table.Row({"Overshoot %", Cell(Figure::Of(n.overshootPercent)), Cell(Figure::Of(s.overshootPercent))});
+    table.Row({"Rise steps", Cell(LevelSteps(n.riseSteps, n)), Cell(LevelSteps(s.riseSteps, s))});
+    table.Row({"Settling steps", Cell(LevelSteps(n.settlingSteps, n)), Cell(LevelSteps(s.settlingSteps, s))});
+    table.Row({"Final error", Cell(n.finalError), Cell(s.finalError)});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
+#include "figure_text.h"
+
 #include <pidanalysis/metrics.h>
 #include <pidtext/csv_field.h>
-#include <pidtext/number_text.h>
 
 #include <string>
 #include <string_view>
@@ -8,17 +9,20 @@
 namespace pidanalysis {
 
 using pidtext::CsvField;
-using pidtext::ExactText;
 
 namespace {
 
 constexpr std::string_view kControllerColumns[] = {"iae", "ise", "itae", "max_abs_error", "max_error_step"};
 
+std::string Csv(const Figure& figure) { return FigureText(TextForm::Csv, figure); }
+
+std::string Csv(double value) { return Csv(Figure::Of(value)); }
+
 std::string Controller(const ControllerMetrics& c) {
     const auto& largest = c.largestError;
-    return ExactText(c.iae) + ',' + ExactText(c.ise) + ',' + ExactText(c.itae) + ',' +
-           (largest ? ExactText(largest->absError) : "") + ',' +
-           (largest ? std::to_string(largest->step) : "");
+    return Csv(c.iae) + ',' + Csv(c.ise) + ',' + Csv(c.itae) + ',' +
+           Csv(largest ? Figure::Of(largest->absError) : Figure{}) + ',' +
+           Csv(largest ? Figure::Steps(largest->step) : Figure{});
 }
 
 }  // namespace

@@ -174,10 +174,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
         } else if (IsOption(arg, "--csv")) {
             SetOnce(csv, arguments.ValueOf(arg, "--csv"), "--csv");
             if (csv->empty()) throw EUsageError(pidtext::kCsvNeedsName);
-        } else if (arg == "--metrics") {
-            if (options.metrics == MetricsFormat::None) options.metrics = MetricsFormat::Table;
-        } else if (arg == "--json") {
-            options.metrics = MetricsFormat::Json;
+        } else if (arg == "--metrics" || arg == "--json") {
+            const MetricsFormat format = arg == "--json" ? MetricsFormat::Json : MetricsFormat::Table;
+            if (options.metrics != MetricsFormat::None && options.metrics != format)
+                throw EUsageError(pidtext::kMetricsAndJson);
+            options.metrics = format;
         } else if (IsOption(arg, "--image")) {
             SetOnce(image, ParseImage(arguments.ValueOf(arg, "--image")), "--image");
         } else if (IsOption(arg, "--size")) {

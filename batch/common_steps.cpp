@@ -1,9 +1,12 @@
 #include <pidbatch/common_steps.h>
 
+#include <algorithm>
+
 namespace pidbatch {
 
 StreamedSteps::StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume)
-    : normal_(budget), consume_(std::move(consume)) {}
+    : ownSeries1_(std::in_place, budget), series1_(&*ownSeries1_), normal_(&*ownSeries1_),
+      consume_(std::move(consume)) {}
 
 void StreamedSteps::PendingSink::Clear() {
     waiting.clear();
@@ -19,13 +22,25 @@ void StreamedSteps::Pass() {
     while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
         // Series1 is complete before the scaled run starts; a step it lacks
         // was reached by fewer than three series.
-        if (passed_ < normal_.Count())
-            consume_({.normal = normal_.Y(passed_),
+        if (passed_ < normal_->Count())
+            consume_({.normal = normal_->Y(passed_),
                       .scaled = scaled_.waiting.front(),
                       .setpoint = setpoint_.waiting.front()});
         ++passed_;
         scaled_.waiting.pop_front();
         setpoint_.waiting.pop_front();
+    }
+}
+
+void StreamedSteps::ForEachPartialStep(const PartialStep& take) const {
+    const std::size_t end =
+        std::max({normal_->Count(), passed_ + scaled_.waiting.size(), passed_ + setpoint_.waiting.size()});
+    for (std::size_t step = passed_; step < end; ++step) {
+        const std::size_t k = step - passed_;
+        const double normal = step < normal_->Count() ? normal_->Y(step) : 0;
+        take(step, step < normal_->Count() ? &normal : nullptr,
+             k < scaled_.waiting.size() ? &scaled_.waiting[k] : nullptr,
+             k < setpoint_.waiting.size() ? &setpoint_.waiting[k] : nullptr);
     }
 }
 

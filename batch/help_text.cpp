@@ -50,10 +50,13 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             the rows it reached are written and a cell whose
                             series did not reach that step is empty.
   --metrics                 print step-response metrics of both controllers
-                            against the setpoint, over the steps that all three
-                            series reached; for a run that stopped, headed
-                            "Run stopped at step N: MESSAGE" (steps 0 to N-1)
-  --json                    the same metrics as JSON
+                            against the setpoint (see Metrics below), over the
+                            steps that all three series reached: "Whole run: N
+                            steps", or for a run that stopped "Run stopped at
+                            step N: MESSAGE" (steps 0 to N-1)
+  --json                    the same metrics as one JSON object, "stopped"
+                            being null or {"step": N, "message": MESSAGE};
+                            give --metrics or --json, not both
   --image FILE              draw the chart into FILE as the window draws it
                             before any zoom or pan: FILE ends in .png, or in
                             .bmp for the format of the window's tmp.bmp. Drawn
@@ -80,6 +83,19 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             neither --csv, --image, --metrics nor --json; a
                             --set of the same line is overridden.
   --help                    print this text and exit
+
+Metrics (README.md, "Step-response metrics", defines each fully):
+  error e = setpoint - output. Sums over steps i = 0, 1, ... (one step is one
+  time unit; Dt is not used): IAE = sum |e|, ISE = sum e^2, ITAE = sum i*|e|;
+  Max |error| at its first step. A level is a setpoint held for 2 or more
+  steps (the first 1000 shown, the rest counted); its change is measured from
+  the setpoint before it (at step 0: the normal output). Per level and within
+  it: overshoot beyond the setpoint in % of |change| (0 if never beyond);
+  rise steps from the first step at or beyond 10 % of the change to the first
+  at or beyond 90 %; settling steps until the output stays within +-2 % of
+  |change| (edges inside); final error at the level's last step. "never": not
+  reached within the level; "-" (JSON null, CSV empty): undefined (no change);
+  "inf", "-inf", "nan": beyond the double range or not a number.
 
 Every output file is replaced atomically, as the window writes its files: a
 new file is written beside it and renamed over it, so a failure leaves the old

@@ -35,7 +35,10 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
 
 void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
               const pidseries::SeriesValues& setpoint) {
-    const pidseries::CsvTable table(normal, scaled, setpoint);
+    WriteCsv(file, pidseries::CsvTable(normal, scaled, setpoint));
+}
+
+void WriteCsv(const std::string& file, const pidstorage::FileContents& table) {
     if (file == "-") {
         std::fflush(stdout);
         pidstorage::WriteContents(STDOUT_FILENO, table);

@@ -3,8 +3,9 @@
 #include <pidtext/number_text.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
-#include <memory>
+#include <cstring>
 #include <string_view>
 
 namespace pidseries {
@@ -14,37 +15,87 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 // A row's most bytes: a 20-digit step, three numbers, the commas and the
 // line break.
 constexpr std::size_t kMaxRow = 20 + 3 * pidtext::kMaxExactText + 4;
+constexpr std::string_view kHeader = "step,normal,scaled,setpoint\n";
 
 }  // namespace
 
-void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
-    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
-    char* const begin = buffer.get();
-    char* const end = begin + kPieceSize;
-    char* out = begin;
-    const auto flush = [&] {
-        write(std::string_view(begin, static_cast<std::size_t>(out - begin)));
-        out = begin;
-    };
-    constexpr std::string_view kHeader = "step,normal,scaled,setpoint\n";
-    out = std::copy(kHeader.begin(), kHeader.end(), out);
+CsvRows::CsvRows(pidstorage::PieceWriter write)
+    : write_(std::move(write)), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize)), out_(buffer_.get()) {
+    static_assert(sizeof(LastText::text) >= pidtext::kMaxExactText);
+    out_ = std::copy(kHeader.begin(), kHeader.end(), out_);
+}
 
+void CsvRows::Flush() {
+    const std::size_t size = static_cast<std::size_t>(out_ - buffer_.get());
+    out_ = buffer_.get();
+    write_(std::string_view(buffer_.get(), size));
+}
+
+void CsvRows::Finish() { Flush(); }
+
+inline void CsvRows::Cell(LastText& last, const double* value) {
+    *out_++ = ',';
+    if (value == nullptr) return;
+    const auto bits = std::bit_cast<std::uint64_t>(*value);
+    if (bits != last.bits || last.length == 0) {
+        char* const end = pidtext::WriteExactText(out_, *value);
+        last.bits = bits;
+        last.length = static_cast<unsigned char>(end - out_);
+        std::memcpy(last.text, out_, last.length);
+        out_ = end;
+        return;
+    }
+    // The row's room covers the whole text buffer.
+    std::memcpy(out_, last.text, sizeof last.text);
+    out_ += last.length;
+}
+
+inline void CsvRows::StepCell(std::size_t step) {
+    if (step != nextStep_) {
+        nextStepLength_ = static_cast<unsigned char>(std::to_chars(nextStepText_, nextStepText_ + 20, step).ptr - nextStepText_);
+        nextStep_ = step;
+    }
+    std::memcpy(out_, nextStepText_, sizeof nextStepText_);
+    out_ += nextStepLength_;
+    ++nextStep_;
+    // The text one up: trailing nines become zeros, the digit before them
+    // goes up, or a 1 goes in front.
+    int k = nextStepLength_ - 1;
+    while (k >= 0 && nextStepText_[k] == '9') nextStepText_[k--] = '0';
+    if (k >= 0) {
+        ++nextStepText_[k];
+    } else {
+        std::memmove(nextStepText_ + 1, nextStepText_, nextStepLength_);
+        nextStepText_[0] = '1';
+        ++nextStepLength_;
+    }
+}
+
+bool CsvRows::Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint) {
+    const bool flushed = buffer_.get() + kPieceSize - out_ < static_cast<std::ptrdiff_t>(kMaxRow + sizeof last_[0].text);
+    if (flushed) Flush();
+    StepCell(step);
+    Cell(last_[0], normal);
+    Cell(last_[1], scaled);
+    Cell(last_[2], setpoint);
+    *out_++ = '\n';
+    return flushed;
+}
+
+void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
+    CsvRows table(write);
     const SeriesValues* const columns[] = {normal_, scaled_, setpoint_};
     const std::size_t counts[] = {normal_->Count(), scaled_->Count(), setpoint_->Count()};
     const std::size_t rows = std::max({counts[0], counts[1], counts[2]});
     for (std::size_t step = 0; step < rows; ++step) {
-        if (end - out < static_cast<std::ptrdiff_t>(kMaxRow)) {
-            flush();
-            if (progress_) progress_(step, rows);
-        }
-        out = std::to_chars(out, end, step).ptr;
+        double values[3];
+        const double* cells[3];
         for (int c = 0; c < 3; ++c) {
-            *out++ = ',';
-            if (step < counts[c]) out = pidtext::WriteExactText(out, columns[c]->Y(step));
+            cells[c] = step < counts[c] ? &(values[c] = columns[c]->Y(step)) : nullptr;
         }
-        *out++ = '\n';
+        if (table.Row(step, cells[0], cells[1], cells[2]) && progress_) progress_(step, rows);
     }
-    flush();
+    table.Finish();
     if (progress_) progress_(rows, rows);
 }
 

@@ -35,9 +35,4 @@ char* WriteExactText(char* out, double value) { return Write(out, out + kMaxExac
 
 std::string ReadableText(double value) { return Text(value, std::chars_format::general, 6); }
 
-std::string SignedReadableText(double value) {
-    const std::string text = ReadableText(value);
-    return std::signbit(value) || std::isnan(value) ? text : "+" + text;
-}
-
 }  // namespace pidtext

@@ -8,12 +8,13 @@
 #include <pidbatch/discarding_sink.h>
 #include <pidbatch/output_files.h>
 #include <pidbatch/standard_streams.h>
+#include <pidbatch/streamed_csv.h>
 #include <pidbatch/sweep.h>
 #include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
+#include <pidseries/coded_column.h>
 #include <pidseries/series_values.h>
-#include <pidseries/value_column.h>
 #include <pidtext/error_text.h>
 
 #include <QGuiApplication>
@@ -57,13 +58,10 @@ bool Attempt(Action&& action) {
 // stop: the error that stopped the run, which the table's heading names;
 // null when it completed.
 void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, std::exception_ptr stop) {
-    if (format == MetricsFormat::Json) {
-        PrintOut(pidanalysis::MetricsJson(metrics));
-        return;
-    }
     std::optional<std::string> stopMessage;
     if (stop) stopMessage = pidtext::ErrorText(stop);
-    PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
+    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stopMessage)
+                                           : pidanalysis::MetricsTable(metrics, stopMessage));
 }
 
 // Writes what the run left in the three series; false when an output failed.
@@ -99,13 +97,23 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
                             pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
     }
     if (options.csvFile) {
-        pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
-        error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        return WriteOutputs(options, series1, series2, series3, {}, error);
+        // The rows written as the run makes them.
+        const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None);
+        const bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
+        if (table.Ran()) {
+            error = table.RunError();
+            if (options.metrics != MetricsFormat::None) PrintMetrics(options.metrics, table.Metrics(), error);
+            return written;
+        }
+        // The file could not be made: the run goes on without it.
+        BatchOptions rest = options;
+        rest.csvFile.reset();
+        return RunAndWrite(rest, texts, budget, error) && written;
     }
     if (options.metrics != MetricsFormat::None) {
         pidanalysis::MetricsAccumulator metrics;
-        StreamedSteps steps(budget, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
+        pidseries::CodedColumn series1(budget);
+        StreamedSteps steps(series1, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
         error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
         PrintMetrics(options.metrics, metrics.Result(), error);
         return true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -67,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 2, 3, 3, 0, -1.5, -1},
                    {Level(0, 3, 3, 3, Answer(0, 1, 2, 0)),
                     Level(3, 4, -1, -4, Answer(12.5, 1, 3, 0))}},
+        // A change of 100: an output exactly on the 10 % line (10) and on the
+        // 90 % line (90) has reached it; exactly on the band's edges (98,
+        // 102) is inside. Rise 4 - 2, settling from step 5 (the last outside
+        // is 4), overshoot 2 %.
+        LevelCase{"ExactlyOnTheLines",
+                   {0, 0, 100, 100, 100, 100, 100, 100},
+                   {0, 0, 10, 50, 90, 102, 98, 100},
+                   {Level(0, 2, 0, 0, Answer(nullopt, nullopt, nullopt, 0)),
+                    Level(2, 6, 100, 100, Answer(2, 2, 3, 0))}},
+        LevelCase{"ExactlyOnTheLinesGoingDown",
+                   {0, 0, -100, -100, -100, -100, -100, -100},
+                   {0, 0, -10, -50, -90, -102, -98, -100},
+                   {Level(0, 2, 0, 0, Answer(nullopt, nullopt, nullopt, 0)),
+                    Level(2, 6, -100, -100, Answer(2, 2, 3, 0))}},
+        // One ulp short of each line is not there yet: 10 % at step 3, 90 %
+        // at step 5; one ulp beyond the band's edge at step 6 is outside.
+        LevelCase{"OneUlpShortOfTheLines",
+                   {0, 0, 100, 100, 100, 100, 100, 100},
+                   {0, 0, std::nextafter(10.0, 0.0), 10, std::nextafter(90.0, 0.0), 90, std::nextafter(102.0, 200.0),
+                    98},
+                   {Level(0, 2, 0, 0, Answer(nullopt, nullopt, nullopt, 0)),
+                    Level(2, 6, 100, 100, Answer(std::nextafter(102.0, 200.0) - 100, 2, 5, 2))}},
         LevelCase{"NeverRisesNorSettles",
                    {10, 10, 10, 10},
                    {0, 5, 8, 8.5},

@@ -69,8 +69,8 @@ TEST(MetricsTextTest, TableAlignsBothControllersPerBlock) {
               "\n"
               "Level 2: setpoint 4 from step 2, 4 steps (change +4)\n"
               "Overshoot %                       12.5           0\n"
-              "Rise steps                           1           -\n"
-              "Settling steps                       3           -\n"
+              "Rise steps                           1       never\n"
+              "Settling steps                       3       never\n"
               "Final error                          0         0.5\n");
 }
 
@@ -88,9 +88,37 @@ TEST(MetricsTextTest, StoppedRunIsHeadedWhereAndWhy) {
     EXPECT_TRUE(none[1].starts_with("No steps ") && none[1].ends_with("Нормальный ПИДР  ПИДР VEL'a")) << none[1];
 }
 
+// The JSON of a stopped run says the same, in a member of its own; the
+// message is a JSON string whatever bytes it holds.
+TEST(MetricsTextTest, StoppedRunHasItsStepAndMessageInJson) {
+    EXPECT_TRUE(MetricsJson(StepUp(), "Floating point overflow.")
+                    .starts_with(R"({"steps":6,"stopped":{"step":6,"message":"Floating point overflow."},)"));
+    EXPECT_TRUE(MetricsJson(RunMetrics{}, "'a\"\\\x01\xff\té' is not a valid integer value.")
+                    .starts_with(R"({"steps":0,"stopped":{"step":0,"message":"'a\"\\\u0001)"
+                                 "\uFFFD"  // for the byte 0xFF, which is not UTF-8
+                                 R"(\u0009é' is not)"));
+}
+
+// A zero is "0" in every form, whatever its sign: an output of 0 that never
+// goes beyond a level of -0 reached from above has 0 % overshoot (the
+// difference of the peak -0 and the level +0 is -0), and its final error
+// -0 - 0 is 0.
+TEST(MetricsTextTest, NoNegativeZero) {
+    const RunMetrics m = Feed({1, 1, -0.0, -0.0}, {1, 1, 0, 0}, {1, 1, 0, 0});
+    const std::string table = MetricsTable(m);
+    const std::string json = MetricsJson(m);
+    EXPECT_EQ(table.find("-0"), std::string::npos) << table;
+    EXPECT_NE(table.find("Level 2: setpoint 0 from step 2, 2 steps (change -1)"), std::string::npos) << table;
+    EXPECT_NE(json.find(R"({"first_step":2,"length":2,"value":0,"change":-1,)"
+                        R"("normal":{"overshoot_percent":0,"rise_steps":0,"settling_steps":0,"final_error":0},)"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(json.find("-0"), std::string::npos) << json;
+}
+
 TEST(MetricsTextTest, JsonHasEveryFigureWithNullForUndefined) {
     EXPECT_EQ(MetricsJson(StepUp()),
-              R"({"steps":6,)"
+              R"({"steps":6,"stopped":null,)"
               R"("normal":{"iae":5.5,"ise":17.25,"itae":13,"max_abs_error":4,"max_error_step":2},)"
               R"("scaled":{"iae":7.5,"ise":21.25,"itae":20.5,"max_abs_error":4,"max_error_step":2},)"
               R"("levels":[)"
@@ -99,7 +127,7 @@ TEST(MetricsTextTest, JsonHasEveryFigureWithNullForUndefined) {
               R"("scaled":{"overshoot_percent":null,"rise_steps":null,"settling_steps":null,"final_error":0}},)"
               R"({"first_step":2,"length":4,"value":4,"change":4,)"
               R"("normal":{"overshoot_percent":12.5,"rise_steps":1,"settling_steps":3,"final_error":0},)"
-              R"("scaled":{"overshoot_percent":0,"rise_steps":null,"settling_steps":null,"final_error":0.5}}],)"
+              R"("scaled":{"overshoot_percent":0,"rise_steps":"never","settling_steps":"never","final_error":0.5}}],)"
               R"("levels_not_reported":0})"
               "\n");
 }
@@ -115,14 +143,16 @@ TEST(MetricsTextTest, TableShowsNonFiniteNumbers) {
               std::string::npos);
 }
 
-TEST(MetricsTextTest, JsonWritesNonFiniteNumbersAsNull) {
+// Out of range and not a number are told apart from undefined (null) as the
+// table and the sweep's rows tell them apart: "inf", "-inf", "nan".
+TEST(MetricsTextTest, JsonWritesNonFiniteNumbersAsTheTableDoes) {
     EXPECT_EQ(MetricsJson(NonFinite()),
-              R"({"steps":2,)"
-              R"("normal":{"iae":null,"ise":null,"itae":null,"max_abs_error":null,"max_error_step":0},)"
-              R"("scaled":{"iae":null,"ise":null,"itae":null,"max_abs_error":null,"max_error_step":0},)"
-              R"("levels":[{"first_step":0,"length":2,"value":-1e+308,"change":null,)"
-              R"("normal":{"overshoot_percent":0,"rise_steps":null,"settling_steps":null,"final_error":null},)"
-              R"("scaled":{"overshoot_percent":null,"rise_steps":null,"settling_steps":null,"final_error":null}}],)"
+              R"({"steps":2,"stopped":null,)"
+              R"("normal":{"iae":"inf","ise":"inf","itae":"inf","max_abs_error":"inf","max_error_step":0},)"
+              R"("scaled":{"iae":"nan","ise":"nan","itae":"nan","max_abs_error":"nan","max_error_step":0},)"
+              R"("levels":[{"first_step":0,"length":2,"value":-1e+308,"change":"-inf",)"
+              R"("normal":{"overshoot_percent":0,"rise_steps":"never","settling_steps":"never","final_error":"-inf"},)"
+              R"("scaled":{"overshoot_percent":"nan","rise_steps":"never","settling_steps":"never","final_error":"nan"}}],)"
               R"("levels_not_reported":0})"
               "\n");
 }
@@ -132,7 +162,7 @@ TEST(MetricsTextTest, EmptyRunSaysItHasNoLevels) {
     EXPECT_EQ(Cells(table, "Max |error| (at step)"), (std::vector<std::string>{"-", "-"}));
     EXPECT_TRUE(table.ends_with("\nNo setpoint level held for two steps or more\n"));
     EXPECT_EQ(MetricsJson(RunMetrics{}),
-              R"({"steps":0,)"
+              R"({"steps":0,"stopped":null,)"
               R"("normal":{"iae":0,"ise":0,"itae":0,"max_abs_error":null,"max_error_step":null},)"
               R"("scaled":{"iae":0,"ise":0,"itae":0,"max_abs_error":null,"max_error_step":null},)"
               R"("levels":[],"levels_not_reported":0})"
@@ -171,8 +201,8 @@ TEST_P(SweepRoundTripTest, RowReadsBackBitForBit) {
         EXPECT_TRUE(error == std::errc() && end == f.data() + f.size()) << names[k] << ": " << f;
         if (std::isnan(expected))
             EXPECT_TRUE(std::isnan(read)) << names[k] << ": " << f;
-        else
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected))
+        else  // a zero of either sign is written "0"
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected == 0 ? 0.0 : expected))
                 << names[k] << ": " << f;
     }
 }

@@ -28,6 +28,14 @@ TEST(WholeRunMetricsTest, LargestErrorIsAtItsFirstStep) {
     EXPECT_EQ(m.scaled.largestError, (LargestError{0, 0}));
 }
 
+// Errors are compared as the doubles they are reported in: 1 - 2^-54 is
+// less than 1 in extended precision but rounds to 1, so steps 0 and 1 tie
+// and the first is kept.
+TEST(WholeRunMetricsTest, LargestErrorsTieAsDoubles) {
+    const RunMetrics m = Feed({1, 1}, {0x1p-54, 0}, {0, 0});
+    EXPECT_EQ(m.normal.largestError, (LargestError{1, 0}));
+}
+
 TEST(WholeRunMetricsTest, EmptyRunHasZeroSumsAndNoLargestError) {
     const RunMetrics m = MetricsAccumulator().Result();
     EXPECT_EQ(m.steps, 0);

@@ -59,7 +59,7 @@ TEST(CommandLine, Defaults) {
     EXPECT_EQ(o.image->height, 558);
     EXPECT_FALSE(o.image->legend);
     EXPECT_EQ(o.metrics, MetricsFormat::Table);
-    EXPECT_EQ(Parse({"--batch", "--metrics", "--json"}).batch.metrics, MetricsFormat::Json);
+    EXPECT_EQ(Parse({"--batch", "--metrics", "--metrics"}).batch.metrics, MetricsFormat::Table);
     EXPECT_EQ(Parse({"--batch", "--json"}).batch.metrics, MetricsFormat::Json);
 }
 
@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SizeTooLarge", {"--batch", "--image", "a.png", "--size", "10x10001"}, "is not WxH"},
         UsageCase{"SizeNotWxH", {"--batch", "--image", "a.png", "--size", "10*10"}, "is not WxH"},
         UsageCase{"CsvAndMetricsOnStandardOutput", {"--batch", "--csv", "-", "--json"}, "both write to standard"},
+        UsageCase{"MetricsAndJson", {"--batch", "--json", "--metrics"}, "give one of them"},
         UsageCase{"CsvAndImageOneFile", {"--batch", "--csv", "a.png", "--image", "a.png"}, "name the same file"},
         UsageCase{"SweepWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a"}, "neither --csv"},
         UsageCase{"SweepWithImage", {"--batch", "--sweep", "memo3:0=1:2:1", "--image", "a.png"}, "neither --csv"},

@@ -2,6 +2,7 @@
 // series, the CSV table read back, and the steps handed to the metrics.
 #include <pidbatch/box_texts.h>
 #include <pidbatch/common_steps.h>
+#include <pidbatch/streamed_csv.h>
 #include "recording_sink.h"
 
 #include <pidseries/csv_table.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -168,6 +170,17 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), U',');
     EXPECT_EQ(kept.size(), std::min({reference1.points.size(), reference2.points.size(), reference3.points.size()}));
     EXPECT_EQ(streamed, kept);
+
+    // The table written while the run goes on is the kept series' table, byte
+    // for byte, and its metrics those of the kept series.
+    const StreamedCsv streamedCsv(texts, U',', budget, true);
+    std::string written;
+    streamedCsv.WriteTo([&written](std::string_view piece) { written += piece; });
+    EXPECT_EQ(written, Csv(normal, scaled, setpoint));
+    EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
+    pidanalysis::MetricsAccumulator keptMetrics;
+    ForEachCommonStep(normal, scaled, setpoint, [&](const pidcore::StepValues& step) { keptMetrics.Add(step); });
+    EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,6 +214,30 @@ TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
     EXPECT_EQ(Bits(table.columns[0]), Bits(Values(normal)));
     EXPECT_EQ(Bits(table.columns[1]), Bits(Values(scaled)));
     EXPECT_EQ(Bits(table.columns[2]), Bits(Values(setpoint)));
+}
+
+// A table longer than a piece, each row handed over as the scaled run
+// reaches it; a piece that cannot be written stops the writing, not the run,
+// and is reported once the run is over.
+TEST(BatchRunLong, StreamedTableIsTheKeptTableAndAFailedWriteStillRunsToTheEnd) {
+    const BoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
+    pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
+    ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
+    const StreamedCsv streamed(texts, U',', budget, true);
+    std::string written;
+    streamed.WriteTo([&written](std::string_view piece) { written += piece; });
+    EXPECT_EQ(written, Csv(normal, scaled, setpoint));
+
+    std::size_t pieces = 0;
+    const auto failing = [&pieces](std::string_view) {
+        ++pieces;
+        throw std::runtime_error("No space left on device");
+    };
+    EXPECT_THROW(streamed.WriteTo(failing), std::runtime_error);
+    EXPECT_EQ(pieces, 1u);
+    EXPECT_FALSE(streamed.RunError());
+    EXPECT_EQ(streamed.Metrics().steps, 100000);
 }
 
 // A column whose budget runs out keeps what fitted and stops the run the way

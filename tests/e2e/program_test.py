@@ -662,8 +662,11 @@ class TestProgram(unittest.TestCase):
         self.assertEqual(image.size, (chart[2], chart[3]))
 
     def test_long_export_shows_its_progress_and_cancel_writes_nothing(self):
+        # 10^7 steps, the ramp to the end: every value changes from step to
+        # step, so that every row's numbers must be made anew.
         with open(os.path.join(ARGS.examples, "memo5.txt"), "rb") as f:
-            memo5 = b"\r\n".join([b"10000000"] + f.read().split(b"\r\n")[1:])
+            lines = f.read().split(b"\r\n")
+        memo5 = b"\r\n".join([b"10000000"] + lines[1:3] + [b"10000000"] + lines[4:])
         workdir = self.workdir_with_examples(memo5)
         self.start(workdir)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]

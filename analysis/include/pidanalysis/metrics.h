@@ -181,24 +181,28 @@ inline void MetricsAccumulator::Add(const StepValues& step) {
         TakePending();
 }
 
+// The three text forms write each figure alike: a number, "inf", "-inf" or
+// "nan" for one beyond the double range or not a number, "never" for a rise
+// or settling not reached within its level, and the form's empty value for
+// an undefined figure ("-", null, an empty field); never "-0".
+//
 // Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
-// digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
-// The whole-run figures are headed "Whole run: N steps"; for a run that
+// digits. The whole-run figures are headed "Whole run: N steps"; for a run that
 // stopped, stopMessage (UTF-8) says why, and they are headed "Run stopped at
 // step N: <stopMessage>" and "Steps 0 to N-1", N being metrics.steps: the
 // steps that all three series reached.
 std::string MetricsTable(const RunMetrics& metrics, const std::optional<std::string>& stopMessage = std::nullopt);
 
 // One JSON object on one line, ends with '\n'. Numbers in their shortest form
-// that reads back to the same double. JSON has no infinity or NaN: a
-// non-finite number is written as null, as is an undefined figure.
-std::string MetricsJson(const RunMetrics& metrics);
+// that reads back to the same double. "stopped" is null for a run that
+// completed; for one that stopped, {"step": N, "message": stopMessage}, N
+// being metrics.steps as in the table.
+std::string MetricsJson(const RunMetrics& metrics, const std::optional<std::string>& stopMessage = std::nullopt);
 
 // A sweep's table, one CSV row per value of a swept parameter line: the value,
 // the whole-run figures of both controllers, and last the error that stopped
-// that value's run. Numbers as in MetricsJson, except that a non-finite one is
-// written "inf", "-inf" or "nan" (std::from_chars reads them back); an
-// undefined figure is an empty field. Texts are quoted when they need to be.
+// that value's run. Numbers as in MetricsJson; texts are quoted when they
+// need to be.
 std::string SweepHeader();
 // The row of a run that completed: its figures, no error.
 std::string SweepRow(std::string_view value, const RunMetrics& metrics);

@@ -8,24 +8,38 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace pidbatch {
 
 using pidseries::StepConsumer;
 
 // The steps of pidseries::ForEachCommonStep handed over while a run goes on,
-// for runs that keep no series: Series1's values are kept until the scaled run reaches their steps
-// (8 bytes a step, from budget), of Series2 and Series3 only the few points
-// one has that the other has not yet.
+// for runs that keep no series: Series1's values are kept until the scaled
+// run reaches their steps; of Series2 and Series3 only the few points one has
+// that the other has not yet.
 class StreamedSteps {
 public:
+    // Series1 kept as it is, 8 bytes a step, from budget.
     StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume);
+    // Series1 kept in series1 (a pidcore::SeriesSink and a
+    // pidseries::SeriesValues, such as pidseries::CodedColumn), which must
+    // outlive it.
+    template <class Column>
+    StreamedSteps(Column& series1, StepConsumer consume)
+        : series1_(&series1), normal_(&series1), consume_(std::move(consume)) {}
     StreamedSteps(const StreamedSteps&) = delete;
     StreamedSteps& operator=(const StreamedSteps&) = delete;
 
-    pidcore::SeriesSink& Series1() { return normal_; }
+    pidcore::SeriesSink& Series1() { return *series1_; }
     pidcore::SeriesSink& Series2() { return scaled_; }
     pidcore::SeriesSink& Series3() { return setpoint_; }
+
+    // After the run: each step that not all three series reached, in step
+    // order, with the values of those that did (null for the others).
+    using PartialStep = std::function<void(std::size_t step, const double* normal, const double* scaled,
+                                           const double* setpoint)>;
+    void ForEachPartialStep(const PartialStep& take) const;
 
 private:
     // Points wait here until the other of Series2 and Series3 has the same step.
@@ -44,7 +58,9 @@ private:
 
     void Pass();
 
-    pidseries::ValueColumn normal_;
+    std::optional<pidseries::ValueColumn> ownSeries1_;
+    pidcore::SeriesSink* series1_;
+    const pidseries::SeriesValues* normal_;
     PendingSink scaled_{*this};
     PendingSink setpoint_{*this};
     std::size_t passed_ = 0;  // steps handed over

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <pidseries/series_values.h>
+#include <pidstorage/file_contents.h>
 
 #include <string>
 
@@ -16,5 +17,7 @@ void CheckNotParameterFile(const std::string& file, const char* option);
 // standard output for "-". Throws pidstorage::EFileError.
 void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
               const pidseries::SeriesValues& setpoint);
+// The same for a table however made.
+void WriteCsv(const std::string& file, const pidstorage::FileContents& table);
 
 }  // namespace pidbatch

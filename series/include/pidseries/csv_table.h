@@ -7,17 +7,61 @@
 #include <pidstorage/file_contents.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace pidseries {
+
+// Every value in its shortest decimal form that reads back as the same double
+// (full stop, exponent as "e+300"); a cell of a step its series did not reach
+// is empty. Rows end in LF.
+//
+// The rows as they are made, handed over in pieces of about a megabyte: for a
+// table written while its run goes on, or from kept series (CsvTable).
+class CsvRows {
+public:
+    // Starts with the header.
+    explicit CsvRows(pidstorage::PieceWriter write);
+    CsvRows(const CsvRows&) = delete;
+    CsvRows& operator=(const CsvRows&) = delete;
+
+    // A null value is an empty cell. True when the rows before it were
+    // handed over to make room for it.
+    bool Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint);
+    // Hands over the rest.
+    void Finish();
+
+private:
+    // A column's last value and its text: settled outputs and a held setpoint
+    // repeat theirs for many rows, and copying the text is far cheaper than
+    // making it again.
+    struct LastText {
+        std::uint64_t bits = 0;
+        unsigned char length = 0;  // 0: none yet
+        char text[24];
+    };
+    void Cell(LastText& last, const double* value);
+    void StepCell(std::size_t step);
+    void Flush();
+
+    pidstorage::PieceWriter write_;
+    std::unique_ptr<char[]> buffer_;
+    char* out_;
+    LastText last_[3];
+    // The text of the step that follows the last row, counted on in decimal:
+    // rows come in step order, and adding one to a text is cheaper than
+    // making it from the number.
+    std::size_t nextStep_ = 0;
+    unsigned char nextStepLength_ = 1;
+    char nextStepText_[24] = {'0'};
+};
 
 // Told, after each piece, how many of all rows are written; it may throw to
 // stop the writing.
 using RowProgress = std::function<void(std::size_t done, std::size_t rows)>;
 
-// Every value in its shortest decimal form that reads back as the same double
-// (full stop, exponent as "e+300"); a cell of a step its series did not reach
-// is empty. Rows end in LF. Handed over in pieces of about a megabyte.
+// The table of three kept series.
 class CsvTable final : public pidstorage::FileContents {
 public:
     CsvTable(const SeriesValues& normal, const SeriesValues& scaled, const SeriesValues& setpoint,

@@ -185,20 +185,47 @@ class TestBatch(unittest.TestCase):
         # The same from the series kept for a table as from a run that keeps none.
         kept = self.run_program("--batch", "--json", "--csv", "run.csv")
         self.assertEqual(kept.stdout, out.stdout)
-        # Stopped in the scaled run at its first step: the steps all three
-        # series reached, then the error.
-        out = self.run_program("--batch", "--json", "--set", "memo1:3=1e4932")
-        self.assertEqual(out.returncode, 1)
-        self.assertEqual(json.loads(out.stdout)["steps"], 1)
-        self.assertEqual(out.stderr.decode().splitlines()[-1], "Floating point overflow.")
-        # The table says where and why it stopped, as the window's metrics do.
-        for extra in ((), ("--csv", "run.csv")):
-            out = self.run_program("--batch", "--metrics", "--set", "memo1:3=1e4932", *extra)
-            self.assertEqual(out.returncode, 1)
-            lines = out.stdout.decode().splitlines()
-            self.assertEqual(lines[0], "Run stopped at step 1: Floating point overflow.")
-            self.assertTrue(lines[1].startswith("Steps 0 to 0 "), lines[1])
-            self.assertNotIn("Whole run", out.stdout.decode())
+        self.assertIsNone(json.loads(out.stdout)["stopped"])
+        out = self.run_program("--batch", "--metrics", "--json")
+        self.assertEqual(out.returncode, 2)
+        self.assertIn("give one of them", out.stderr.decode())
+
+    def test_stopped_run_says_where_and_why_in_table_and_json(self):
+        # Each place a run can stop: the steps all three series reached, and
+        # the message, whether the series are kept for a table or not.
+        cases = (
+            ("memo5:1=x", 0, "'x' is not a valid integer value."),
+            ("memo3:3=0", 0, "Floating point division by zero."),
+            ("memo1:0=x", 0, "'x' is not a valid floating point value."),
+            ("memo1:3=1e4932", 1, "Floating point overflow."),
+        )
+        for setting, step, message in cases:
+            for extra in ((), ("--csv", "run.csv")):
+                with self.subTest(setting=setting, extra=extra):
+                    out = self.run_program("--batch", "--metrics", "--set", setting, *extra)
+                    self.assertEqual(out.returncode, 1)
+                    lines = out.stdout.decode().splitlines()
+                    self.assertEqual(lines[0], f"Run stopped at step {step}: {message}")
+                    self.assertTrue(lines[1].startswith(f"Steps 0 to {step - 1} " if step else "No steps "),
+                                    lines[1])
+                    self.assertNotIn("Whole run", out.stdout.decode())
+                    self.assertEqual(out.stderr.decode().splitlines()[-1], message)
+                    out = self.run_program("--batch", "--json", "--set", setting, *extra)
+                    self.assertEqual(out.returncode, 1)
+                    figures = json.loads(out.stdout)
+                    self.assertEqual(figures["steps"], step)
+                    self.assertEqual(figures["stopped"], {"step": step, "message": message})
+
+    def test_table_written_during_the_run_is_the_kept_series_table(self):
+        # With --image the three series are kept for the chart and the table
+        # is written from them; without, it is written as the run goes on.
+        for settings in ((), ("--set", "memo1:3=1e4932"), ("--set", "memo3:3=0")):
+            with self.subTest(settings=settings):
+                streamed = self.run_program("--batch", "--csv", "streamed.csv", *settings)
+                kept = self.run_program("--batch", "--csv", "kept.csv", "--image", "kept.png", *settings)
+                self.assertEqual(streamed.returncode, kept.returncode)
+                with open(self.path("streamed.csv"), "rb") as a, open(self.path("kept.csv"), "rb") as b:
+                    self.assertEqual(a.read(), b.read())
 
     def test_sweep_rows_in_value_order_with_error_rows(self):
         out = self.run_program("--batch", "--sweep", "memo3:3=0:0.2:0.05")

@@ -20,7 +20,4 @@ char* WriteExactText(char* out, double value);
 // Six significant digits, as printf's %.6g; "inf", "-inf", "nan".
 std::string ReadableText(double value);
 
-// ReadableText with an explicit sign: "+5", "-3", "+inf".
-std::string SignedReadableText(double value);
-
 }  // namespace pidtext

@@ -1,0 +1,50 @@
+// The CSV table of a run made while the run goes on, for a batch run that
+// draws no chart: the run is made when the table's contents are asked for,
+// and each row is handed over as soon as the scaled run reaches its step.
+// Series1 is kept coded until then and nothing of the other two (see
+// StreamedSteps), so a long run's table needs neither its three series whole
+// nor a pass over them afterwards.
+#pragma once
+
+#include <pidanalysis/metrics.h>
+#include <pidbatch/box_texts.h>
+#include <pidseries/memory_budget.h>
+#include <pidstorage/file_contents.h>
+
+#include <exception>
+#include <optional>
+
+namespace pidbatch {
+
+class StreamedCsv final : public pidstorage::FileContents {
+public:
+    // texts and budget must outlive it. withMetrics: also measure the steps
+    // all three series reach (Metrics()).
+    StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
+                bool withMetrics);
+
+    // Runs the command and hands over its table, the same bytes as
+    // pidseries::CsvTable of its series: when the run stops, the rows it
+    // reached. Asked again, runs it again. When a piece cannot be written,
+    // the run still goes on to its end (its error and metrics are those of
+    // the whole run), and then the failure is thrown.
+    void WriteTo(const pidstorage::PieceWriter& write) const override;
+
+    // Whether the contents were asked for, so that the run was made.
+    bool Ran() const { return ran_; }
+    // The error that stopped the run; null when it completed.
+    std::exception_ptr RunError() const { return runError_; }
+    // The metrics of the run, when asked for.
+    pidanalysis::RunMetrics Metrics() const;
+
+private:
+    const BoxTexts* texts_;
+    char32_t decimalSeparator_;
+    pidseries::MemoryBudget* budget_;
+    bool withMetrics_;
+    mutable bool ran_ = false;
+    mutable std::exception_ptr runError_;
+    mutable std::optional<pidanalysis::MetricsAccumulator> metrics_;
+};
+
+}  // namespace pidbatch
