@@ -41,13 +41,17 @@ TCodedChunk* TCodedChunk::Map() {
     chunk->mappedBytes = MostBytes();
     chunk->populatedBytes = 0;
     chunk->PopulateTo(HeadBytes() + kPopulateBytes);
-    chunk->streamWords = 0;
-    chunk->codedBlocks = 0;
-    chunk->explicitX = false;
+    chunk->Restart();
     return chunk;
 }
 
 void TCodedChunk::Unmap(TCodedChunk* chunk) noexcept { munmap(chunk, chunk->mappedBytes); }
+
+void TCodedChunk::Restart() noexcept {
+    streamWords = 0;
+    codedBlocks = 0;
+    explicitX = false;
+}
 
 std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
     const auto offset = static_cast<std::uint32_t>(streamWords);
@@ -81,17 +85,6 @@ void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
     if (to <= populatedBytes) return;
     madvise(reinterpret_cast<char*>(this) + populatedBytes, to - populatedBytes, MADV_POPULATE_WRITE);
     populatedBytes = to;
-}
-
-std::size_t TCodedChunk::Shrink() noexcept {
-    // Pages backed ahead stay: unmapping a backed page costs a flush of
-    // every processor's address cache, several times what the page is worth.
-    const std::size_t keep = std::max(WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t)), populatedBytes);
-    if (keep >= mappedBytes) return 0;
-    munmap(reinterpret_cast<char*>(this) + keep, mappedBytes - keep);
-    const std::size_t given = mappedBytes - keep;
-    mappedBytes = keep;
-    return given;
 }
 
 }  // namespace pidseries

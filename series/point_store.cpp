@@ -10,18 +10,46 @@ namespace {
 
 // Extremes start empty (+inf, -inf) and take values with std::min/max, whose
 // comparisons are false for NaN: NaN is skipped without a test of its own,
-// and the loops stay free of branches.
+// and the loops stay free of branches. Of equal values the first is kept,
+// which only tells apart the zeros of either sign.
 struct TExtremes {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
-    // values: bit patterns of doubles.
+    // values: bit patterns of doubles, in order.
     void Take(const std::uint64_t* values, std::size_t n) {
         double lo = low, hi = high;
         for (std::size_t k = 0; k < n; ++k) {
             const double v = std::bit_cast<double>(values[k]);
             lo = std::min(lo, v);
             hi = std::max(hi, v);
+        }
+        low = lo;
+        high = hi;
+    }
+    // The same for a whole block, in four interleaved lanes that run side by
+    // side. Lanes keep the first of equal values within themselves but not
+    // among each other, so a zero that comes out is looked for again in order.
+    void TakeBlock(const std::uint64_t* values) {
+        double lo0 = low, lo1 = low, lo2 = low, lo3 = low;
+        double hi0 = high, hi1 = high, hi2 = high, hi3 = high;
+        for (std::size_t k = 0; k < blockcodec::kPoints; k += 4) {
+            const double v0 = std::bit_cast<double>(values[k]), v1 = std::bit_cast<double>(values[k + 1]);
+            const double v2 = std::bit_cast<double>(values[k + 2]), v3 = std::bit_cast<double>(values[k + 3]);
+            lo0 = std::min(lo0, v0);
+            lo1 = std::min(lo1, v1);
+            lo2 = std::min(lo2, v2);
+            lo3 = std::min(lo3, v3);
+            hi0 = std::max(hi0, v0);
+            hi1 = std::max(hi1, v1);
+            hi2 = std::max(hi2, v2);
+            hi3 = std::max(hi3, v3);
+        }
+        const double lo = std::min(std::min(lo0, lo1), std::min(lo2, lo3));
+        const double hi = std::max(std::max(hi0, hi1), std::max(hi2, hi3));
+        if (lo == 0 || hi == 0) {
+            Take(values, blockcodec::kPoints);
+            return;
         }
         low = lo;
         high = hi;
@@ -45,8 +73,15 @@ TPointStore::TPointStore(TMemoryBudget* budget) : budget_(budget) {}
 TPointStore::~TPointStore() { Clear(); }
 
 void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
+    if (chunk >= chunks_.size()) return;
+    const std::size_t packedEnd = chunks_.size() - (filling_ ? 1 : 0);
     std::size_t freed = 0;
-    for (std::size_t c = chunk; c < chunks_.size(); ++c) freed += chunks_[c]->mappedBytes;
+    for (std::size_t c = chunk; c < packedEnd; ++c) freed += chunks_[c]->PackedBytes();
+    if (chunk < packedEnd) packed_.DropFrom(chunks_[chunk]);
+    if (filling_) {
+        freed += ChunkBytes();
+        filling_ = false;
+    }
     chunks_.resize(chunk);
     chunkExtremes_.resize(std::min(chunkExtremes_.size(), 2 * chunk));
     bytes_ -= freed;
@@ -55,8 +90,16 @@ void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
 }
 
 void TPointStore::Clear() noexcept {
-    DropChunksFrom(0);
+    packed_.Clear();
+    working_.reset();
+    chunks_.clear();
+    chunkExtremes_.clear();
+    if (budget_) budget_->Release(bytes_);
+    bytes_ = 0;
     count_ = 0;
+    filling_ = false;
+    chunksAhead_ = 0;
+    ForgetDecoded();
 }
 
 void TPointStore::ForgetDecoded() const noexcept {
@@ -64,36 +107,85 @@ void TPointStore::ForgetDecoded() const noexcept {
     for (auto& slot : xCache_) slot.block = SIZE_MAX;
 }
 
-void TPointStore::AddChunk() {
-    chunks_.reserve(chunks_.size() + 1);
-    chunkExtremes_.reserve(2 * (chunks_.size() + 1));  // Summarise then cannot fail
-    const std::size_t bytes = ChunkBytes();
-    if (budget_) budget_->Reserve(bytes);
-    try {
-        chunks_.push_back(std::unique_ptr<TCodedChunk, TUnmap>(TCodedChunk::Map()));
-    } catch (...) {
-        if (budget_) budget_->Release(bytes);
-        throw;
+void TPointStore::GrowTables(std::size_t chunks) {
+    const std::size_t need = chunks_.size() + chunks;
+    if (need > chunks_.capacity()) chunks_.reserve(std::max(need, 2 * chunks_.capacity()));
+    if (2 * need > chunkExtremes_.capacity())
+        chunkExtremes_.reserve(std::max(2 * need, 2 * chunkExtremes_.capacity()));
+}
+
+void TPointStore::Pack() {
+    chunks_.back() = packed_.Add(*working_);
+    const std::size_t given = ChunkBytes() - working_->PackedBytes();
+    bytes_ -= given;
+    if (budget_) budget_->Release(given);
+    filling_ = false;
+}
+
+// Room in the tables first (Summarise then cannot fail), then the budget, then
+// the mapping: a failure undoes what came before it.
+void TPointStore::StartChunk() {
+    if (filling_) Pack();  // full, but the system had no room to pack it when it filled
+    GrowTables(1);
+    const bool ahead = chunksAhead_ > 0;
+    if (ahead) {
+        --chunksAhead_;
+    } else {
+        if (budget_) budget_->Reserve(ChunkBytes());
+        bytes_ += ChunkBytes();
     }
-    bytes_ += bytes;
+    if (!working_) {
+        try {
+            working_.reset(TCodedChunk::Map());
+        } catch (...) {
+            if (ahead) {
+                ++chunksAhead_;
+            } else {
+                bytes_ -= ChunkBytes();
+                if (budget_) budget_->Release(ChunkBytes());
+            }
+            throw;
+        }
+    }
+    working_->Restart();
+    chunks_.push_back(working_.get());
+    filling_ = true;
 }
 
 TCodedChunk& TPointStore::ChunkForNext() {
-    if ((count_ >> kChunkBits) == chunks_.size()) AddChunk();
-    return *chunks_[count_ >> kChunkBits];
+    if ((count_ >> kChunkBits) == chunks_.size()) StartChunk();
+    return *working_;
 }
 
 void TPointStore::Reserve(std::size_t count) {
-    while (count > (chunks_.size() << kChunkBits) - count_) AddChunk();
+    if (count == 0) return;
+    if (filling_ && (count_ & (kChunkSize - 1)) == 0) Pack();
+    const std::size_t end = count_ + count;
+    const std::size_t chunks = (end + kChunkSize - 1) >> kChunkBits;
+    const std::size_t more = chunks > chunks_.size() ? chunks - chunks_.size() : 0;
+    GrowTables(more);
+    // Every chunk that fills is packed at once.
+    const std::size_t fills = (end >> kChunkBits) - (count_ >> kChunkBits);
+    if (fills > 0) packed_.Reserve(fills * ChunkBytes());
+    if (more > 0 && !working_) working_.reset(TCodedChunk::Map());
+    while (chunksAhead_ < more) {
+        if (budget_) budget_->Reserve(ChunkBytes());
+        bytes_ += ChunkBytes();
+        ++chunksAhead_;
+    }
 }
 
-// A full block is coded; a full chunk gives back what its points did not need.
+// A full block is summarised and coded; a full chunk is packed, so that it
+// holds only what its points took.
 void TPointStore::CloseBlock(TCodedChunk& chunk) {
+    Summarise(chunk);
     chunk.AddBlock(stagedY_.data(), stagedX_.data());
     if ((count_ & (kChunkSize - 1)) != 0) return;
-    const std::size_t given = chunk.Shrink();
-    bytes_ -= given;
-    if (budget_) budget_->Release(given);
+    try {
+        Pack();
+    } catch (const std::bad_alloc&) {
+        // No room from the system now: tried again when the next point comes.
+    }
 }
 
 void TPointStore::Append(double x, double y) {
@@ -106,18 +198,19 @@ void TPointStore::Append(std::span<const pidcore::TPoint> points) {
         TCodedChunk& chunk = ChunkForNext();
         const std::size_t at = count_ & (kCoded - 1);
         const std::size_t n = std::min(points.size(), kCoded - at);
-        // X is implicit while it is the index, bit for bit.
-        bool indexX = true;
+        const pidcore::TPoint* p = points.data();
         for (std::size_t k = 0; k < n; ++k) {
-            stagedX_[at + k] = std::bit_cast<std::uint64_t>(points[k].X);
-            stagedY_[at + k] = std::bit_cast<std::uint64_t>(points[k].Y);
-            indexX &= stagedX_[at + k] == std::bit_cast<std::uint64_t>(static_cast<double>(count_ + k));
+            stagedX_[at + k] = std::bit_cast<std::uint64_t>(p[k].X);
+            stagedY_[at + k] = std::bit_cast<std::uint64_t>(p[k].Y);
         }
-        if (!indexX && !chunk.explicitX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
-        const std::size_t before = count_;
+        // X is implicit while it is the index, bit for bit: the first as
+        // the count, each next one more (exact, far below 2^53).
+        if (!chunk.explicitX) {
+            bool indexX = stagedX_[at] == std::bit_cast<std::uint64_t>(static_cast<double>(count_));
+            for (std::size_t k = 1; k < n; ++k) indexX &= p[k].X == p[k - 1].X + 1.0;
+            if (!indexX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
+        }
         count_ += n;
-        for (std::size_t end = (before / kBlock1 + 1) * kBlock1; end <= count_; end += kBlock1)
-            Summarise(chunk, (end - kBlock1) & (kChunkSize - 1));
         if (at + n == kCoded) CloseBlock(chunk);
         points = points.subspan(n);
     }
@@ -142,12 +235,13 @@ void TPointStore::Insert(std::size_t index, double x, double y) {
     Append(tail);
 }
 
-// Summarises the first-level block of a chunk that starts at offset, just
-// filled, and the larger blocks it completes. A range reads only whole
-// blocks of the summary, so blocks still filling need no entry.
-void TPointStore::Summarise(TCodedChunk& c, std::size_t offset) {
+// Summarises the block just filled, staged, and the larger blocks it
+// completes. A range reads only whole blocks of the summary, so blocks still
+// filling need no entry.
+void TPointStore::Summarise(TCodedChunk& c) {
+    const std::size_t offset = (count_ - kCoded) & (kChunkSize - 1);
     TExtremes e;
-    e.Take(stagedY_.data() + (offset & (kCoded - 1)), kBlock1);
+    e.TakeBlock(stagedY_.data());
     c.level1[2 * (offset / kBlock1)] = e.low;
     c.level1[2 * (offset / kBlock1) + 1] = e.high;
     const std::size_t end = offset + kBlock1;

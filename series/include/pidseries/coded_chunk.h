@@ -1,9 +1,9 @@
 // One chunk of a point store as it lies in memory: the min/max summary of its
 // Y, then its points coded block by block (blockcodec) into a stream of words.
-// A chunk is mapped from the system at the most its points can take, so that
-// filling it never fails; once full it gives back the pages beyond those its
-// stream used or that were backed ahead of it. X takes no room while it is
-// the point's index in the whole store.
+// A chunk is filled in a mapping of the most its points can take, so that
+// filling it never fails, and once full is copied, as far as its stream goes,
+// to where the store packs its full chunks (TPackedChunks). X takes no room
+// while it is the point's index in the whole store.
 #pragma once
 
 #include <pidseries/block_codec.h>
@@ -16,7 +16,7 @@ namespace pidseries {
 struct TCodedChunk {
     static constexpr std::size_t kBits = 16;
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
-    static constexpr std::size_t kBlock1 = 32;    // points per first-level summary entry
+    static constexpr std::size_t kBlock1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
     static constexpr std::size_t kBlock2 = 1024;  // points per second-level summary entry
     static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -31,16 +31,24 @@ struct TCodedChunk {
     std::uint32_t yCode[kBlocks];
     std::uint32_t xCode[kBlocks];
     std::size_t mappedBytes;
-    std::size_t populatedBytes;  // from the start, backed by pages already
+    std::size_t populatedBytes;  // from the start, backed by pages already (while being filled)
     std::size_t streamWords;
     std::size_t codedBlocks;
     bool explicitX;
 
     static std::size_t MostBytes();  // whole pages
 
-    // Maps a chunk of MostBytes(); throws pidtext::EOutOfMemory when it cannot.
+    // Maps a chunk of MostBytes() to fill; throws pidtext::EOutOfMemory when
+    // it cannot.
     static TCodedChunk* Map();
     static void Unmap(TCodedChunk* chunk) noexcept;
+
+    // Starts the chunk again, empty, in the same mapping: pages backed for an
+    // earlier chunk serve the next one.
+    void Restart() noexcept;
+    // The bytes a copy of the chunk takes: the fixed part and the stream so
+    // far, in whole cache lines.
+    std::size_t PackedBytes() const { return (HeadBytes() + streamWords * sizeof(std::uint64_t) + 63) / 64 * 64; }
 
     // Codes the bit patterns of one block of kPoints Y (and X, when
     // explicit) as the next block.
@@ -48,9 +56,6 @@ struct TCodedChunk {
     // X stops being implicit: the blocks coded so far get their X, the
     // indices from first (the chunk's first point in the store).
     void MakeXExplicit(std::size_t first);
-    // Gives back the pages beyond the stream and those backed ahead of it;
-    // returns the bytes given back.
-    std::size_t Shrink() noexcept;
 
     // Where a block's code starts, and its width.
     const std::uint64_t* Words(std::uint32_t code) const { return Stream() + code / 128; }

@@ -1,10 +1,12 @@
 // The points of one series in fixed-size chunks, coded losslessly a block at a
 // time (see TCodedChunk), with a min/max summary of Y kept up to date on
 // append so that the extremes of any index range are found without visiting
-// every point. Chunks never move, so growing never copies points or needs
-// twice the memory. They are mapped from the system and unmapped when
-// cleared, so the memory of a long run goes back to the system as soon as the
-// series is emptied.
+// every point. A chunk is filled in a mapping of the store's own, reused for
+// every chunk, and once full is packed with the others (TPackedChunks), where
+// it never moves: growing never copies points or needs twice the memory, and
+// appending costs the same per point however many there are. The memory is
+// mapped from the system and unmapped when cleared, so that of a long run
+// goes back to the system as soon as the series is emptied.
 //
 // Reading decodes whole blocks into a small cache of the store's own: the
 // store is for one thread at a time, readers included.
@@ -13,6 +15,7 @@
 #include <pidcore/pidcore.h>
 #include <pidseries/coded_chunk.h>
 #include <pidseries/memory_budget.h>
+#include <pidseries/packed_chunks.h>
 
 #include <array>
 #include <bit>
@@ -49,8 +52,8 @@ public:
     void Append(double x, double y);
     // Appends in order; when memory runs out, keeps those that fit and throws.
     void Append(std::span<const pidcore::TPoint> points);
-    // Maps beforehand the chunks that count more points need, so that adding
-    // them cannot fail; throws when one cannot be had, keeping those mapped.
+    // Takes beforehand what count more points need, so that adding them
+    // cannot fail; throws when it cannot, keeping what it took.
     void Reserve(std::size_t count);
     // When memory runs out, keeps the points before index and those after it
     // that fit, and throws.
@@ -68,7 +71,9 @@ public:
     // Bytes a chunk takes at most (whole pages): what one being filled holds
     // of the memory budget.
     static std::size_t ChunkBytes() { return TCodedChunk::MostBytes(); }
-    // Bytes the store holds of the memory budget: its chunks' mappings.
+    // Bytes the store holds of the memory budget: ChunkBytes() for the chunk
+    // being filled and for each one Reserve took ahead, and the full chunks as
+    // packed.
     std::size_t Bytes() const { return bytes_; }
 
 private:
@@ -101,15 +106,30 @@ private:
     const std::uint64_t* Run(TCache& cache, const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
                              std::size_t i, std::size_t n) const;
 
-    void AddChunk();
+    // Room in both tables for chunks more chunks.
+    void GrowTables(std::size_t chunks);
+    // The next chunk to fill, with the budget of one being filled (taken
+    // now, or ahead by Reserve).
+    void StartChunk();
     TCodedChunk& ChunkForNext();
+    // The full chunk being filled goes to the packed ones.
+    void Pack();
     void CloseBlock(TCodedChunk& chunk);
     void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
-    void Summarise(TCodedChunk& chunk, std::size_t offset);
+    void Summarise(TCodedChunk& chunk);
 
     TMemoryBudget* budget_;
-    std::vector<std::unique_ptr<TCodedChunk, TUnmap>> chunks_;
+    // Where chunks are filled; mapped at the first point and kept until the
+    // store is cleared. filling_: it holds the last chunk, not yet packed.
+    std::unique_ptr<TCodedChunk, TUnmap> working_;
+    bool filling_ = false;
+    std::size_t chunksAhead_ = 0;  // chunks whose budget Reserve took ahead
+    TPackedChunks packed_;
+    // Every chunk in order: the packed ones, then the one being filled. Both
+    // tables grow geometrically, so that growing them costs the same per
+    // chunk however many there are.
+    std::vector<const TCodedChunk*> chunks_;
     // Lowest and highest Y of each full chunk, in one array: a range over
     // thousands of chunks reads them without touching the chunks themselves.
     std::vector<double> chunkExtremes_;
