@@ -54,24 +54,6 @@ void HandChecked(TSeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const TPoint>(&point, 1));
 }
 
-// A chunk's points go to Series2 and Series3 whole only when both have room
-// for all of them; otherwise one step at a time in step order (Series2's point,
-// then Series3's), so that a sink that runs out stops the run at the very step
-// it would have one point at a time: Series3 as long as Series2 or one shorter,
-// never a batch behind.
-void HandInStep(TSeriesSink& series2, TSeriesSink& series3, std::span<const TPoint> points2,
-                std::span<const TPoint> points3) {
-    if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
-        series2.Add(points2);
-        series3.Add(points3);
-        return;
-    }
-    for (std::size_t k = 0; k < points2.size(); ++k) {
-        series2.Add(points2.subspan(k, 1));
-        series3.Add(points3.subspan(k, 1));
-    }
-}
-
 // Steps are computed in chunks with plain arithmetic into a local buffer and
 // handed to the sinks, and counted for the progress, a chunk at a time: no
 // virtual call and no allocation per step, and nothing on the arithmetic's
@@ -89,6 +71,18 @@ void HandInStep(TSeriesSink& series2, TSeriesSink& series3, std::span<const TPoi
 constexpr std::int64_t kChunkSteps = 512;
 
 }  // namespace
+
+void AddInStep(TSeriesSink& a, TSeriesSink& b, std::span<const TPoint> pointsA, std::span<const TPoint> pointsB) {
+    if (a.Reserve(pointsA.size()) && b.Reserve(pointsB.size())) [[likely]] {
+        a.Add(pointsA);
+        b.Add(pointsB);
+        return;
+    }
+    for (std::size_t k = 0; k < pointsA.size(); ++k) {
+        a.Add(pointsA.subspan(k, 1));
+        b.Add(pointsB.subspan(k, 1));
+    }
+}
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
                   TLoopState& state, TSeriesSink& series1, TStepCounter& steps) {
@@ -144,8 +138,8 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            HandInStep(series2, series3, std::span<const TPoint>(points2.data(), count),
-                       std::span<const TPoint>(points3.data(), count));
+            AddInStep(series2, series3, std::span<const TPoint>(points2.data(), count),
+                      std::span<const TPoint>(points3.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);

@@ -49,6 +49,13 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
+// Hands two series the points of the same steps, as many to each: whole when
+// both have room for all of them (see Reserve), otherwise one step at a time
+// in step order (a's point, then b's), so that a series that runs out stops
+// the run at the very step it would have one point at a time: b as long as a
+// or one shorter, never a batch behind.
+void AddInStep(TSeriesSink& a, TSeriesSink& b, std::span<const TPoint> pointsA, std::span<const TPoint> pointsB);
+
 // The two controller runs of a command, in the order they go.
 enum class TController { Normal, Scaled };
 

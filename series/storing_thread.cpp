@@ -1,0 +1,265 @@
+#include <pidseries/storing_thread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <utility>
+
+namespace pidseries {
+namespace {
+
+// Up to 8 parcels of 32768 points (512 KiB) each: a few milliseconds of a
+// run's points can wait between the two threads, enough to ride out the
+// storing thread's slower moments (packing a chunk, emptying a store).
+constexpr std::size_t kParcelPoints = 32768;
+// A batch takes an entry, so batches of a point each (a run replaying a
+// fault step by step) fill a parcel by their entries.
+constexpr std::size_t kParcelEntries = 4096;
+constexpr std::size_t kMostParcels = 8;
+// The thread sleeps until this many parcels wait, then stores all there are:
+// it is woken once for several parcels, not for each.
+constexpr std::size_t kWakeAt = 2;
+constexpr std::chrono::milliseconds kWaitingInterval{50};
+
+// A store as pidcore::AddInStep takes it, on the storing thread.
+class TStoreSink final : public pidcore::TSeriesSink {
+public:
+    explicit TStoreSink(TPointStore& store) : store_(&store) {}
+    void Clear() override { store_->Clear(); }
+    void Add(std::span<const pidcore::TPoint> points) override { store_->Append(points); }
+    bool Reserve(std::size_t count) override {
+        try {
+            store_->Reserve(count);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;  // the points then say "Out of memory" as they arrive
+        }
+    }
+
+private:
+    TPointStore* store_;
+};
+
+}  // namespace
+
+class TStoringThread::TSink final : public pidcore::TSeriesSink {
+public:
+    TSink(TStoringThread& owner, TPointStore& store) : owner_(&owner), store_(&store) {}
+
+    void Clear() override { owner_->Hand(TEntry::TKind::Clear, *this, {}); }
+    void Add(std::span<const pidcore::TPoint> points) override { owner_->Hand(TEntry::TKind::Add, *this, points); }
+    bool Reserve(std::size_t) override {
+        owner_->ThrowIfFailed();
+        return true;
+    }
+
+    TPointStore& Store() const { return *store_; }
+    TSink* second = nullptr;  // on the first of a pair, the other one
+
+private:
+    TStoringThread* owner_;
+    TPointStore* store_;
+};
+
+TStoringThread::TParcel::TParcel() {
+    points.reserve(kParcelPoints);
+    entries.reserve(kParcelEntries);
+}
+
+TStoringThread::TStoringThread() {
+    // Neither list ever holds more than every parcel: adding to them never
+    // allocates.
+    ready_.reserve(kMostParcels);
+    free_.reserve(kMostParcels);
+    thread_ = std::thread([this] { Run(); });
+}
+
+TStoringThread::~TStoringThread() {
+    pending_ = nullptr;
+    if (current_ && !current_->entries.empty()) HandOver();
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+pidcore::TSeriesSink& TStoringThread::SinkOf(TPointStore& store) {
+    sinks_.push_back(std::make_unique<TSink>(*this, store));
+    return *sinks_.back();
+}
+
+void TStoringThread::InStep(pidcore::TSeriesSink& first, pidcore::TSeriesSink& second) {
+    static_cast<TSink&>(first).second = &static_cast<TSink&>(second);
+}
+
+void TStoringThread::ThrowIfFailed() const {
+    if (failed_.load(std::memory_order_acquire)) std::rethrow_exception(error_);
+}
+
+void TStoringThread::Hand(TEntry::TKind kind, TSink& sink, std::span<const pidcore::TPoint> points) {
+    ThrowIfFailed();
+    if (pending_ != nullptr && kind == TEntry::TKind::Add && &sink == pendingSecond_ &&
+        points.size() == pending_->count) {
+        // The second half goes right after the first, for which room was made.
+        current_->points.insert(current_->points.end(), points.begin(), points.end());
+        pending_->kind = TEntry::TKind::InStep;
+        pending_->second = &sink.Store();
+        pending_ = nullptr;
+        return;
+    }
+    // A first half that something else follows stays a batch of its own.
+    pending_ = nullptr;
+    if (kind == TEntry::TKind::Clear) {
+        TParcel& parcel = ParcelWithRoom(0);
+        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), 0});
+        return;
+    }
+    // A first half waits in its parcel with room for the second beside it.
+    if (sink.second != nullptr && 2 * points.size() <= kParcelPoints && !points.empty()) {
+        TParcel& parcel = ParcelWithRoom(2 * points.size());
+        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), points.size()});
+        parcel.points.insert(parcel.points.end(), points.begin(), points.end());
+        pending_ = &parcel.entries.back();
+        pendingSecond_ = sink.second;
+        return;
+    }
+    while (!points.empty()) {
+        const std::size_t n = std::min(points.size(), kParcelPoints);
+        TParcel& parcel = ParcelWithRoom(n);
+        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), n});
+        parcel.points.insert(parcel.points.end(), points.begin(), points.begin() + n);
+        points = points.subspan(n);
+    }
+}
+
+TStoringThread::TParcel& TStoringThread::ParcelWithRoom(std::size_t points) {
+    if (current_ && current_->points.size() + points <= kParcelPoints && current_->entries.size() < kParcelEntries)
+        return *current_;
+    if (current_) HandOver();
+    std::unique_lock lock(mutex_);
+    if (free_.empty() && parcels_ < kMostParcels) {
+        current_ = std::make_unique<TParcel>();
+        ++parcels_;
+        return *current_;
+    }
+    handerWaiting_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !free_.empty(); });
+    handerWaiting_ = false;
+    current_ = std::move(free_.back());
+    free_.pop_back();
+    return *current_;
+}
+
+void TStoringThread::HandOver() {
+    std::unique_lock lock(mutex_);
+    ready_.push_back(std::move(current_));
+    if (ready_.size() >= kWakeAt) changed_.notify_all();
+}
+
+void TStoringThread::Finish(const std::function<void()>& waiting) {
+    pending_ = nullptr;
+    if (current_ && !current_->entries.empty()) HandOver();
+    std::unique_lock lock(mutex_);
+    handerWaiting_ = true;
+    changed_.notify_all();
+    while (!ready_.empty() || storing_) {
+        if (changed_.wait_for(lock, kWaitingInterval) == std::cv_status::no_timeout) continue;
+        lock.unlock();
+        try {
+            waiting();
+        } catch (...) {
+            lock.lock();
+            handerWaiting_ = false;
+            throw;
+        }
+        lock.lock();
+    }
+    handerWaiting_ = false;
+    lock.unlock();
+    ThrowIfFailed();
+}
+
+TStoringThread::TPause::TPause(TStoringThread& storing) : storing_(&storing) {
+    std::unique_lock lock(storing.mutex_);
+    storing.pauseAsked_ = true;
+    storing.changed_.wait(lock, [&storing] { return !storing.storing_; });
+}
+
+TStoringThread::TPause::~TPause() {
+    {
+        const std::lock_guard lock(storing_->mutex_);
+        storing_->pauseAsked_ = false;
+    }
+    storing_->changed_.notify_all();
+}
+
+void TStoringThread::Run() {
+    std::unique_lock lock(mutex_);
+    bool draining = false;  // once woken, every parcel waiting is stored before sleeping again
+    for (;;) {
+        changed_.wait(lock, [&] {
+            return (stop_ && ready_.empty()) ||
+                   (!pauseAsked_ && !ready_.empty() && (draining || stop_ || handerWaiting_ || ready_.size() >= kWakeAt));
+        });
+        if (ready_.empty()) return;
+        std::unique_ptr<TParcel> parcel = std::move(ready_.front());
+        ready_.erase(ready_.begin());
+        storing_ = true;
+        lock.unlock();
+        Store(*parcel);
+        parcel->points.clear();
+        parcel->entries.clear();
+        lock.lock();
+        storing_ = false;
+        free_.push_back(std::move(parcel));
+        draining = !ready_.empty();
+        if (handerWaiting_ || pauseAsked_) changed_.notify_all();
+    }
+}
+
+void TStoringThread::WaitWhilePaused() {
+    std::unique_lock lock(mutex_);
+    storing_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !pauseAsked_; });
+    storing_ = true;
+}
+
+// No exception leaves the thread: the first failure is kept for the handing
+// thread, and nothing handed after it is stored.
+void TStoringThread::Store(TParcel& parcel) {
+    for (const TEntry& entry : parcel.entries) {
+        if (pauseAsked_.load(std::memory_order_relaxed)) WaitWhilePaused();
+        if (failed_.load(std::memory_order_relaxed)) return;
+        try {
+            StoreEntry(parcel, entry);
+        } catch (...) {
+            error_ = std::current_exception();
+            failed_.store(true, std::memory_order_release);
+        }
+    }
+}
+
+void TStoringThread::StoreEntry(const TParcel& parcel, const TEntry& entry) {
+    const std::span<const pidcore::TPoint> points(parcel.points.data() + entry.from, entry.count);
+    switch (entry.kind) {
+        case TEntry::TKind::Clear:
+            entry.first->Clear();
+            break;
+        case TEntry::TKind::Add:
+            entry.first->Append(points);
+            break;
+        case TEntry::TKind::InStep: {
+            TStoreSink first(*entry.first), second(*entry.second);
+            pidcore::AddInStep(first, second, points,
+                               std::span<const pidcore::TPoint>(parcel.points.data() + entry.from + entry.count,
+                                                                entry.count));
+            break;
+        }
+    }
+}
+
+}  // namespace pidseries
