@@ -8,6 +8,7 @@
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
+#include <pidseries/storing_thread.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
 #include <pidtextqt/error_text.h>
@@ -24,7 +25,10 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace pidui {
@@ -43,6 +47,8 @@ constexpr int kGroupHeight12 = 88;
 constexpr int kGroupHeight3 = 168;
 constexpr int kLabelWidth12 = 47;
 constexpr int kLabelWidth3 = 87;
+// How often the chart shows a run's points while it goes on.
+constexpr std::chrono::milliseconds kChartDuringRun{250};
 
 template <class TMemoClass = QPlainTextEdit>
 TMemoClass* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
@@ -223,16 +229,56 @@ void TForm1::Button1Click() {
     if (running_) return;
     running_ = true;
     const auto finished = qScopeGuard([this] { running_ = false; });
+    // From the click on: whatever takes the time, a wait of more than half a
+    // second shows the dialog.
     TRunProgressDialog progress(this, GroupBox2->title(), GroupBox1->title());
+
+    // The run hands its points to a second thread, which stores them while
+    // the run goes on and empties the series (unmapping their memory) first.
+    pidseries::TStoringThread storing;
+    pidcore::TSeriesSink& series1 = storing.SinkOf(Series1->Points());
+    pidcore::TSeriesSink& series2 = storing.SinkOf(Series2->Points());
+    pidcore::TSeriesSink& series3 = storing.SinkOf(Series3->Points());
+    storing.InStep(series2, series3);
+    const auto seriesChanged = [this] {
+        for (pidplot::TLineSeries* series : {Series1, Series2, Series3}) series->Changed();
+    };
+    // Now and then the chart shows what is stored so far, drawn while the
+    // thread waits.
+    std::chrono::steady_clock::time_point shown{};
+    progress.SetEventGuard([&](const std::function<void()>& processEvents) {
+        const pidseries::TStoringThread::TPause pause(storing);
+        if (const auto now = std::chrono::steady_clock::now(); now - shown >= kChartDuringRun) {
+            shown = now;
+            seriesChanged();
+        }
+        processEvents();
+    });
+
     std::optional<TLineRead> lastRead;
+    std::exception_ptr runError, storingError;
     try {
         pidcore::RunCommand(TNotedLines(*Memo5, lastRead), TNotedLines(*Memo3, lastRead),
-                            TNotedLines(*Memo1, lastRead), *Series1, *Series2, *Series3, decimalSeparator_,
-                            &progress);
-    } catch (const pidcore::EConvertError&) {
-        // The error box gives the focus back to where it was: to the line.
-        if (lastRead) SelectLine(*lastRead->memo, lastRead->line);
-        throw;
+                            TNotedLines(*Memo1, lastRead), series1, series2, series3, decimalSeparator_, &progress);
+    } catch (...) {
+        runError = std::current_exception();
+    }
+    try {
+        storing.Finish([&progress] { progress.KeepAnswering(); });
+    } catch (...) {
+        storingError = std::current_exception();
+    }
+    seriesChanged();
+    // Memory ran out for points handed before whatever else stopped the run.
+    if (storingError) std::rethrow_exception(storingError);
+    if (runError) {
+        try {
+            std::rethrow_exception(runError);
+        } catch (const pidcore::EConvertError&) {
+            // The error box gives the focus back to where it was: to the line.
+            if (lastRead) SelectLine(*lastRead->memo, lastRead->line);
+            throw;
+        }
     }
     pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5),
                                    &unloaded_);

@@ -39,13 +39,17 @@ public:
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
     const pidseries::TPointStore& Points() const { return points_; }
+    // For a writer that changes the points itself (the window's storing
+    // thread) and then calls Changed().
+    pidseries::TPointStore& Points() { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+    // Tells the owner that the points changed.
+    void Changed();
 
 private:
     void Place(double x, double y);
-    void Changed();
 
     QColor color_;
     QString title_;
