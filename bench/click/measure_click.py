@@ -156,15 +156,22 @@ class Window:
             f.write("5")  # the peak starts again from here
         idle_rss = status_kib(pid, "VmRSS")
         saved = self.saved_at()
+        self.move_to(self.panel + OK_AT[0], self.y + OK_AT[1])
         cpu_before = cpu_seconds(pid)
         wall_before = time.monotonic()
-        self.xdotool("mousemove", "--sync", str(self.panel + OK_AT[0]), str(self.y + OK_AT[1]), "click", "1")
+        self.xdotool("click", "1")
         while self.saved_at() == saved:
             time.sleep(0.01)
         cpu, quiet_since = cpu_until_idle(pid, cpu_before)
         peak = status_kib(pid, "VmHWM")
         return {"cpu": cpu, "wall": quiet_since - wall_before, "peak_mib": (peak - idle_rss) / 1024,
                 "bytes_per_point": (peak - idle_rss) * 1024 / points}
+
+    def move_to(self, x, y):
+        # Away first: a synchronous move to where the pointer already is waits
+        # for a motion that never comes (xdotool gives up after 15 s).
+        self.xdotool("mousemove", "0", "0")
+        self.xdotool("mousemove", "--sync", str(x), str(y))
 
     def type_limit(self, limit):
         self.xdotool("mousemove", "--sync", str(self.panel + LIMIT_LINE_AT[0]), str(self.y + LIMIT_LINE_AT[1]),
@@ -175,7 +182,7 @@ class Window:
         # The chart fills the window left of the panel; drags well inside its plot.
         chart_width = self.width - PANEL_WIDTH
         at = lambda fx, fy: (str(self.x + int(chart_width * fx)), str(self.y + int(self.height * fy)))
-        self.xdotool("mousemove", "--sync", *at(*start))
+        self.move_to(*at(*start))
         time.sleep(0.3)
         before = cpu_seconds(self.process.pid)
         self.xdotool("mousedown", button, "mousemove", "--sync", *at(*end), "mouseup", button)
