@@ -1,12 +1,11 @@
 #include <pidseries/coded_chunk.h>
 
-#include <pidtext/resource_errors.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <new>
 
 namespace pidseries {
@@ -29,28 +28,17 @@ std::size_t TCodedChunk::MostBytes() {
     return WholePages(HeadBytes() + 2 * kBlocks * blockcodec::kMaxWords * sizeof(std::uint64_t));
 }
 
-// Straight from the system rather than through malloc: once malloc has handed
-// back one block this large it raises its mapping threshold and serves the
-// next ones from its heap, which keeps their memory after they are freed.
-TCodedChunk* TCodedChunk::Map() {
-    void* memory = mmap(nullptr, MostBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw pidtext::EOutOfMemory();
+TCodedChunk* TCodedChunk::StartAt(void* memory, std::size_t populated) noexcept {
+    auto* chunk = new (memory) TCodedChunk;
+    chunk->roomBytes = MostBytes();
+    chunk->populatedBytes = populated;
+    chunk->streamWords = 0;
+    chunk->codedBlocks = 0;
+    chunk->explicitX = false;
     // The summary and the stream's first pages are backed at once, the rest
     // of the stream as points arrive.
-    auto* chunk = new (memory) TCodedChunk;
-    chunk->mappedBytes = MostBytes();
-    chunk->populatedBytes = 0;
     chunk->PopulateTo(HeadBytes() + kPopulateBytes);
-    chunk->Restart();
     return chunk;
-}
-
-void TCodedChunk::Unmap(TCodedChunk* chunk) noexcept { munmap(chunk, chunk->mappedBytes); }
-
-void TCodedChunk::Restart() noexcept {
-    streamWords = 0;
-    codedBlocks = 0;
-    explicitX = false;
 }
 
 std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
@@ -79,12 +67,16 @@ void TCodedChunk::MakeXExplicit(std::size_t first) {
 }
 
 // Only a hint: pages not populated here are backed when first touched, and
-// memory the system cannot give now shows there as it would have anyway.
+// memory the system cannot give now shows there as it would have anyway. The
+// chunk starts anywhere in a page; what is backed ends at a page's end.
 void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
-    const std::size_t to = std::min(WholePages(bytes), mappedBytes);
-    if (to <= populatedBytes) return;
-    madvise(reinterpret_cast<char*>(this) + populatedBytes, to - populatedBytes, MADV_POPULATE_WRITE);
-    populatedBytes = to;
+    bytes = std::min(bytes, roomBytes);
+    if (bytes <= populatedBytes) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(this);
+    const std::uintptr_t from = (start + populatedBytes) / PageBytes() * PageBytes();
+    const std::uintptr_t to = WholePages(start + bytes);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    populatedBytes = to - start;
 }
 
 }  // namespace pidseries

@@ -6,19 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace pidseries {
 namespace {
 
-// The first mapping is small, for a short run; each next one twice the last,
-// up to a size at which a dozen mappings hold a long run, and the room a
-// store has mapped ahead of its chunks stays small beside its memory budget.
-constexpr std::size_t kFirstRegion = std::size_t{256} << 10;
+// The first mapping has room for a chunk or two, for a short run; each next one twice
+// the last, up to a size at which a dozen mappings hold a long run, and the
+// room a store has mapped ahead of its chunks stays small beside its memory
+// budget. Room a chunk could not use at a mapping's end is never backed.
+constexpr std::size_t kFirstRegion = std::size_t{2} << 20;
 constexpr std::size_t kLargestRegion = std::size_t{16} << 20;
-// Pages are backed ahead of the chunks this much at a time: one call instead
-// of a fault a page.
-constexpr std::size_t kPopulateBytes = std::size_t{64} << 10;
 
 std::size_t WholePages(std::size_t bytes) {
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -42,35 +39,35 @@ void TPackedChunks::MapRegion(std::size_t least) {
     throw pidtext::EOutOfMemory();
 }
 
-TPackedChunks::TRegion& TPackedChunks::RoomFor(std::size_t bytes) {
-    for (; current_ < regions_.size(); ++current_)
-        if (regions_[current_].size - regions_[current_].used >= bytes) return regions_[current_];
-    MapRegion(bytes);
-    current_ = regions_.size() - 1;
-    return regions_.back();
+TCodedChunk* TPackedChunks::Start() {
+    const std::size_t most = TCodedChunk::MostBytes();
+    while (current_ < regions_.size() && regions_[current_].size - regions_[current_].used < most) ++current_;
+    if (current_ == regions_.size()) MapRegion(most);
+    TRegion& region = regions_[current_];
+    filling_ = true;
+    return TCodedChunk::StartAt(region.base + region.used,
+                                region.populated > region.used ? region.populated - region.used : 0);
 }
 
-const TCodedChunk* TPackedChunks::Add(const TCodedChunk& chunk) {
-    const std::size_t bytes = chunk.PackedBytes();
-    TRegion& region = RoomFor(bytes);
-    char* at = region.base + region.used;
-    region.used += bytes;
-    // Only a hint, as with the chunk being filled.
-    if (region.used > region.populated) {
-        const std::size_t to = std::min(WholePages(region.used + kPopulateBytes), region.size);
-        madvise(region.base + region.populated, to - region.populated, MADV_POPULATE_WRITE);
-        region.populated = to;
-    }
-    std::memcpy(at, &chunk, bytes);
-    return reinterpret_cast<const TCodedChunk*>(at);
+void TPackedChunks::Close(const TCodedChunk& chunk) noexcept {
+    TRegion& region = regions_[current_];
+    region.populated = std::max(region.populated, region.used + chunk.populatedBytes);
+    region.used += chunk.PackedBytes();
+    filling_ = false;
 }
 
-void TPackedChunks::Reserve(std::size_t bytes) {
-    if (current_ < regions_.size() && regions_[current_].size - regions_[current_].used >= bytes) return;
-    if (current_ + 1 < regions_.size() && regions_[current_ + 1].size >= bytes) return;
-    // Chunks go on in the new region; what the current one has left stays unused.
-    MapRegion(bytes);
-    current_ = regions_.size() - 1;
+void TPackedChunks::Reserve(std::size_t chunks) {
+    if (chunks == 0) return;
+    const std::size_t most = TCodedChunk::MostBytes();
+    // The chunks start in what the current region has left after the one
+    // being filled (which may take all its room), then in the regions after
+    // it: one of those with room for all of them is enough.
+    if (current_ < regions_.size() &&
+        regions_[current_].size - regions_[current_].used >= (chunks + (filling_ ? 1 : 0)) * most)
+        return;
+    for (std::size_t r = current_ + 1; r < regions_.size(); ++r)
+        if (regions_[r].size >= chunks * most) return;
+    MapRegion(chunks * most);
 }
 
 void TPackedChunks::DropFrom(const TCodedChunk* chunk) noexcept {
@@ -83,6 +80,7 @@ void TPackedChunks::DropFrom(const TCodedChunk* chunk) noexcept {
             munmap(regions_[later].base, regions_[later].size);
         regions_.resize(r + 1);
         current_ = r;
+        filling_ = false;
         return;
     }
 }
@@ -91,6 +89,7 @@ void TPackedChunks::Clear() noexcept {
     for (const TRegion& region : regions_) munmap(region.base, region.size);
     regions_.clear();
     current_ = 0;
+    filling_ = false;
 }
 
 }  // namespace pidseries

@@ -77,10 +77,10 @@ void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
     const std::size_t packedEnd = chunks_.size() - (filling_ ? 1 : 0);
     std::size_t freed = 0;
     for (std::size_t c = chunk; c < packedEnd; ++c) freed += chunks_[c]->PackedBytes();
-    if (chunk < packedEnd) packed_.DropFrom(chunks_[chunk]);
+    packed_.DropFrom(chunks_[chunk]);
     if (filling_) {
         freed += ChunkBytes();
-        filling_ = false;
+        filling_ = nullptr;
     }
     chunks_.resize(chunk);
     chunkExtremes_.resize(std::min(chunkExtremes_.size(), 2 * chunk));
@@ -91,13 +91,12 @@ void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
 
 void TPointStore::Clear() noexcept {
     packed_.Clear();
-    working_.reset();
+    filling_ = nullptr;
     chunks_.clear();
     chunkExtremes_.clear();
     if (budget_) budget_->Release(bytes_);
     bytes_ = 0;
     count_ = 0;
-    filling_ = false;
     chunksAhead_ = 0;
     ForgetDecoded();
 }
@@ -114,18 +113,17 @@ void TPointStore::GrowTables(std::size_t chunks) {
         chunkExtremes_.reserve(std::max(2 * need, 2 * chunkExtremes_.capacity()));
 }
 
-void TPointStore::Pack() {
-    chunks_.back() = packed_.Add(*working_);
-    const std::size_t given = ChunkBytes() - working_->PackedBytes();
+void TPointStore::Pack() noexcept {
+    packed_.Close(*filling_);
+    const std::size_t given = ChunkBytes() - filling_->PackedBytes();
     bytes_ -= given;
     if (budget_) budget_->Release(given);
-    filling_ = false;
+    filling_ = nullptr;
 }
 
 // Room in the tables first (Summarise then cannot fail), then the budget, then
-// the mapping: a failure undoes what came before it.
+// the room for the chunk: a failure undoes what came before it.
 void TPointStore::StartChunk() {
-    if (filling_) Pack();  // full, but the system had no room to pack it when it filled
     GrowTables(1);
     const bool ahead = chunksAhead_ > 0;
     if (ahead) {
@@ -134,40 +132,32 @@ void TPointStore::StartChunk() {
         if (budget_) budget_->Reserve(ChunkBytes());
         bytes_ += ChunkBytes();
     }
-    if (!working_) {
-        try {
-            working_.reset(TCodedChunk::Map());
-        } catch (...) {
-            if (ahead) {
-                ++chunksAhead_;
-            } else {
-                bytes_ -= ChunkBytes();
-                if (budget_) budget_->Release(ChunkBytes());
-            }
-            throw;
+    try {
+        filling_ = packed_.Start();
+    } catch (...) {
+        if (ahead) {
+            ++chunksAhead_;
+        } else {
+            bytes_ -= ChunkBytes();
+            if (budget_) budget_->Release(ChunkBytes());
         }
+        throw;
     }
-    working_->Restart();
-    chunks_.push_back(working_.get());
-    filling_ = true;
+    chunks_.push_back(filling_);
 }
 
 TCodedChunk& TPointStore::ChunkForNext() {
     if ((count_ >> kChunkBits) == chunks_.size()) StartChunk();
-    return *working_;
+    return *filling_;
 }
 
 void TPointStore::Reserve(std::size_t count) {
     if (count == 0) return;
-    if (filling_ && (count_ & (kChunkSize - 1)) == 0) Pack();
     const std::size_t end = count_ + count;
     const std::size_t chunks = (end + kChunkSize - 1) >> kChunkBits;
     const std::size_t more = chunks > chunks_.size() ? chunks - chunks_.size() : 0;
     GrowTables(more);
-    // Every chunk that fills is packed at once.
-    const std::size_t fills = (end >> kChunkBits) - (count_ >> kChunkBits);
-    if (fills > 0) packed_.Reserve(fills * ChunkBytes());
-    if (more > 0 && !working_) working_.reset(TCodedChunk::Map());
+    packed_.Reserve(more);
     while (chunksAhead_ < more) {
         if (budget_) budget_->Reserve(ChunkBytes());
         bytes_ += ChunkBytes();
@@ -180,12 +170,7 @@ void TPointStore::Reserve(std::size_t count) {
 void TPointStore::CloseBlock(TCodedChunk& chunk) {
     Summarise(chunk);
     chunk.AddBlock(stagedY_.data(), stagedX_.data());
-    if ((count_ & (kChunkSize - 1)) != 0) return;
-    try {
-        Pack();
-    } catch (const std::bad_alloc&) {
-        // No room from the system now: tried again when the next point comes.
-    }
+    if ((count_ & (kChunkSize - 1)) == 0) Pack();
 }
 
 void TPointStore::Append(double x, double y) {

@@ -1,9 +1,9 @@
 // One chunk of a point store as it lies in memory: the min/max summary of its
 // Y, then its points coded block by block (blockcodec) into a stream of words.
-// A chunk is filled in a mapping of the most its points can take, so that
-// filling it never fails, and once full is copied, as far as its stream goes,
-// to where the store packs its full chunks (TPackedChunks). X takes no room
-// while it is the point's index in the whole store.
+// A chunk is filled where it stays (see TPackedChunks), in room for the most
+// its points can take, so that filling it never fails; once full it keeps
+// only what its stream took. X takes no room while it is the point's index in
+// the whole store.
 #pragma once
 
 #include <pidseries/block_codec.h>
@@ -30,7 +30,7 @@ struct TCodedChunk {
     // plus the width; kNone for X while X is implicit.
     std::uint32_t yCode[kBlocks];
     std::uint32_t xCode[kBlocks];
-    std::size_t mappedBytes;
+    std::size_t roomBytes;       // MostBytes(), while being filled
     std::size_t populatedBytes;  // from the start, backed by pages already (while being filled)
     std::size_t streamWords;
     std::size_t codedBlocks;
@@ -38,14 +38,9 @@ struct TCodedChunk {
 
     static std::size_t MostBytes();  // whole pages
 
-    // Maps a chunk of MostBytes() to fill; throws pidtext::EOutOfMemory when
-    // it cannot.
-    static TCodedChunk* Map();
-    static void Unmap(TCodedChunk* chunk) noexcept;
-
-    // Starts the chunk again, empty, in the same mapping: pages backed for an
-    // earlier chunk serve the next one.
-    void Restart() noexcept;
+    // An empty chunk at memory, which has room for MostBytes() and whose
+    // first populated bytes are backed by pages already.
+    static TCodedChunk* StartAt(void* memory, std::size_t populated) noexcept;
     // The bytes a copy of the chunk takes: the fixed part and the stream so
     // far, in whole cache lines.
     std::size_t PackedBytes() const { return (HeadBytes() + streamWords * sizeof(std::uint64_t) + 63) / 64 * 64; }

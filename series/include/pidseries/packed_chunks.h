@@ -1,8 +1,11 @@
-// The full chunks of a point store, packed one after another into a few large
-// mappings that grow geometrically. Emptying a store then unmaps a handful of
-// mappings instead of one per chunk: each unmapping of backed pages flushes
-// every processor's address cache, which costs more than the pages are worth
-// (most of all under a hypervisor). Packed chunks never move.
+// The chunks of a point store, one after another in a few large mappings that
+// grow geometrically. A chunk is filled in place, after the last full one,
+// with room for the most its points can take; once full it keeps only what
+// its points took and the next one starts right after it. Chunks never move
+// and are never copied. Emptying a store unmaps a handful of mappings instead
+// of one per chunk: each unmapping of backed pages flushes every processor's
+// address cache, which costs more than the pages are worth (most of all under
+// a hypervisor).
 #pragma once
 
 #include <pidseries/coded_chunk.h>
@@ -19,14 +22,16 @@ public:
     TPackedChunks(const TPackedChunks&) = delete;
     TPackedChunks& operator=(const TPackedChunks&) = delete;
 
-    // Copies chunk (its PackedBytes()) after the last one packed and returns
-    // the copy. Throws pidtext::EOutOfMemory, changing nothing, when the
-    // system gives no mapping for it.
-    const TCodedChunk* Add(const TCodedChunk& chunk);
-    // Maps beforehand room for chunks of bytes in all, so that adding them
-    // cannot fail; throws pidtext::EOutOfMemory when it cannot.
-    void Reserve(std::size_t bytes);
-    // Forgets chunk, packed here, and every chunk packed after it.
+    // An empty chunk to fill after the last one. Throws pidtext::EOutOfMemory,
+    // changing nothing, when the system gives no mapping for it. Only one is
+    // filled at a time.
+    TCodedChunk* Start();
+    // The chunk being filled is full: it keeps what its points took.
+    void Close(const TCodedChunk& chunk) noexcept;
+    // Maps beforehand room for chunks more chunks to start, so that starting
+    // them cannot fail; throws pidtext::EOutOfMemory when it cannot.
+    void Reserve(std::size_t chunks);
+    // Forgets chunk, full or being filled, and every chunk after it.
     void DropFrom(const TCodedChunk* chunk) noexcept;
     void Clear() noexcept;
 
@@ -35,15 +40,14 @@ private:
         char* base;
         std::size_t size;
         std::size_t used = 0;
-        std::size_t populated = 0;
+        std::size_t populated = 0;  // from the base, backed by pages already
     };
 
-    // The region that takes the next chunk of bytes, mapped when none has room.
-    TRegion& RoomFor(std::size_t bytes);
     void MapRegion(std::size_t least);
 
     std::vector<TRegion> regions_;
-    std::size_t current_ = 0;  // the region chunks are packed into; those after it are empty
+    std::size_t current_ = 0;  // the region chunks go into; those after it are empty
+    bool filling_ = false;     // a chunk started and not closed, at the current region's used
 };
 
 }  // namespace pidseries

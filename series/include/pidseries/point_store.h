@@ -1,10 +1,9 @@
 // The points of one series in fixed-size chunks, coded losslessly a block at a
 // time (see TCodedChunk), with a min/max summary of Y kept up to date on
 // append so that the extremes of any index range are found without visiting
-// every point. A chunk is filled in a mapping of the store's own, reused for
-// every chunk, and once full is packed with the others (TPackedChunks), where
-// it never moves: growing never copies points or needs twice the memory, and
-// appending costs the same per point however many there are. The memory is
+// every point. A chunk is filled where it stays, right after the last full
+// one (TPackedChunks): growing never copies points or needs twice the memory,
+// and appending costs the same per point however many there are. The memory is
 // mapped from the system and unmapped when cleared, so that of a long run
 // goes back to the system as soon as the series is emptied.
 //
@@ -80,9 +79,6 @@ private:
     static constexpr std::size_t kCoded = blockcodec::kPoints;
     static constexpr std::size_t kCacheSlots = 4;
 
-    struct TUnmap {
-        void operator()(TCodedChunk* chunk) const noexcept { TCodedChunk::Unmap(chunk); }
-    };
     // One decoded block, as far as it has been read.
     struct TCacheSlot {
         std::size_t block = SIZE_MAX;  // index in the store of the block held
@@ -112,21 +108,19 @@ private:
     // now, or ahead by Reserve).
     void StartChunk();
     TCodedChunk& ChunkForNext();
-    // The full chunk being filled goes to the packed ones.
-    void Pack();
+    // The chunk being filled is full: it keeps what its points took.
+    void Pack() noexcept;
     void CloseBlock(TCodedChunk& chunk);
     void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
     void Summarise(TCodedChunk& chunk);
 
     TMemoryBudget* budget_;
-    // Where chunks are filled; mapped at the first point and kept until the
-    // store is cleared. filling_: it holds the last chunk, not yet packed.
-    std::unique_ptr<TCodedChunk, TUnmap> working_;
-    bool filling_ = false;
+    // The last chunk while it is being filled, null once it is full.
+    TCodedChunk* filling_ = nullptr;
     std::size_t chunksAhead_ = 0;  // chunks whose budget Reserve took ahead
     TPackedChunks packed_;
-    // Every chunk in order: the packed ones, then the one being filled. Both
+    // Every chunk in order: the full ones, then the one being filled. Both
     // tables grow geometrically, so that growing them costs the same per
     // chunk however many there are.
     std::vector<const TCodedChunk*> chunks_;
