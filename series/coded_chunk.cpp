@@ -20,7 +20,7 @@ std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / P
 
 // Pages are backed ahead of the stream this much at a time: one call instead
 // of a fault a page, which costs several times more (most under a hypervisor).
-constexpr std::size_t kPopulateBytes = 16 * 1024;
+constexpr std::size_t kPopulateBytes = 64 * 1024;
 
 }  // namespace
 

@@ -184,16 +184,21 @@ void TPointStore::Append(std::span<const pidcore::TPoint> points) {
         const std::size_t at = count_ & (kCoded - 1);
         const std::size_t n = std::min(points.size(), kCoded - at);
         const pidcore::TPoint* p = points.data();
-        for (std::size_t k = 0; k < n; ++k) {
-            stagedX_[at + k] = std::bit_cast<std::uint64_t>(p[k].X);
-            stagedY_[at + k] = std::bit_cast<std::uint64_t>(p[k].Y);
-        }
-        // X is implicit while it is the index, bit for bit: the first as
-        // the count, each next one more (exact, far below 2^53).
-        if (!chunk.explicitX) {
-            bool indexX = stagedX_[at] == std::bit_cast<std::uint64_t>(static_cast<double>(count_));
+        for (std::size_t k = 0; k < n; ++k) stagedY_[at + k] = std::bit_cast<std::uint64_t>(p[k].Y);
+        // X is implicit while it is the index, bit for bit: the first as the
+        // count, each next one more (exact, far below 2^53). Only explicit X
+        // is staged.
+        bool indexX = !chunk.explicitX && std::bit_cast<std::uint64_t>(p[0].X) ==
+                                              std::bit_cast<std::uint64_t>(static_cast<double>(count_));
+        if (indexX)
             for (std::size_t k = 1; k < n; ++k) indexX &= p[k].X == p[k - 1].X + 1.0;
-            if (!indexX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
+        if (!indexX) {
+            if (!chunk.explicitX) {
+                for (std::size_t k = 0; k < at; ++k)
+                    stagedX_[k] = std::bit_cast<std::uint64_t>(static_cast<double>(StagedFrom() + k));
+                chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
+            }
+            for (std::size_t k = 0; k < n; ++k) stagedX_[at + k] = std::bit_cast<std::uint64_t>(p[k].X);
         }
         count_ += n;
         if (at + n == kCoded) CloseBlock(chunk);

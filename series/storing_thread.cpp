@@ -18,7 +18,7 @@ constexpr std::size_t kParcelEntries = 4096;
 constexpr std::size_t kMostParcels = 8;
 // The thread sleeps until this many parcels wait, then stores all there are:
 // it is woken once for several parcels, not for each.
-constexpr std::size_t kWakeAt = 2;
+constexpr std::size_t kWakeAt = 4;
 constexpr std::chrono::milliseconds kWaitingInterval{50};
 
 // A store as pidcore::AddInStep takes it, on the storing thread.

@@ -42,7 +42,7 @@ public:
 
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
-        if (i < StagedFrom() && !chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
+        if (!chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
         return std::bit_cast<double>(*XRun(i, 1));
     }
     double Y(std::size_t i) const { return std::bit_cast<double>(*YRun(i, 1)); }
