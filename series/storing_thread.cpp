@@ -19,6 +19,7 @@ constexpr std::size_t kMostParcels = 8;
 // The thread sleeps until this many parcels wait, then stores all there are:
 // it is woken once for several parcels, not for each.
 constexpr std::size_t kWakeAt = 4;
+constexpr std::size_t kResumeAt = kMostParcels / 2;
 constexpr std::chrono::milliseconds kWaitingInterval{50};
 
 // A store as pidcore::AddInStep takes it, on the storing thread.
@@ -216,7 +217,10 @@ void TStoringThread::Run() {
         storing_ = false;
         free_.push_back(std::move(parcel));
         draining = !ready_.empty();
-        if (handerWaiting_ || pauseAsked_) changed_.notify_all();
+        // A hander waiting for a parcel goes on once half of them are free
+        // (or all is stored, which Finish waits for): woken once for several
+        // parcels, not for each.
+        if (pauseAsked_ || (handerWaiting_ && (free_.size() >= kResumeAt || ready_.empty()))) changed_.notify_all();
     }
 }
 
