@@ -22,6 +22,20 @@ std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / P
 // of a fault a page, which costs several times more (most under a hypervisor).
 constexpr std::size_t kPopulateBytes = 64 * 1024;
 
+// Backs the pages of [chunk + populated, chunk + bytes) and returns how far
+// from chunk pages are backed now. The chunk starts anywhere in a page; what
+// is backed ends at a page's end. Only a hint: pages not populated here are
+// backed when first touched, and memory the system cannot give now shows
+// there as it would have anyway.
+std::size_t Populate(char* chunk, std::size_t populated, std::size_t bytes) noexcept {
+    if (bytes <= populated) return populated;
+    const auto start = reinterpret_cast<std::uintptr_t>(chunk);
+    const std::uintptr_t from = (start + populated) / PageBytes() * PageBytes();
+    const std::uintptr_t to = WholePages(start + bytes);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    return to - start;
+}
+
 }  // namespace
 
 std::size_t TCodedChunk::MostBytes() {
@@ -29,15 +43,15 @@ std::size_t TCodedChunk::MostBytes() {
 }
 
 TCodedChunk* TCodedChunk::StartAt(void* memory, std::size_t populated) noexcept {
+    // The summary and the stream's first pages are backed at once, before
+    // anything is written there, the rest of the stream as points arrive.
+    populated = Populate(static_cast<char*>(memory), populated, HeadBytes() + kPopulateBytes);
     auto* chunk = new (memory) TCodedChunk;
     chunk->roomBytes = MostBytes();
     chunk->populatedBytes = populated;
     chunk->streamWords = 0;
     chunk->codedBlocks = 0;
     chunk->explicitX = false;
-    // The summary and the stream's first pages are backed at once, the rest
-    // of the stream as points arrive.
-    chunk->PopulateTo(HeadBytes() + kPopulateBytes);
     return chunk;
 }
 
@@ -66,17 +80,8 @@ void TCodedChunk::MakeXExplicit(std::size_t first) {
     }
 }
 
-// Only a hint: pages not populated here are backed when first touched, and
-// memory the system cannot give now shows there as it would have anyway. The
-// chunk starts anywhere in a page; what is backed ends at a page's end.
 void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
-    bytes = std::min(bytes, roomBytes);
-    if (bytes <= populatedBytes) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(this);
-    const std::uintptr_t from = (start + populatedBytes) / PageBytes() * PageBytes();
-    const std::uintptr_t to = WholePages(start + bytes);
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    populatedBytes = to - start;
+    populatedBytes = Populate(reinterpret_cast<char*>(this), populatedBytes, std::min(bytes, roomBytes));
 }
 
 }  // namespace pidseries
