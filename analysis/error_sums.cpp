@@ -5,7 +5,7 @@
 
 namespace pidanalysis {
 
-void TMetricsAccumulator::SumErrors(TErrorSums& sums, std::int64_t first, const double* setpoint,
+void MetricsAccumulator::SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint,
                                     const double* output, std::size_t count) {
     // Locals, so that the sums stay in x87 registers over the loop.
     long double iae = sums.iae, ise = sums.ise, itae = sums.itae;
@@ -36,10 +36,10 @@ void TMetricsAccumulator::SumErrors(TErrorSums& sums, std::int64_t first, const 
 
 // Rounding to double gives infinity for a sum past the double range (IEEE
 // conversion, no undefined behaviour).
-TControllerMetrics TMetricsAccumulator::WholeRun(const TErrorSums& sums) {
-    TControllerMetrics c{static_cast<double>(sums.iae), static_cast<double>(sums.ise),
+ControllerMetrics MetricsAccumulator::WholeRun(const ErrorSums& sums) {
+    ControllerMetrics c{static_cast<double>(sums.iae), static_cast<double>(sums.ise),
                          static_cast<double>(sums.itae), std::nullopt};
-    if (sums.largestStep >= 0) c.largestError = TLargestError{sums.largest, sums.largestStep};
+    if (sums.largestStep >= 0) c.largestError = LargestError{sums.largest, sums.largestStep};
     return c;
 }
 

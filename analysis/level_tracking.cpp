@@ -25,12 +25,12 @@ double AtOrBelow(long double x) {
 
 }  // namespace
 
-TMetricsAccumulator::TRun TMetricsAccumulator::NewRun(std::int64_t first, double value,
+MetricsAccumulator::Run MetricsAccumulator::NewRun(std::int64_t first, double value,
                                                       double start) {
     const long double change = static_cast<long double>(value) - start;
     const long double sign = change < 0 ? -1 : 1;
     const long double band = 0.02L * std::fabs(change);
-    const TRunTrack fresh{-kInfinity, -1, -1, first - 1, 0};
+    const RunTrack fresh{-kInfinity, -1, -1, first - 1, 0};
     return {value,
             first,
             start,
@@ -52,10 +52,10 @@ namespace {
 // cost little whether compiled to branches or moves. The track is a local, so
 // that it stays in registers. (Templates here only because the run's types are
 // private to the accumulator.)
-template <class TRun, class TTrack>
-void Track(const TRun& run, TTrack& runTrack, std::int64_t first, const double* output,
+template <class Run, class Tracking>
+void Track(const Run& run, Tracking& runTrack, std::int64_t first, const double* output,
            std::size_t count) {
-    TTrack track = runTrack;
+    Tracking track = runTrack;
     for (std::size_t k = 0; k < count; ++k) {
         const std::int64_t step = first + static_cast<std::int64_t>(k);
         const double y = output[k];
@@ -72,9 +72,9 @@ void Track(const TRun& run, TTrack& runTrack, std::int64_t first, const double* 
 }
 
 // How a controller answered the run that ends before step end.
-template <class TRun, class TTrack>
-TLevelResponse Response(const TRun& run, const TTrack& track, std::int64_t end) {
-    TLevelResponse r;
+template <class Run, class Tracking>
+LevelResponse Response(const Run& run, const Tracking& track, std::int64_t end) {
+    LevelResponse r;
     // In double, rounded once like the largest error: through extended
     // precision the difference would be rounded twice and may be an ulp off.
     r.finalError = run.value - track.lastOutput;
@@ -93,7 +93,7 @@ TLevelResponse Response(const TRun& run, const TTrack& track, std::int64_t end) 
 }  // namespace
 
 // Keeps the run that ends before step end when it is a level.
-void TMetricsAccumulator::CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
+void MetricsAccumulator::CloseRun(const Run& run, std::int64_t end, LevelList& list,
                                    std::size_t reportedLevels) {
     if (end - run.first < 2) return;
     if (list.levels.size() >= reportedLevels) {
@@ -105,8 +105,8 @@ void TMetricsAccumulator::CloseRun(const TRun& run, std::int64_t end, TLevelList
                            Response(run, run.normal, end), Response(run, run.scaled, end)});
 }
 
-void TMetricsAccumulator::TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
-                                      const TChunk& chunk) {
+void MetricsAccumulator::TrackLevels(Run& run, LevelList& list, std::size_t reportedLevels,
+                                      const Chunk& chunk) {
     const double* const end = chunk.setpoint + chunk.count;
     // A stretch of equal setpoints at a time.
     for (const double* from = chunk.setpoint; from != end;) {

@@ -20,7 +20,7 @@ std::string Number(const std::optional<std::int64_t>& value) {
     return value ? std::to_string(*value) : "null";
 }
 
-std::string Controller(const TControllerMetrics& c) {
+std::string Controller(const ControllerMetrics& c) {
     const auto& largest = c.largestError;
     return "{\"iae\":" + Number(c.iae) + ",\"ise\":" + Number(c.ise) +
            ",\"itae\":" + Number(c.itae) + ",\"max_abs_error\":" +
@@ -28,14 +28,14 @@ std::string Controller(const TControllerMetrics& c) {
            ",\"max_error_step\":" + (largest ? std::to_string(largest->step) : "null") + "}";
 }
 
-std::string Response(const TLevelResponse& r) {
+std::string Response(const LevelResponse& r) {
     return "{\"overshoot_percent\":" + Number(r.overshootPercent) +
            ",\"rise_steps\":" + Number(r.riseSteps) +
            ",\"settling_steps\":" + Number(r.settlingSteps) +
            ",\"final_error\":" + Number(r.finalError) + "}";
 }
 
-std::string Level(const TLevelMetrics& level) {
+std::string Level(const LevelMetrics& level) {
     return "{\"first_step\":" + std::to_string(level.firstStep) +
            ",\"length\":" + std::to_string(level.length) + ",\"value\":" + Number(level.value) +
            ",\"change\":" + Number(level.change) + ",\"normal\":" + Response(level.normal) +
@@ -44,7 +44,7 @@ std::string Level(const TLevelMetrics& level) {
 
 }  // namespace
 
-std::string MetricsJson(const TRunMetrics& metrics) {
+std::string MetricsJson(const RunMetrics& metrics) {
     std::string text = "{\"steps\":" + std::to_string(metrics.steps) +
                        ",\"normal\":" + Controller(metrics.normal) +
                        ",\"scaled\":" + Controller(metrics.scaled) + ",\"levels\":[";

@@ -26,12 +26,12 @@ std::string Cell(const std::optional<std::int64_t>& value) {
     return value ? std::to_string(*value) : "-";
 }
 
-std::string Cell(const std::optional<TLargestError>& largest) {
+std::string Cell(const std::optional<LargestError>& largest) {
     return largest ? ReadableText(largest->absError) + " (" + std::to_string(largest->step) + ")"
                    : "-";
 }
 
-void WholeRun(TTextColumns& table, const TRunMetrics& m) {
+void WholeRun(TextColumns& table, const RunMetrics& m) {
     table.Row({"Whole run: " + std::to_string(m.steps) + " steps", kNormalLabel, kScaledLabel});
     table.Row({"IAE", ReadableText(m.normal.iae), ReadableText(m.scaled.iae)});
     table.Row({"ISE", ReadableText(m.normal.ise), ReadableText(m.scaled.ise)});
@@ -39,14 +39,14 @@ void WholeRun(TTextColumns& table, const TRunMetrics& m) {
     table.Row({"Max |error| (at step)", Cell(m.normal.largestError), Cell(m.scaled.largestError)});
 }
 
-void Level(TTextColumns& table, std::size_t number, const TLevelMetrics& level) {
+void Level(TextColumns& table, std::size_t number, const LevelMetrics& level) {
     table.Line("");
     table.Line("Level " + std::to_string(number) + ": setpoint " + ReadableText(level.value) +
                " from step " + std::to_string(level.firstStep) + ", " +
                std::to_string(level.length) + " steps (change " +
                SignedReadableText(level.change) + ")");
-    const TLevelResponse& n = level.normal;
-    const TLevelResponse& s = level.scaled;
+    const LevelResponse& n = level.normal;
+    const LevelResponse& s = level.scaled;
     table.Row({"Overshoot %", Cell(n.overshootPercent), Cell(s.overshootPercent)});
     table.Row({"Rise steps", Cell(n.riseSteps), Cell(s.riseSteps)});
     table.Row({"Settling steps", Cell(n.settlingSteps), Cell(s.settlingSteps)});
@@ -55,8 +55,8 @@ void Level(TTextColumns& table, std::size_t number, const TLevelMetrics& level) 
 
 }  // namespace
 
-std::string MetricsTable(const TRunMetrics& metrics) {
-    TTextColumns table;
+std::string MetricsTable(const RunMetrics& metrics) {
+    TextColumns table;
     WholeRun(table, metrics);
     for (std::size_t k = 0; k < metrics.levels.size(); ++k) Level(table, k + 1, metrics.levels[k]);
     if (metrics.levelsNotReported > 0) {

@@ -12,7 +12,7 @@ using pidtext::ExactText;
 
 namespace {
 
-std::string Controller(const TControllerMetrics& c) {
+std::string Controller(const ControllerMetrics& c) {
     const auto& largest = c.largestError;
     return ExactText(c.iae) + ',' + ExactText(c.ise) + ',' + ExactText(c.itae) + ',' +
            (largest ? ExactText(largest->absError) : "") + ',' +
@@ -27,7 +27,7 @@ std::string SweepHeader() {
            "scaled_iae,scaled_ise,scaled_itae,scaled_max_abs_error,scaled_max_error_step\n";
 }
 
-std::string SweepRow(std::string_view value, const TRunMetrics& metrics) {
+std::string SweepRow(std::string_view value, const RunMetrics& metrics) {
     return CsvField(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) +
            ',' + Controller(metrics.scaled) + '\n';
 }

@@ -10,22 +10,22 @@ std::size_t DisplayWidth(std::string_view utf8) {
         utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void TTextColumns::Line(std::string text) { entries_.push_back({false, {std::move(text)}}); }
+void TextColumns::Line(std::string text) { entries_.push_back({false, {std::move(text)}}); }
 
-void TTextColumns::Row(std::vector<std::string> cells) {
+void TextColumns::Row(std::vector<std::string> cells) {
     entries_.push_back({true, std::move(cells)});
 }
 
-std::string TTextColumns::Text() const {
+std::string TextColumns::Text() const {
     std::vector<std::size_t> widths;
-    for (const TEntry& e : entries_) {
+    for (const Entry& e : entries_) {
         if (!e.isRow) continue;
         widths.resize(std::max(widths.size(), e.cells.size()));
         for (std::size_t k = 0; k < e.cells.size(); ++k)
             widths[k] = std::max(widths[k], DisplayWidth(e.cells[k]));
     }
     std::string text;
-    for (const TEntry& e : entries_) {
+    for (const Entry& e : entries_) {
         if (!e.isRow) {
             text += e.cells.front();
             text += '\n';

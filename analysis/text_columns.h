@@ -13,7 +13,7 @@ namespace pidanalysis {
 // Code points in UTF-8 text (bytes that do not continue a sequence).
 std::size_t DisplayWidth(std::string_view utf8);
 
-class TTextColumns {
+class TextColumns {
 public:
     // A line outside the columns (a heading, a blank line).
     void Line(std::string text);
@@ -24,11 +24,11 @@ public:
     std::string Text() const;
 
 private:
-    struct TEntry {
+    struct Entry {
         bool isRow;
         std::vector<std::string> cells;  // one cell holding the text of a line
     };
-    std::vector<TEntry> entries_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace pidanalysis

@@ -22,9 +22,9 @@ namespace {
 
 // A Qt application for drawing on an offscreen screen, whatever display the
 // environment names: a batch run never needs one.
-class TOffscreenApplication {
+class OffscreenApplication {
 public:
-    TOffscreenApplication() : app_(argc_, argv_) {}
+    OffscreenApplication() : app_(argc_, argv_) {}
 
 private:
     char name_[11] = "pidcompare";
@@ -46,19 +46,19 @@ bool Attempt(Action&& action) {
     }
 }
 
-void PrintMetrics(TMetricsFormat format, const pidanalysis::TRunMetrics& metrics) {
-    PrintOut(format == TMetricsFormat::Json ? pidanalysis::MetricsJson(metrics) : pidanalysis::MetricsTable(metrics));
+void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics) {
+    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics) : pidanalysis::MetricsTable(metrics));
 }
 
 // Writes what the run left in the three series; false when an output failed.
-bool WriteOutputs(const TBatchOptions& options, const pidseries::TSeriesValues& normal,
-                  const pidseries::TSeriesValues& scaled, const pidseries::TSeriesValues& setpoint,
+bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& normal,
+                  const pidseries::SeriesValues& scaled, const pidseries::SeriesValues& setpoint,
                   const std::vector<const pidplot::TLineSeries*>& chart) {
     bool written = true;
     if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
-    if (options.metrics != TMetricsFormat::None) {
-        pidanalysis::TMetricsAccumulator metrics;
+    if (options.metrics != MetricsFormat::None) {
+        pidanalysis::MetricsAccumulator metrics;
         ForEachCommonStep(normal, scaled, setpoint, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
         PrintMetrics(options.metrics, metrics.Result());
     }
@@ -67,37 +67,37 @@ bool WriteOutputs(const TBatchOptions& options, const pidseries::TSeriesValues& 
 
 // The series kept as the image, the table or only the metrics need them;
 // false when an output failed.
-bool RunAndWrite(const TBatchOptions& options, const TBoxTexts& texts, pidseries::TMemoryBudget& budget,
+bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
                  std::exception_ptr& error) {
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
-        const TOffscreenApplication app;
+        const OffscreenApplication app;
         pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
             series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
-        return WriteOutputs(options, TLineSeriesValues(series1), TLineSeriesValues(series2),
-                            TLineSeriesValues(series3), {&series1, &series2, &series3});
+        return WriteOutputs(options, LineSeriesValues(series1), LineSeriesValues(series2),
+                            LineSeriesValues(series3), {&series1, &series2, &series3});
     }
     if (options.csvFile) {
-        pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
+        pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
         error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
         return WriteOutputs(options, series1, series2, series3, {});
     }
-    if (options.metrics != TMetricsFormat::None) {
-        pidanalysis::TMetricsAccumulator metrics;
-        TStreamedSteps steps(budget, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
+    if (options.metrics != MetricsFormat::None) {
+        pidanalysis::MetricsAccumulator metrics;
+        StreamedSteps steps(budget, [&metrics](double r, double y1, double y2) { metrics.Add(r, y1, y2); });
         error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
         PrintMetrics(options.metrics, metrics.Result());
         return true;
     }
-    TDiscardingSink series1, series2, series3;
+    DiscardingSink series1, series2, series3;
     error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
     return true;
 }
 
-int RunOnce(const TBatchOptions& options, const TBoxTexts& texts) {
+int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
     // The same share of the machine's memory as the window's chart takes.
-    pidseries::TMemoryBudget budget(pidseries::TMemoryBudget::SystemBudget());
+    pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
     std::exception_ptr error;
     const bool written = RunAndWrite(options, texts, budget, error);
     // After the rows the run handed over.
@@ -107,11 +107,11 @@ int RunOnce(const TBatchOptions& options, const TBoxTexts& texts) {
 
 }  // namespace
 
-int RunBatch(const TBatchOptions& options) {
+int RunBatch(const BatchOptions& options) {
     if (options.csvFile && *options.csvFile != "-") CheckNotParameterFile(*options.csvFile, "--csv");
     if (options.image) CheckNotParameterFile(options.image->file, "--image");
 
-    TBoxTexts texts;
+    BoxTexts texts;
     // As the window at its start: the failure shown, the boxes not loaded
     // left empty, and the run goes on with them.
     try {

@@ -12,6 +12,6 @@ inline constexpr int kExitUsage = 2;
 // Runs the options in the current directory and returns the exit status.
 // Throws EUsageError, before anything runs, for an output that names a
 // parameter file.
-int RunBatch(const TBatchOptions& options);
+int RunBatch(const BatchOptions& options);
 
 }  // namespace pidbatch

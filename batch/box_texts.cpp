@@ -5,9 +5,9 @@
 namespace pidbatch {
 namespace {
 
-class TStringText final : public pidstorage::TMemoText {
+class StringText final : public pidstorage::MemoText {
 public:
-    explicit TStringText(std::string& text) : text_(&text) {}
+    explicit StringText(std::string& text) : text_(&text) {}
     std::string Text() const override { return *text_; }
     void SetText(const std::string& text) override { *text_ = text; }
 
@@ -17,19 +17,19 @@ private:
 
 }  // namespace
 
-std::string& TBoxTexts::Of(TBox box) {
+std::string& BoxTexts::Of(Box box) {
     switch (box) {
-    case TBox::Memo1: return memo1;
-    case TBox::Memo3: return memo3;
-    case TBox::Memo5: break;
+    case Box::Memo1: return memo1;
+    case Box::Memo3: return memo3;
+    case Box::Memo5: break;
     }
     return memo5;
 }
 
-void LoadBoxTexts(TBoxTexts& texts) {
+void LoadBoxTexts(BoxTexts& texts) {
     // The window's boxes give back the loaded bytes unchanged, so the texts
     // as loaded are the texts a run in the window reads.
-    TStringText memo1(texts.memo1), memo3(texts.memo3), memo5(texts.memo5);
+    StringText memo1(texts.memo1), memo3(texts.memo3), memo5(texts.memo5);
     pidstorage::LoadParameterFiles(memo1, memo3, memo5);
 }
 
@@ -54,18 +54,18 @@ std::string WithLine(std::string_view text, std::size_t line, std::string_view v
     return result;
 }
 
-void ApplySettings(TBoxTexts& texts, const std::vector<TLineSetting>& settings) {
-    for (const TLineSetting& s : settings) {
+void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings) {
+    for (const LineSetting& s : settings) {
         std::string& text = texts.Of(s.where.box);
         text = WithLine(text, s.where.line, s.text);
     }
 }
 
-std::exception_ptr RunOnTexts(const TBoxTexts& texts, pidcore::TSeriesSink& series1, pidcore::TSeriesSink& series2,
-                              pidcore::TSeriesSink& series3, char32_t decimalSeparator) {
+std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
+                              pidcore::SeriesSink& series3, char32_t decimalSeparator) {
     try {
-        pidcore::RunCommand(pidcore::TTextLines(texts.memo5), pidcore::TTextLines(texts.memo3),
-                            pidcore::TTextLines(texts.memo1), series1, series2, series3, decimalSeparator);
+        pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
+                            pidcore::TextLines(texts.memo1), series1, series2, series3, decimalSeparator);
     } catch (...) {
         return std::current_exception();
     }

@@ -13,29 +13,29 @@
 namespace pidbatch {
 
 // Each text as a value box holds it: bytes, lines separated by CR LF.
-struct TBoxTexts {
+struct BoxTexts {
     std::string memo1;
     std::string memo3;
     std::string memo5;
 
-    std::string& Of(TBox box);
+    std::string& Of(Box box);
 };
 
 // Loads memo1.txt, memo3.txt and memo5.txt of the current directory in that
 // order, as the window does when it starts; the first failure throws and
 // leaves that box and the later ones as they were.
-void LoadBoxTexts(TBoxTexts& texts);
+void LoadBoxTexts(BoxTexts& texts);
 
 // text with its line number line (from 0) replaced by value; lines past the
 // end are added, empty, before it. Lines end at CR LF, lone CR or lone LF and
 // are joined again with CR LF.
 std::string WithLine(std::string_view text, std::size_t line, std::string_view value);
 
-void ApplySettings(TBoxTexts& texts, const std::vector<TLineSetting>& settings);
+void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings);
 
 // Runs the command on the texts, as a click on OK runs it on the boxes;
 // returns the error that stopped it, or null when it completed.
-std::exception_ptr RunOnTexts(const TBoxTexts& texts, pidcore::TSeriesSink& series1, pidcore::TSeriesSink& series2,
-                              pidcore::TSeriesSink& series3, char32_t decimalSeparator);
+std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
+                              pidcore::SeriesSink& series3, char32_t decimalSeparator);
 
 }  // namespace pidbatch

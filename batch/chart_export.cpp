@@ -25,9 +25,9 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
     return image;
 }
 
-void SaveChartImage(const TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
+void SaveChartImage(const ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
     const QImage image = DrawChart(QSize(request.width, request.height), series);
-    if (request.format == TImageFormat::Bmp) {
+    if (request.format == ImageFormat::Bmp) {
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
         return;
     }

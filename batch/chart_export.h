@@ -20,6 +20,6 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
 // Writes the drawing to request.file, as PNG or as BMP in the screen's
 // colour depth (as the window's tmp.bmp), replacing the file atomically.
 // Throws pidstorage::EFileError, pidtext::EOutOfResources.
-void SaveChartImage(const TImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series);
+void SaveChartImage(const ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series);
 
 }  // namespace pidbatch

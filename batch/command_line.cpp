@@ -17,9 +17,9 @@ bool IsOption(const std::string& arg, std::string_view name) {
 
 // Walks the arguments; an option's value is the rest of "--name=value" or the
 // next argument, whatever it looks like ("-" and "-5" are values too).
-class TArguments {
+class Arguments {
 public:
-    explicit TArguments(std::span<const std::string> args) : args_(args) {}
+    explicit Arguments(std::span<const std::string> args) : args_(args) {}
 
     bool AtEnd() const { return next_ == args_.size(); }
     const std::string& Take() { return args_[next_++]; }
@@ -51,7 +51,7 @@ std::optional<std::size_t> ParseCount(std::string_view digits) {
 }
 
 // "memo3:0" (or "memo3.txt:0").
-TLineRef ParseLineRef(std::string_view text, std::string_view option) {
+LineRef ParseLineRef(std::string_view text, std::string_view option) {
     const auto fail = [&](const std::string& why) {
         return EUsageError(std::string(option) + ": " + why + " in '" + std::string(text) + "'");
     };
@@ -59,10 +59,10 @@ TLineRef ParseLineRef(std::string_view text, std::string_view option) {
     if (colon == std::string_view::npos) throw fail("no FILE:LINE");
     std::string_view file = text.substr(0, colon);
     if (file.ends_with(".txt")) file.remove_suffix(4);
-    TLineRef ref;
-    if (file == "memo1") ref.box = TBox::Memo1;
-    else if (file == "memo3") ref.box = TBox::Memo3;
-    else if (file == "memo5") ref.box = TBox::Memo5;
+    LineRef ref;
+    if (file == "memo1") ref.box = Box::Memo1;
+    else if (file == "memo3") ref.box = Box::Memo3;
+    else if (file == "memo5") ref.box = Box::Memo5;
     else throw fail("FILE is not memo1, memo3 or memo5");
     const auto line = ParseCount(text.substr(colon + 1));
     if (!line) throw fail("LINE is not a line number");
@@ -72,20 +72,20 @@ TLineRef ParseLineRef(std::string_view text, std::string_view option) {
     return ref;
 }
 
-TLineSetting ParseSetting(const std::string& value) {
+LineSetting ParseSetting(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) throw EUsageError("--set: no '=' in '" + value + "'");
-    TLineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
+    LineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
     if (setting.text.find_first_of("\r\n") != std::string::npos)
         throw EUsageError("--set: TEXT is one line; it may not hold a line break");
     return setting;
 }
 
-TImageRequest ParseImage(const std::string& file) {
+ImageRequest ParseImage(const std::string& file) {
     const QString suffix = QString::fromStdString(file).section(u'.', -1).toLower();
     const bool hasSuffix = file.find('.') != std::string::npos;
-    if (hasSuffix && suffix == u"png") return {file, TImageFormat::Png};
-    if (hasSuffix && suffix == u"bmp") return {file, TImageFormat::Bmp};
+    if (hasSuffix && suffix == u"png") return {file, ImageFormat::Png};
+    if (hasSuffix && suffix == u"bmp") return {file, ImageFormat::Bmp};
     throw EUsageError("--image: '" + file + "' does not end in .png or .bmp");
 }
 
@@ -114,15 +114,15 @@ char32_t ParseSeparator(const std::string& value) {
 }
 
 // The sweep's parts, kept as text until the separator is known.
-struct TSweepText {
-    TLineRef where;
+struct SweepText {
+    LineRef where;
     std::string from, to, step;
 };
 
-TSweepText ParseSweep(const std::string& value) {
+SweepText ParseSweep(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) throw EUsageError("--sweep: no '=' in '" + value + "'");
-    TSweepText sweep{ParseLineRef(std::string_view(value).substr(0, equals), "--sweep"), {}, {}, {}};
+    SweepText sweep{ParseLineRef(std::string_view(value).substr(0, equals), "--sweep"), {}, {}, {}};
     const std::string range = value.substr(equals + 1);
     const std::size_t first = range.find(':');
     const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
@@ -138,11 +138,11 @@ TSweepText ParseSweep(const std::string& value) {
 
 std::size_t MaxBoxLines() { return pidstorage::kMemoCapacity / 2; }
 
-const char* BoxName(TBox box) {
+const char* BoxName(Box box) {
     switch (box) {
-    case TBox::Memo1: return "memo1";
-    case TBox::Memo3: return "memo3";
-    case TBox::Memo5: return "memo5";
+    case Box::Memo1: return "memo1";
+    case Box::Memo3: return "memo3";
+    case Box::Memo5: return "memo5";
     }
     return "";
 }
@@ -151,22 +151,22 @@ bool AsksForCommandLine(std::span<const std::string> args) {
     return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg == "--batch" || arg == "--help"; });
 }
 
-TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
-    TCommandLine command;
+CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
+    CommandLine command;
     if (!AsksForCommandLine(args)) return command;
 
-    TBatchOptions& options = command.batch;
+    BatchOptions& options = command.batch;
     std::optional<char32_t> separator;
     std::optional<std::string> csv;
-    std::optional<TImageRequest> image;
+    std::optional<ImageRequest> image;
     std::optional<std::pair<int, int>> size;
-    std::optional<TSweepText> sweep;
+    std::optional<SweepText> sweep;
     bool batch = false;
-    TArguments arguments(args);
+    Arguments arguments(args);
     while (!arguments.AtEnd()) {
         const std::string& arg = arguments.Take();
         if (arg == "--help") {
-            command.mode = TMode::Help;
+            command.mode = Mode::Help;
             return command;
         } else if (arg == "--batch") {
             batch = true;
@@ -178,9 +178,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
             SetOnce(csv, arguments.ValueOf(arg, "--csv"), "--csv");
             if (csv->empty()) throw EUsageError("--csv needs a file name, or - for standard output");
         } else if (arg == "--metrics") {
-            if (options.metrics == TMetricsFormat::None) options.metrics = TMetricsFormat::Table;
+            if (options.metrics == MetricsFormat::None) options.metrics = MetricsFormat::Table;
         } else if (arg == "--json") {
-            options.metrics = TMetricsFormat::Json;
+            options.metrics = MetricsFormat::Json;
         } else if (IsOption(arg, "--image")) {
             SetOnce(image, ParseImage(arguments.ValueOf(arg, "--image")), "--image");
         } else if (IsOption(arg, "--size")) {
@@ -198,19 +198,19 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t locale
     if (size && !image) throw EUsageError("--size needs --image");
     if (image && size) std::tie(image->width, image->height) = *size;
     options.image = std::move(image);
-    if (options.csvFile == "-" && options.metrics != TMetricsFormat::None)
+    if (options.csvFile == "-" && options.metrics != MetricsFormat::None)
         throw EUsageError("--csv - and --metrics/--json would both write to standard output");
     if (options.csvFile && options.image && *options.csvFile == options.image->file)
         throw EUsageError("--csv and --image name the same file");
     if (sweep) {
         if (options.csvFile || options.image) throw EUsageError("--sweep takes neither --csv nor --image");
-        if (options.metrics != TMetricsFormat::None)
+        if (options.metrics != MetricsFormat::None)
             throw EUsageError("--sweep prints its own metrics rows; it takes neither --metrics nor --json");
-        options.sweep = TSweepRequest{
-            sweep->where, TDecimalRange::Parse(sweep->from, sweep->to, sweep->step, options.decimalSeparator,
+        options.sweep = SweepRequest{
+            sweep->where, DecimalRange::Parse(sweep->from, sweep->to, sweep->step, options.decimalSeparator,
                                                kMaxSweepValues)};
     }
-    command.mode = TMode::Batch;
+    command.mode = Mode::Batch;
     return command;
 }
 

@@ -22,15 +22,15 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     int status = kExitStopped;
     try {
         // The separator as the window reads it from the user's locale.
-        const TCommandLine command = ParseCommandLine(args, pidtextqt::DecimalSeparatorOf(QLocale::system()));
+        const CommandLine command = ParseCommandLine(args, pidtextqt::DecimalSeparatorOf(QLocale::system()));
         switch (command.mode) {
-        case TMode::Window:
+        case Mode::Window:
             return std::nullopt;
-        case TMode::Help:
+        case Mode::Help:
             PrintOut(kHelpText);
             status = kExitCompleted;
             break;
-        case TMode::Batch:
+        case Mode::Batch:
             status = RunBatch(command.batch);
             break;
         }

@@ -4,26 +4,26 @@
 
 namespace pidbatch {
 
-void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-                       const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume) {
+void ForEachCommonStep(const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+                       const pidseries::SeriesValues& setpoint, const StepConsumer& consume) {
     const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
     for (std::size_t step = 0; step < steps; ++step) consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
 }
 
-TStreamedSteps::TStreamedSteps(pidseries::TMemoryBudget& budget, TStepConsumer consume)
+StreamedSteps::StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume)
     : normal_(budget), consume_(std::move(consume)) {}
 
-void TStreamedSteps::TPendingSink::Clear() {
+void StreamedSteps::PendingSink::Clear() {
     waiting.clear();
     owner_->passed_ = 0;
 }
 
-void TStreamedSteps::TPendingSink::Add(std::span<const pidcore::TPoint> points) {
-    for (const pidcore::TPoint& p : points) waiting.push_back(p.Y);
+void StreamedSteps::PendingSink::Add(std::span<const pidcore::Point> points) {
+    for (const pidcore::Point& p : points) waiting.push_back(p.Y);
     owner_->Pass();
 }
 
-void TStreamedSteps::Pass() {
+void StreamedSteps::Pass() {
     while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
         // Series1 is complete before the scaled run starts; a step it lacks
         // was reached by fewer than three series.

@@ -12,48 +12,48 @@
 
 namespace pidbatch {
 
-using TStepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
+using StepConsumer = std::function<void(double setpoint, double normal, double scaled)>;
 
 // Hands over, in step order, every step below the shortest series' count.
-void ForEachCommonStep(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-                       const pidseries::TSeriesValues& setpoint, const TStepConsumer& consume);
+void ForEachCommonStep(const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+                       const pidseries::SeriesValues& setpoint, const StepConsumer& consume);
 
 // The same steps handed over while a run goes on, for runs that keep no
 // series: Series1's values are kept until the scaled run reaches their steps
 // (8 bytes a step, from budget), of Series2 and Series3 only the few points
 // one has that the other has not yet.
-class TStreamedSteps {
+class StreamedSteps {
 public:
-    TStreamedSteps(pidseries::TMemoryBudget& budget, TStepConsumer consume);
-    TStreamedSteps(const TStreamedSteps&) = delete;
-    TStreamedSteps& operator=(const TStreamedSteps&) = delete;
+    StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume);
+    StreamedSteps(const StreamedSteps&) = delete;
+    StreamedSteps& operator=(const StreamedSteps&) = delete;
 
-    pidcore::TSeriesSink& Series1() { return normal_; }
-    pidcore::TSeriesSink& Series2() { return scaled_; }
-    pidcore::TSeriesSink& Series3() { return setpoint_; }
+    pidcore::SeriesSink& Series1() { return normal_; }
+    pidcore::SeriesSink& Series2() { return scaled_; }
+    pidcore::SeriesSink& Series3() { return setpoint_; }
 
 private:
     // Points wait here until the other of Series2 and Series3 has the same step.
-    class TPendingSink final : public pidcore::TSeriesSink {
+    class PendingSink final : public pidcore::SeriesSink {
     public:
-        explicit TPendingSink(TStreamedSteps& owner) : owner_(&owner) {}
+        explicit PendingSink(StreamedSteps& owner) : owner_(&owner) {}
         void Clear() override;
-        void Add(std::span<const pidcore::TPoint> points) override;
+        void Add(std::span<const pidcore::Point> points) override;
         bool Reserve(std::size_t) override { return true; }  // never more than a batch waits
 
         std::deque<double> waiting;
 
     private:
-        TStreamedSteps* owner_;
+        StreamedSteps* owner_;
     };
 
     void Pass();
 
-    pidseries::TValueColumn normal_;
-    TPendingSink scaled_{*this};
-    TPendingSink setpoint_{*this};
+    pidseries::ValueColumn normal_;
+    PendingSink scaled_{*this};
+    PendingSink setpoint_{*this};
     std::size_t passed_ = 0;  // steps handed over
-    TStepConsumer consume_;
+    StepConsumer consume_;
 };
 
 }  // namespace pidbatch

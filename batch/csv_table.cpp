@@ -15,7 +15,7 @@ constexpr std::size_t kMaxRow = 20 + 3 * 24 + 4;
 
 }  // namespace
 
-void TCsvTable::WriteTo(const pidstorage::TPieceWriter& write) const {
+void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
     char* const begin = buffer.get();
     char* const end = begin + kPieceSize;
@@ -27,7 +27,7 @@ void TCsvTable::WriteTo(const pidstorage::TPieceWriter& write) const {
     constexpr std::string_view kHeader = "step,normal,scaled,setpoint\n";
     out = std::copy(kHeader.begin(), kHeader.end(), out);
 
-    const pidseries::TSeriesValues* const columns[] = {normal_, scaled_, setpoint_};
+    const pidseries::SeriesValues* const columns[] = {normal_, scaled_, setpoint_};
     const std::size_t counts[] = {normal_->Count(), scaled_->Count(), setpoint_->Count()};
     const std::size_t rows = std::max({counts[0], counts[1], counts[2]});
     for (std::size_t step = 0; step < rows; ++step) {

@@ -10,17 +10,17 @@ namespace pidbatch {
 // Every value in its shortest decimal form that reads back as the same double
 // (full stop, exponent as "e+300"); a cell of a step its series did not reach
 // is empty. Rows end in LF. Handed over in pieces of about a megabyte.
-class TCsvTable final : public pidstorage::TFileContents {
+class CsvTable final : public pidstorage::FileContents {
 public:
-    TCsvTable(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-              const pidseries::TSeriesValues& setpoint)
+    CsvTable(const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+              const pidseries::SeriesValues& setpoint)
         : normal_(&normal), scaled_(&scaled), setpoint_(&setpoint) {}
-    void WriteTo(const pidstorage::TPieceWriter& write) const override;
+    void WriteTo(const pidstorage::PieceWriter& write) const override;
 
 private:
-    const pidseries::TSeriesValues* normal_;
-    const pidseries::TSeriesValues* scaled_;
-    const pidseries::TSeriesValues* setpoint_;
+    const pidseries::SeriesValues* normal_;
+    const pidseries::SeriesValues* scaled_;
+    const pidseries::SeriesValues* setpoint_;
 };
 
 }  // namespace pidbatch

@@ -20,7 +20,7 @@ __int128 PowerOfTen(int n) {
     return p;
 }
 
-struct TDecimal {
+struct Decimal {
     __int128 mantissa = 0;
     int exponent = 0;  // the value is mantissa · 10^exponent
 };
@@ -30,7 +30,7 @@ std::string Utf8Of(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One of FROM, TO, STEP; name says which, for the message.
-TDecimal ParseDecimal(std::string_view text, const std::string& separator, const char* name) {
+Decimal ParseDecimal(std::string_view text, const std::string& separator, const char* name) {
     const auto fail = [&] {
         return EUsageError(std::string("--sweep: ") + name + " '" + std::string(text) + "' is not a decimal number");
     };
@@ -82,7 +82,7 @@ TDecimal ParseDecimal(std::string_view text, const std::string& separator, const
     if (digits.size() > kMaxDigits)
         throw EUsageError(std::string("--sweep: ") + name + " has more than " + std::to_string(kMaxDigits) +
                           " significant digits");
-    TDecimal d;
+    Decimal d;
     for (char c : digits) d.mantissa = d.mantissa * 10 + (c - '0');
     if (negative) d.mantissa = -d.mantissa;
     if (digits.empty()) d.exponent = 0;
@@ -102,15 +102,15 @@ std::string Digits(__int128 magnitude) {
 
 }  // namespace
 
-TDecimalRange TDecimalRange::Parse(std::string_view from, std::string_view to, std::string_view step,
+DecimalRange DecimalRange::Parse(std::string_view from, std::string_view to, std::string_view step,
                                    char32_t separator, std::size_t maxCount) {
-    TDecimalRange range;
+    DecimalRange range;
     range.separator_ = Utf8Of(separator);
-    TDecimal values[] = {ParseDecimal(from, range.separator_, "FROM"), ParseDecimal(to, range.separator_, "TO"),
+    Decimal values[] = {ParseDecimal(from, range.separator_, "FROM"), ParseDecimal(to, range.separator_, "TO"),
                          ParseDecimal(step, range.separator_, "STEP")};
     const int exponent = std::min({values[0].exponent, values[1].exponent, values[2].exponent});
     const __int128 limit = PowerOfTen(kMaxDigits + 1);
-    for (TDecimal& v : values) {
+    for (Decimal& v : values) {
         // Brought to the common exponent; stops as soon as it would grow too large.
         for (int e = v.exponent; e > exponent; --e) {
             if (v.mantissa >= limit / 10 || v.mantissa <= -limit / 10)
@@ -132,7 +132,7 @@ TDecimalRange TDecimalRange::Parse(std::string_view from, std::string_view to, s
     return range;
 }
 
-std::string TDecimalRange::Text(std::size_t k) const {
+std::string DecimalRange::Text(std::size_t k) const {
     __int128 value = from_ + static_cast<__int128>(k) * step_;
     int exponent = exponent_;
     while (exponent < 0 && value % 10 == 0) {

@@ -6,10 +6,10 @@
 
 namespace pidbatch {
 
-class TDiscardingSink final : public pidcore::TSeriesSink {
+class DiscardingSink final : public pidcore::SeriesSink {
 public:
     void Clear() override {}
-    void Add(std::span<const pidcore::TPoint>) override {}
+    void Add(std::span<const pidcore::Point>) override {}
     bool Reserve(std::size_t) override { return true; }
 };
 

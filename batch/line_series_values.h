@@ -8,9 +8,9 @@
 
 namespace pidbatch {
 
-class TLineSeriesValues final : public pidseries::TSeriesValues {
+class LineSeriesValues final : public pidseries::SeriesValues {
 public:
-    explicit TLineSeriesValues(const pidplot::TLineSeries& series) : series_(&series) {}
+    explicit LineSeriesValues(const pidplot::TLineSeries& series) : series_(&series) {}
     std::size_t Count() const override { return series_->Count(); }
     double Y(std::size_t step) const override { return series_->Y(step); }
 

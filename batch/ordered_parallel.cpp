@@ -11,7 +11,7 @@
 
 namespace pidbatch {
 
-void RunInOrder(std::size_t count, unsigned threads, const TJob& job,
+void RunInOrder(std::size_t count, unsigned threads, const Job& job,
                 const std::function<void(std::string_view)>& deliver) {
     if (count == 0) return;
     const unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, count));

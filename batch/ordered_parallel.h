@@ -10,14 +10,14 @@ namespace pidbatch {
 
 // Job k's text, made on worker thread `worker` (from 0; one job at a time on
 // each, so a worker may keep state between its jobs).
-using TJob = std::function<std::string(std::size_t k, unsigned worker)>;
+using Job = std::function<std::string(std::size_t k, unsigned worker)>;
 
 // Runs jobs 0 .. count-1 on `threads` worker threads (at least one, at most
 // count), taking the next job as each finishes, and hands each text to deliver
 // on the calling thread, in order of k, as soon as it and all before it are
 // done. A job that throws ends the whole after the jobs under way, rethrown
 // here once every worker has stopped.
-void RunInOrder(std::size_t count, unsigned threads, const TJob& job,
+void RunInOrder(std::size_t count, unsigned threads, const Job& job,
                 const std::function<void(std::string_view)>& deliver);
 
 }  // namespace pidbatch

@@ -32,9 +32,9 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
             throw EUsageError(std::string(option) + ": '" + file + "' is the parameter file " + name);
 }
 
-void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-              const pidseries::TSeriesValues& setpoint) {
-    const TCsvTable table(normal, scaled, setpoint);
+void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+              const pidseries::SeriesValues& setpoint) {
+    const CsvTable table(normal, scaled, setpoint);
     if (file == "-") {
         std::fflush(stdout);
         pidstorage::WriteContents(STDOUT_FILENO, table);

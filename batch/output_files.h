@@ -14,7 +14,7 @@ void CheckNotParameterFile(const std::string& file, const char* option);
 
 // The CSV table of the three series to file, replacing it atomically, or to
 // standard output for "-". Throws pidstorage::EFileError.
-void WriteCsv(const std::string& file, const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-              const pidseries::TSeriesValues& setpoint);
+void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+              const pidseries::SeriesValues& setpoint);
 
 }  // namespace pidbatch

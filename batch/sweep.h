@@ -17,7 +17,7 @@ namespace pidbatch {
 // "error": empty on the row of a run that completed; on the row of one that
 // stopped, the message as the error box shows it, every metrics field empty.
 std::string SweepTableHeader();
-std::string SweepMetricsRow(std::string_view value, const pidanalysis::TRunMetrics& metrics);
+std::string SweepMetricsRow(std::string_view value, const pidanalysis::RunMetrics& metrics);
 std::string SweepErrorRow(std::string_view value, std::string_view message);
 
 // Runs texts with each of the sweep's values in its line, at most threads
@@ -25,7 +25,7 @@ std::string SweepErrorRow(std::string_view value, std::string_view message);
 // of the memory the machine allows. Hands the header and then each row to
 // deliver, in value order, on the calling thread. Returns whether every run
 // completed.
-bool RunSweep(const TBoxTexts& texts, const TSweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
+bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
               const std::function<void(std::string_view)>& deliver);
 
 }  // namespace pidbatch

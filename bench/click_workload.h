@@ -24,25 +24,25 @@ inline std::string Memo5For(std::int64_t steps) {
 inline const char* const kMemo3 = "2\n0.5\n0.125\n0.01";
 inline const char* const kMemo1 = "0.5\n0.0625\n0.125\n0.75";
 
-class TVectorSink final : public pidcore::TSeriesSink {
+class VectorSink final : public pidcore::SeriesSink {
 public:
-    explicit TVectorSink(std::size_t capacity) {
+    explicit VectorSink(std::size_t capacity) {
         points.resize(capacity);  // touched up front
         points.clear();
     }
     void Clear() override { points.clear(); }
-    void Add(std::span<const pidcore::TPoint> batch) override {
+    void Add(std::span<const pidcore::Point> batch) override {
         points.insert(points.end(), batch.begin(), batch.end());
     }
     bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
-    std::vector<pidcore::TPoint> points;
+    std::vector<pidcore::Point> points;
 };
 
 // The simulation alone into vector sinks: the yardstick of the ratios.
 inline void RunAlone(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
-    TVectorSink series1(steps), series2(steps), series3(steps);
+    const pidcore::TextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
+    VectorSink series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
         pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
         benchmark::DoNotOptimize(series3.points.data());

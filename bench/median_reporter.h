@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-class TMedianReporter : public benchmark::ConsoleReporter {
+class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

@@ -31,7 +31,7 @@ inline long double CheckedResult(long double r) {
     return r;
 }
 
-struct TCheckedArithmetic {
+struct CheckedArithmetic {
     static long double Add(long double a, long double b) { return CheckedResult(a + b); }
     static long double Sub(long double a, long double b) { return CheckedResult(a - b); }
     static long double Mul(long double a, long double b) { return CheckedResult(a * b); }
@@ -48,7 +48,7 @@ struct TCheckedArithmetic {
 // Plain IEEE arithmetic: a fault leaves an infinity or NaN behind, which then
 // reaches the loop's output because nothing divides by a computed value and
 // no value is dropped unseen.
-struct TPlainArithmetic {
+struct PlainArithmetic {
     static long double Add(long double a, long double b) { return a + b; }
     static long double Sub(long double a, long double b) { return a - b; }
     static long double Mul(long double a, long double b) { return a * b; }

@@ -12,8 +12,8 @@ namespace pidcore {
 namespace {
 
 // The controller's command (Kp·e + Ki·S) + Kd·D, the same in both loops.
-template <class A, class TGains>
-long double Command(const TGains& k, const TLoopState& st) {
+template <class A, class Gains>
+long double Command(const Gains& k, const TLoopState& st) {
     const long double proportional = A::Mul(st.Error, k.Kp);
     const long double integral = A::Mul(st.Integral, k.Ki);
     const long double pi = A::Add(proportional, integral);
@@ -49,9 +49,9 @@ void ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
     st.Output = A::Add(command, rs);
 }
 
-void HandChecked(TSeriesSink& sink, double x, long double y) {
-    const TPoint point{x, CheckedNarrow(y)};
-    sink.Add(std::span<const TPoint>(&point, 1));
+void HandChecked(SeriesSink& sink, double x, long double y) {
+    const Point point{x, CheckedNarrow(y)};
+    sink.Add(std::span<const Point>(&point, 1));
 }
 
 // Steps are computed in chunks with plain arithmetic into a local buffer and
@@ -72,7 +72,7 @@ constexpr std::int64_t kChunkSteps = 512;
 
 }  // namespace
 
-void AddInStep(TSeriesSink& a, TSeriesSink& b, std::span<const TPoint> pointsA, std::span<const TPoint> pointsB) {
+void AddInStep(SeriesSink& a, SeriesSink& b, std::span<const Point> pointsA, std::span<const Point> pointsB) {
     if (a.Reserve(pointsA.size()) && b.Reserve(pointsB.size())) [[likely]] {
         a.Add(pointsA);
         b.Add(pointsB);
@@ -85,9 +85,9 @@ void AddInStep(TSeriesSink& a, TSeriesSink& b, std::span<const TPoint> pointsA, 
 }
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, TSeriesSink& series1, TStepCounter& steps) {
+                  TLoopState& state, SeriesSink& series1, StepCounter& steps) {
     state.Output = 0;
-    std::array<TPoint, kChunkSteps> points1;
+    std::array<Point, kChunkSteps> points1;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
     for (std::int64_t first = 0; first < end; first += kChunkSteps) {
         const std::int64_t count = std::min(kChunkSteps, end - first);
@@ -98,16 +98,16 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
             const auto y = static_cast<double>(s.Output);
             points1[k] = {static_cast<double>(i), y};
             faults += y - y;
-            NormalUpdate<TPlainArithmetic>(params, SetpointWith<TPlainArithmetic>(schedule, i), s);
+            NormalUpdate<PlainArithmetic>(params, SetpointWith<PlainArithmetic>(schedule, i), s);
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            series1.Add(std::span<const TPoint>(points1.data(), count));
+            series1.Add(std::span<const Point>(points1.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);
                 HandChecked(series1, static_cast<double>(i), state.Output);
-                NormalUpdate<TCheckedArithmetic>(params, SetpointAt(schedule, i), state);
+                NormalUpdate<CheckedArithmetic>(params, SetpointAt(schedule, i), state);
             }
         }
         steps.Done(count);
@@ -115,11 +115,11 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
 }
 
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3,
-                  TStepCounter& steps) {
+                  TLoopState& state, SeriesSink& series2, SeriesSink& series3,
+                  StepCounter& steps) {
     state.Output = 0;
-    std::array<TPoint, kChunkSteps> points2;
-    std::array<TPoint, kChunkSteps> points3;
+    std::array<Point, kChunkSteps> points2;
+    std::array<Point, kChunkSteps> points3;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;
     for (std::int64_t first = 0; first < end; first += kChunkSteps) {
         const std::int64_t count = std::min(kChunkSteps, end - first);
@@ -130,16 +130,16 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
             const auto x = static_cast<double>(i);
             const auto y = static_cast<double>(s.Output);
             points2[k] = {x, y};
-            const long double r = SetpointWith<TPlainArithmetic>(schedule, i);
+            const long double r = SetpointWith<PlainArithmetic>(schedule, i);
             const auto yr = static_cast<double>(r);
             points3[k] = {x, yr};
             faults += (y - y) + (yr - yr);
-            ScaledUpdate<TPlainArithmetic>(params, r, s);
+            ScaledUpdate<PlainArithmetic>(params, r, s);
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            AddInStep(series2, series3, std::span<const TPoint>(points2.data(), count),
-                      std::span<const TPoint>(points3.data(), count));
+            AddInStep(series2, series3, std::span<const Point>(points2.data(), count),
+                      std::span<const Point>(points3.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);
@@ -147,7 +147,7 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
                 HandChecked(series2, x, state.Output);
                 const long double r = SetpointAt(schedule, i);
                 HandChecked(series3, x, r);
-                ScaledUpdate<TCheckedArithmetic>(params, r, state);
+                ScaledUpdate<CheckedArithmetic>(params, r, state);
             }
         }
         steps.Done(count);

@@ -38,12 +38,12 @@ struct TLoopState {
 // that faults, ERunCancelled when the progress says stop; the points handed
 // before either stay with the series.
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, TSeriesSink& series1, TStepCounter& steps);
+                  TLoopState& state, SeriesSink& series1, StepCounter& steps);
 
 // As above with the scaled loop: (i, output) to series2, (i, setpoint) to
 // series3.
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, TSeriesSink& series2, TSeriesSink& series3,
-                  TStepCounter& steps);
+                  TLoopState& state, SeriesSink& series2, SeriesSink& series3,
+                  StepCounter& steps);
 
 }  // namespace pidcore

@@ -8,9 +8,9 @@
 
 namespace pidcore {
 
-void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
-                TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
-                char32_t decimalSeparator, TRunProgress* progress) {
+void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
+                SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,
+                char32_t decimalSeparator, RunProgress* progress) {
     TLoopState state;
     state.Integral = 0;
     state.PrevError = 0;
@@ -39,7 +39,7 @@ void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLin
 
     // Limit + 1 steps in each run, none when Limit is below 0.
     const std::int64_t runSteps = std::max<std::int64_t>(0, std::int64_t{schedule.Limit} + 1);
-    TStepCounter normalSteps(progress, TController::Normal, runSteps);
+    StepCounter normalSteps(progress, Controller::Normal, runSteps);
     RunNormalPid(schedule, normal, state, series1, normalSteps);
 
     // Read only now: a bad line here leaves the first run drawn in full.
@@ -49,7 +49,7 @@ void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLin
     scaled.Kd = ConvertReal(memo1.Line(2), decimalSeparator);
     scaled.Pot = ConvertReal(memo1.Line(3), decimalSeparator);
 
-    TStepCounter scaledSteps(progress, TController::Scaled, runSteps);
+    StepCounter scaledSteps(progress, Controller::Scaled, runSteps);
     RunScaledPid(schedule, scaled, state, series2, series3, scaledSteps);
 }
 

@@ -3,7 +3,7 @@
 namespace pidcore {
 
 long double SetpointAt(const TScheduleParams& params, std::int32_t i) {
-    return SetpointWith<TCheckedArithmetic>(params, i);
+    return SetpointWith<CheckedArithmetic>(params, i);
 }
 
 }  // namespace pidcore

@@ -9,9 +9,9 @@ namespace pidcore {
 
 // Counts the steps whose points the series have taken and tells the progress,
 // when there is one, after each batch; throws ERunCancelled when it says stop.
-class TStepCounter {
+class StepCounter {
 public:
-    TStepCounter(TRunProgress* progress, TController controller, std::int64_t total)
+    StepCounter(RunProgress* progress, Controller controller, std::int64_t total)
         : progress_(progress), controller_(controller), total_(total) {}
 
     void Done(std::int64_t steps) {
@@ -20,8 +20,8 @@ public:
     }
 
 private:
-    TRunProgress* progress_;
-    TController controller_;
+    RunProgress* progress_;
+    Controller controller_;
     std::int64_t total_;
     std::int64_t done_ = 0;
 };

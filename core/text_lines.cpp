@@ -2,7 +2,7 @@
 
 namespace pidcore {
 
-TTextLines::TTextLines(std::string_view text) {
+TextLines::TextLines(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -14,7 +14,7 @@ TTextLines::TTextLines(std::string_view text) {
     lines_.emplace_back(text.substr(start));
 }
 
-std::string TTextLines::Line(std::size_t k) const {
+std::string TextLines::Line(std::size_t k) const {
     return k < lines_.size() ? lines_[k] : std::string();
 }
 

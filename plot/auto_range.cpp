@@ -5,9 +5,9 @@
 
 namespace pidplot {
 
-TValueRange DataRangeX(std::span<const TLineSeries* const> series) {
+ValueRange DataRangeX(std::span<const TLineSeries* const> series) {
     bool any = false;
-    TValueRange range;
+    ValueRange range;
     for (const TLineSeries* s : series) {
         if (s->Count() == 0) continue;
         const double first = s->X(0);
@@ -19,9 +19,9 @@ TValueRange DataRangeX(std::span<const TLineSeries* const> series) {
     return range;
 }
 
-TValueRange DataRangeY(std::span<const TLineSeries* const> series) {
+ValueRange DataRangeY(std::span<const TLineSeries* const> series) {
     bool any = false;
-    TValueRange range;
+    ValueRange range;
     for (const TLineSeries* s : series) {
         if (s->Count() == 0) continue;
         const auto [low, high] = s->Points().MinMaxY(0, s->Count());
@@ -33,8 +33,8 @@ TValueRange DataRangeY(std::span<const TLineSeries* const> series) {
     return range;
 }
 
-TChartScene AutoRangedScene(std::vector<const TLineSeries*> series, const QLocale& locale) {
-    TChartScene scene;
+ChartScene AutoRangedScene(std::vector<const TLineSeries*> series, const QLocale& locale) {
+    ChartScene scene;
     scene.x = DataRangeX(series);
     scene.y = DataRangeY(series);
     scene.series = std::move(series);

@@ -6,16 +6,16 @@
 
 namespace pidplot {
 
-TAxisMap::TAxisMap(double min, double max, int from, int to) : min(min), max(max), from(from), to(to) {
+AxisMap::AxisMap(double min, double max, int from, int to) : min(min), max(max), from(from), to(to) {
     if (!Degenerate()) scale_ = static_cast<long double>(to - from) / (static_cast<long double>(max) - min);
 }
 
-long double TAxisMap::ValueAtExact(long double pixel) const {
+long double AxisMap::ValueAtExact(long double pixel) const {
     if (Degenerate() || to == from) return min;
     return min + (pixel - from) / scale_;
 }
 
-double TAxisMap::ValueAt(long double pixel) const { return ToFiniteDouble(ValueAtExact(pixel)); }
+double AxisMap::ValueAt(long double pixel) const { return ToFiniteDouble(ValueAtExact(pixel)); }
 
 double ToFiniteDouble(long double value) {
     if (value > DBL_MAX) return DBL_MAX;
@@ -23,7 +23,7 @@ double ToFiniteDouble(long double value) {
     return static_cast<double>(value);
 }
 
-TValueRange NonEmptyRange(double a, double b) {
+ValueRange NonEmptyRange(double a, double b) {
     if (b < a) std::swap(a, b);
     if (a == b) {
         if (b < DBL_MAX)

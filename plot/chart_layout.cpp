@@ -10,10 +10,10 @@
 namespace pidplot {
 namespace {
 
-TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
+AxisLayout LayoutAxis(ValueRange range, int from, int to, double minLabelSize,
                        const std::function<double(const std::vector<double>&)>& labelSize) {
-    TAxisLayout axis;
-    axis.map = TAxisMap(range.min, range.max, from, to);
+    AxisLayout axis;
+    axis.map = AxisMap(range.min, range.max, from, to);
     if (axis.map.Degenerate()) {
         axis.labels = {range.min};
         return axis;
@@ -29,8 +29,8 @@ TAxisLayout LayoutAxis(TValueRange range, int from, int to, double minLabelSize,
 
 }  // namespace
 
-TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         TValueRange x, TValueRange y) {
+ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
+                         ValueRange x, ValueRange y) {
     const int width = size.width();
     const int height = size.height();
     const int marginX = static_cast<int>(std::lround(width * 0.03));
@@ -42,7 +42,7 @@ TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale&
     const int top = marginY;
     const int bottom = std::max(top + 1, height - 1 - marginY - bottomRoom);
     const auto textHeight = [&](const std::vector<double>&) { return double(metrics.height()); };
-    TChartLayout layout;
+    ChartLayout layout;
     layout.y = LayoutAxis(y, bottom, top, metrics.height(), textHeight);
 
     const auto textWidth = [&](const std::vector<double>& values) {

@@ -21,7 +21,7 @@ void DrawBevel(QPainter& painter, QSize size) {
     painter.drawLine(r, 0, r, b);
 }
 
-void DrawGrid(QPainter& painter, const TChartLayout& layout) {
+void DrawGrid(QPainter& painter, const ChartLayout& layout) {
     const QRect& plot = layout.plot;
     painter.setPen(QPen(kGrey, 0, Qt::DotLine));
     for (double v : layout.x.labels) {
@@ -36,7 +36,7 @@ void DrawGrid(QPainter& painter, const TChartLayout& layout) {
 
 // Ticks stand outside the two-pixel axis lines: left of column left-1 and
 // below row bottom+1.
-void DrawTicks(QPainter& painter, const TChartLayout& layout) {
+void DrawTicks(QPainter& painter, const ChartLayout& layout) {
     const QRect& plot = layout.plot;
     const int yTickEnd = plot.left() - 2;
     const int xTickStart = plot.bottom() + 2;
@@ -51,7 +51,7 @@ void DrawTicks(QPainter& painter, const TChartLayout& layout) {
     };
     // The minor ticks in long double: near the largest doubles a label plus
     // three quarters of a step need not be a double.
-    const auto minor = [](const TAxisLayout& axis, std::size_t i, int m) {
+    const auto minor = [](const AxisLayout& axis, std::size_t i, int m) {
         return static_cast<long double>(axis.labels[i]) + static_cast<long double>(axis.step) * m / 4;
     };
     for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
@@ -69,7 +69,7 @@ void DrawTicks(QPainter& painter, const TChartLayout& layout) {
 // Every label stays inside the chart, within its bevel. The layout makes
 // room for them; a left label wider than half the chart (values with hundreds
 // of digits) shows its leading digits, cut at the axis.
-void DrawLabels(QPainter& painter, const TChartLayout& layout, const QLocale& locale, QSize size) {
+void DrawLabels(QPainter& painter, const ChartLayout& layout, const QLocale& locale, QSize size) {
     const QRect& plot = layout.plot;
     const QRect inside(1, 1, size.width() - 2, size.height() - 2);
     const QFontMetrics metrics = painter.fontMetrics();
@@ -116,12 +116,12 @@ QFont ChartLabelFont() {
     return font;
 }
 
-TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene) {
+ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& scene) {
     return LayoutChart(size, QFontMetrics(ChartLabelFont(), device), scene.locale, scene.x, scene.y);
 }
 
-void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
-    const TChartLayout layout = LayoutFor(image.size(), &image, scene);
+void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode) {
+    const ChartLayout layout = LayoutFor(image.size(), &image, scene);
     {
         QPainter painter(&image);
         painter.setFont(ChartLabelFont());
@@ -134,9 +134,9 @@ void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode) {
     }
     // The series go straight into the pixels, after everything else.
     const QRect& plot = layout.plot;
-    const TPixelClip clip{plot.left(), plot.top(), plot.right(), plot.bottom()};
+    const PixelClip clip{plot.left(), plot.top(), plot.right(), plot.bottom()};
     for (const TLineSeries* series : scene.series) {
-        TSegmentRaster raster(image, clip, series->Color().rgb());
+        SegmentRaster raster(image, clip, series->Color().rgb());
         DrawSeries(raster, clip, series->Points(), layout.x.map, layout.y.map, mode);
     }
 }

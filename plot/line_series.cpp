@@ -5,14 +5,14 @@
 
 namespace pidplot {
 
-TLineSeries::TLineSeries(QColor color, pidseries::TMemoryBudget* budget) : color_(color), points_(budget) {}
+TLineSeries::TLineSeries(QColor color, pidseries::MemoryBudget* budget) : color_(color), points_(budget) {}
 
 void TLineSeries::Clear() {
     points_.Clear();
     Changed();
 }
 
-void TLineSeries::Add(std::span<const pidcore::TPoint> points) {
+void TLineSeries::Add(std::span<const pidcore::Point> points) {
     try {
         // Runs of ascending X (all of a simulation's points) go to the end
         // in one piece; any other point is placed on its own.

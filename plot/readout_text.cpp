@@ -20,9 +20,9 @@ QString ReadoutNumber(double value, const QLocale& locale) {
     return grouped.toString(value, plain ? 'f' : 'e', QLocale::FloatingPointShortest);
 }
 
-QString ReadoutHtml(const TReadout& readout, const QString& xTitle, const QLocale& locale) {
+QString ReadoutHtml(const Readout& readout, const QString& xTitle, const QLocale& locale) {
     QString html = Line(xTitle, ReadoutNumber(readout.x, locale), {});
-    for (const TReadoutLine& line : readout.lines)
+    for (const ReadoutLine& line : readout.lines)
         html += Line(line.series->Title(), ReadoutNumber(line.y, locale),
                      QStringLiteral("color:%1").arg(line.series->Color().name()));
     return html;

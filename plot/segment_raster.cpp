@@ -9,15 +9,15 @@
 namespace pidplot {
 namespace {
 
-struct TPoint2 {
+struct Point2 {
     long double x, y;
 };
 
 // The part of the segment a-b inside [left, right] x [top, bottom], or false
 // when none is. Computed from the end nearer to the box, so that an end
 // millions of pixels away costs no precision where the segment is drawn.
-bool ClipToBox(TPoint2& a, TPoint2& b, long double left, long double top, long double right, long double bottom) {
-    const auto distance = [&](const TPoint2& p) {
+bool ClipToBox(Point2& a, Point2& b, long double left, long double top, long double right, long double bottom) {
+    const auto distance = [&](const Point2& p) {
         return std::max({left - p.x, p.x - right, top - p.y, p.y - bottom, 0.0L});
     };
     const bool swapped = distance(b) < distance(a);
@@ -38,7 +38,7 @@ bool ClipToBox(TPoint2& a, TPoint2& b, long double left, long double top, long d
         }
     }
     if (!(t0 <= t1)) return false;
-    const TPoint2 start = a;
+    const Point2 start = a;
     if (t0 > 0) a = {start.x + t0 * dx, start.y + t0 * dy};
     if (t1 < 1) b = {start.x + t1 * dx, start.y + t1 * dy};
     if (swapped) std::swap(a, b);
@@ -47,7 +47,7 @@ bool ClipToBox(TPoint2& a, TPoint2& b, long double left, long double top, long d
 
 }  // namespace
 
-TSegmentRaster::TSegmentRaster(QImage& image, TPixelClip clip, QRgb color)
+SegmentRaster::SegmentRaster(QImage& image, PixelClip clip, QRgb color)
     : bits_(image.bits()), stride_(image.bytesPerLine()), clip_(clip), color_(color) {
     clip_.left = std::max<std::int64_t>(clip_.left, 0);
     clip_.top = std::max<std::int64_t>(clip_.top, 0);
@@ -55,7 +55,7 @@ TSegmentRaster::TSegmentRaster(QImage& image, TPixelClip clip, QRgb color)
     clip_.bottom = std::min<std::int64_t>(clip_.bottom, image.height() - 1);
 }
 
-void TSegmentRaster::Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+void SegmentRaster::Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     // A column's span from its lowest to its highest point: every pixel of it
     // is on the line, so it needs none of the general path's arithmetic, which
     // would dominate a repaint of a long series.
@@ -70,11 +70,11 @@ void TSegmentRaster::Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std
     DrawLine(x0, y0, x1, y1, true);
 }
 
-void TSegmentRaster::Draw(long double x0, long double y0, long double x1, long double y1) {
+void SegmentRaster::Draw(long double x0, long double y0, long double x1, long double y1) {
     DrawLine(x0, y0, x1, y1, false);
 }
 
-void TSegmentRaster::DrawLine(long double x0, long double y0, long double x1, long double y1, bool integral) {
+void SegmentRaster::DrawLine(long double x0, long double y0, long double x1, long double y1, bool integral) {
     if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
     // The direction, from the ends as given: clipping must not turn it.
     const long double dx = x1 - x0;
@@ -82,12 +82,12 @@ void TSegmentRaster::DrawLine(long double x0, long double y0, long double x1, lo
     const bool alongX = std::fabs(dx) >= std::fabs(dy);
     // A pixel's worth of margin: pixels at the clip's edge whose centres the
     // line passes just outside still belong to it.
-    TPoint2 a{x0, y0}, b{x1, y1};
+    Point2 a{x0, y0}, b{x1, y1};
     if (!ClipToBox(a, b, clip_.left - 1.0L, clip_.top - 1.0L, clip_.right + 1.0L, clip_.bottom + 1.0L)) return;
 
     // Each end is drawn at its own pixel, the pixels between follow the line.
-    const std::int64_t ends[2][2] = {{TAxisMap::SnapPosition(x0), TAxisMap::SnapPosition(y0)},
-                                     {TAxisMap::SnapPosition(x1), TAxisMap::SnapPosition(y1)}};
+    const std::int64_t ends[2][2] = {{AxisMap::SnapPosition(x0), AxisMap::SnapPosition(y0)},
+                                     {AxisMap::SnapPosition(x1), AxisMap::SnapPosition(y1)}};
     const int major = alongX ? 0 : 1;
     const long double dMajor = alongX ? dx : dy;
     const long double dMinor = alongX ? dy : dx;
@@ -99,8 +99,8 @@ void TSegmentRaster::DrawLine(long double x0, long double y0, long double x1, lo
     const std::int64_t clipHigh = alongX ? clip_.right : clip_.bottom;
     const long double lowMajor = std::min(alongX ? a.x : a.y, alongX ? b.x : b.y);
     const long double highMajor = std::max(alongX ? a.x : a.y, alongX ? b.x : b.y);
-    const std::int64_t from = std::max(TAxisMap::SnapPosition(lowMajor), clipLow);
-    const std::int64_t to = std::min(TAxisMap::SnapPosition(highMajor), clipHigh);
+    const std::int64_t from = std::max(AxisMap::SnapPosition(lowMajor), clipLow);
+    const std::int64_t to = std::min(AxisMap::SnapPosition(highMajor), clipHigh);
     const auto plot = [&](std::int64_t along, std::int64_t across) {
         if (alongX)
             Plot(along, across);
@@ -121,7 +121,7 @@ void TSegmentRaster::DrawLine(long double x0, long double y0, long double x1, lo
             continue;
         }
         const long double offset = integral ? (along * dMinor) / dMajor : along * slope;
-        plot(k, TAxisMap::SnapPosition(std::clamp(aMinor + offset, lowMinor, highMinor)));
+        plot(k, AxisMap::SnapPosition(std::clamp(aMinor + offset, lowMinor, highMinor)));
     }
 }
 

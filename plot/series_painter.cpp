@@ -8,9 +8,9 @@
 namespace pidplot {
 namespace {
 
-class TSnappedPoints {
+class SnappedPoints {
 public:
-    TSnappedPoints(const pidseries::TPointStore& points, const TAxisMap& xMap, const TAxisMap& yMap)
+    SnappedPoints(const pidseries::PointStore& points, const AxisMap& xMap, const AxisMap& yMap)
         : points_(points), xMap_(xMap), yMap_(yMap) {}
 
     std::int64_t Column(std::size_t i) const { return xMap_.Snap(points_.X(i)); }
@@ -18,7 +18,7 @@ public:
 
     // The segment from point a to point b, drawn from the points' true
     // positions, so that it keeps its direction however far off an end lies.
-    void Segment(TSegmentRaster& raster, std::size_t a, std::size_t b) const {
+    void Segment(SegmentRaster& raster, std::size_t a, std::size_t b) const {
         raster.Draw(Position(xMap_, points_.X(a)), Position(yMap_, points_.Y(a)), Position(xMap_, points_.X(b)),
                     Position(yMap_, points_.Y(b)));
     }
@@ -67,19 +67,19 @@ public:
 private:
     // Where Snap puts them: NaN at the low end, infinities as far as the
     // format goes.
-    static long double Position(const TAxisMap& map, double value) {
+    static long double Position(const AxisMap& map, double value) {
         const long double position = map.Position(value);
-        if (std::isnan(position)) return -TAxisMap::kFarthest;
+        if (std::isnan(position)) return -AxisMap::kFarthest;
         return std::clamp(position, -kInfinitelyFar, kInfinitelyFar);
     }
     static constexpr long double kInfinitelyFar = 1e4000L;
 
-    const pidseries::TPointStore& points_;
-    const TAxisMap& xMap_;
-    const TAxisMap& yMap_;
+    const pidseries::PointStore& points_;
+    const AxisMap& xMap_;
+    const AxisMap& yMap_;
 };
 
-void DrawEverySegment(TSegmentRaster& raster, const TSnappedPoints& p, std::size_t n) {
+void DrawEverySegment(SegmentRaster& raster, const SnappedPoints& p, std::size_t n) {
     for (std::size_t i = 0; i + 1 < n; ++i) p.Segment(raster, i, i + 1);
 }
 
@@ -87,8 +87,8 @@ void DrawEverySegment(TSegmentRaster& raster, const TSnappedPoints& p, std::size
 // union is the run from their lowest to their highest row; segments between
 // columns are drawn as they are. So each column needs its first and last point and
 // the extremes of its Y, which the summary gives without visiting the points.
-void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
-                    const TSnappedPoints& p) {
+void DrawAggregated(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
+                    const SnappedPoints& p) {
     const std::size_t n = points.Count();
     // Segments wholly left or right of the clip show nothing.
     std::size_t i = p.FirstAtColumn(0, clip.left, 1);
@@ -116,12 +116,12 @@ void DrawAggregated(TSegmentRaster& raster, const TPixelClip& clip, const pidser
 
 }  // namespace
 
-void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
-                const TAxisMap& xMap, const TAxisMap& yMap, TSegmentMode mode) {
+void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
+                const AxisMap& xMap, const AxisMap& yMap, SegmentMode mode) {
     const std::size_t n = points.Count();
     if (n < 2) return;
-    const TSnappedPoints snapped(points, xMap, yMap);
-    if (mode == TSegmentMode::EverySegment)
+    const SnappedPoints snapped(points, xMap, yMap);
+    if (mode == SegmentMode::EverySegment)
         DrawEverySegment(raster, snapped, n);
     else
         DrawAggregated(raster, clip, points, snapped);

@@ -20,7 +20,7 @@ bool LiesOver(const TLineSeries& series, long double x, long double reach) {
     return x >= first - std::max(before, reach) && x <= last + std::max(after, reach);
 }
 
-struct TNearest {
+struct Nearest {
     const TLineSeries* series;
     std::size_t index;
     double x;
@@ -28,20 +28,20 @@ struct TNearest {
 
 }  // namespace
 
-std::optional<TReadout> ReadoutAt(std::span<const TLineSeries* const> series, double x, double reach) {
-    std::vector<TNearest> over;
+std::optional<Readout> ReadoutAt(std::span<const TLineSeries* const> series, double x, double reach) {
+    std::vector<Nearest> over;
     for (const TLineSeries* s : series) {
         if (s->Count() == 0 || !LiesOver(*s, x, reach)) continue;
         const std::size_t i = *pidseries::IndexOfNearestX(s->Points(), x);
         over.push_back({s, i, s->X(i)});
     }
     if (over.empty()) return std::nullopt;
-    const auto distance = [x](const TNearest& n) { return std::abs(static_cast<long double>(n.x) - x); };
-    const auto nearest = std::ranges::min_element(over, [&](const TNearest& a, const TNearest& b) {
+    const auto distance = [x](const Nearest& n) { return std::abs(static_cast<long double>(n.x) - x); };
+    const auto nearest = std::ranges::min_element(over, [&](const Nearest& a, const Nearest& b) {
         return distance(a) < distance(b) || (distance(a) == distance(b) && a.x > b.x);
     });
-    TReadout readout{nearest->x, {}};
-    for (const TNearest& n : over)
+    Readout readout{nearest->x, {}};
+    for (const Nearest& n : over)
         if (n.x == readout.x) readout.lines.push_back({n.series, n.series->Y(n.index)});
     return readout;
 }

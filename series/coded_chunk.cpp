@@ -38,15 +38,15 @@ std::size_t Populate(char* chunk, std::size_t populated, std::size_t bytes) noex
 
 }  // namespace
 
-std::size_t TCodedChunk::MostBytes() {
+std::size_t CodedChunk::MostBytes() {
     return WholePages(HeadBytes() + 2 * kBlocks * blockcodec::kMaxWords * sizeof(std::uint64_t));
 }
 
-TCodedChunk* TCodedChunk::StartAt(void* memory, std::size_t populated) noexcept {
+CodedChunk* CodedChunk::StartAt(void* memory, std::size_t populated) noexcept {
     // The summary and the stream's first pages are backed at once, before
     // anything is written there, the rest of the stream as points arrive.
     populated = Populate(static_cast<char*>(memory), populated, HeadBytes() + kPopulateBytes);
-    auto* chunk = new (memory) TCodedChunk;
+    auto* chunk = new (memory) CodedChunk;
     chunk->roomBytes = MostBytes();
     chunk->populatedBytes = populated;
     chunk->streamWords = 0;
@@ -55,7 +55,7 @@ TCodedChunk* TCodedChunk::StartAt(void* memory, std::size_t populated) noexcept 
     return chunk;
 }
 
-std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
+std::uint32_t CodedChunk::Code(const std::uint64_t* values) {
     const auto offset = static_cast<std::uint32_t>(streamWords);
     const std::size_t end = HeadBytes() + (streamWords + blockcodec::kMaxWords) * sizeof(std::uint64_t);
     if (end > populatedBytes) PopulateTo(end + kPopulateBytes);
@@ -64,13 +64,13 @@ std::uint32_t TCodedChunk::Code(const std::uint64_t* values) {
     return offset * 128 + width;
 }
 
-void TCodedChunk::AddBlock(const std::uint64_t* y, const std::uint64_t* x) {
+void CodedChunk::AddBlock(const std::uint64_t* y, const std::uint64_t* x) {
     yCode[codedBlocks] = Code(y);
     xCode[codedBlocks] = explicitX ? Code(x) : kNone;
     ++codedBlocks;
 }
 
-void TCodedChunk::MakeXExplicit(std::size_t first) {
+void CodedChunk::MakeXExplicit(std::size_t first) {
     explicitX = true;
     std::uint64_t x[blockcodec::kPoints];
     for (std::size_t b = 0; b < codedBlocks; ++b) {
@@ -80,7 +80,7 @@ void TCodedChunk::MakeXExplicit(std::size_t first) {
     }
 }
 
-void TCodedChunk::PopulateTo(std::size_t bytes) noexcept {
+void CodedChunk::PopulateTo(std::size_t bytes) noexcept {
     populatedBytes = Populate(reinterpret_cast<char*>(this), populatedBytes, std::min(bytes, roomBytes));
 }
 

@@ -11,17 +11,17 @@ constexpr std::size_t kReserve = std::size_t{256} << 20;
 
 }  // namespace
 
-std::size_t TMemoryBudget::SystemBudget() {
+std::size_t MemoryBudget::SystemBudget() {
     const std::size_t allowance = MemoryAllowance();
     return allowance > kReserve ? allowance - kReserve : 0;
 }
 
-void TMemoryBudget::Reserve(std::size_t bytes) {
+void MemoryBudget::Reserve(std::size_t bytes) {
     if (bytes > limit_ - used_) throw pidtext::EOutOfMemory();
     used_ += bytes;
 }
 
-void TMemoryBudget::Release(std::size_t bytes) noexcept {
+void MemoryBudget::Release(std::size_t bytes) noexcept {
     used_ = bytes > used_ ? 0 : used_ - bytes;
 }
 

@@ -2,7 +2,7 @@
 
 namespace pidseries {
 
-std::optional<std::size_t> IndexOfNearestX(const TPointStore& points, double x) {
+std::optional<std::size_t> IndexOfNearestX(const PointStore& points, double x) {
     const std::size_t n = points.Count();
     if (n == 0) return std::nullopt;
     // The first point at or after x, found as std::ranges::partition_point

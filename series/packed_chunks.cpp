@@ -24,7 +24,7 @@ std::size_t WholePages(std::size_t bytes) {
 
 }  // namespace
 
-void TPackedChunks::MapRegion(std::size_t least) {
+void PackedChunks::MapRegion(std::size_t least) {
     least = WholePages(least);
     const std::size_t last = regions_.empty() ? 0 : regions_.back().size;
     const std::size_t grown = std::clamp(2 * last, kFirstRegion, kLargestRegion);
@@ -39,26 +39,26 @@ void TPackedChunks::MapRegion(std::size_t least) {
     throw pidtext::EOutOfMemory();
 }
 
-TCodedChunk* TPackedChunks::Start() {
-    const std::size_t most = TCodedChunk::MostBytes();
+CodedChunk* PackedChunks::Start() {
+    const std::size_t most = CodedChunk::MostBytes();
     while (current_ < regions_.size() && regions_[current_].size - regions_[current_].used < most) ++current_;
     if (current_ == regions_.size()) MapRegion(most);
-    TRegion& region = regions_[current_];
+    Region& region = regions_[current_];
     filling_ = true;
-    return TCodedChunk::StartAt(region.base + region.used,
+    return CodedChunk::StartAt(region.base + region.used,
                                 region.populated > region.used ? region.populated - region.used : 0);
 }
 
-void TPackedChunks::Close(const TCodedChunk& chunk) noexcept {
-    TRegion& region = regions_[current_];
+void PackedChunks::Close(const CodedChunk& chunk) noexcept {
+    Region& region = regions_[current_];
     region.populated = std::max(region.populated, region.used + chunk.populatedBytes);
     region.used += chunk.PackedBytes();
     filling_ = false;
 }
 
-void TPackedChunks::Reserve(std::size_t chunks) {
+void PackedChunks::Reserve(std::size_t chunks) {
     if (chunks == 0) return;
-    const std::size_t most = TCodedChunk::MostBytes();
+    const std::size_t most = CodedChunk::MostBytes();
     // The chunks start in what the current region has left after the one
     // being filled (which may take all its room), then in the regions after
     // it: one of those with room for all of them is enough.
@@ -70,10 +70,10 @@ void TPackedChunks::Reserve(std::size_t chunks) {
     MapRegion(chunks * most);
 }
 
-void TPackedChunks::DropFrom(const TCodedChunk* chunk) noexcept {
+void PackedChunks::DropFrom(const CodedChunk* chunk) noexcept {
     const char* at = reinterpret_cast<const char*>(chunk);
     for (std::size_t r = 0; r < regions_.size(); ++r) {
-        TRegion& region = regions_[r];
+        Region& region = regions_[r];
         if (at < region.base || at >= region.base + region.size) continue;
         region.used = static_cast<std::size_t>(at - region.base);
         for (std::size_t later = r + 1; later < regions_.size(); ++later)
@@ -85,8 +85,8 @@ void TPackedChunks::DropFrom(const TCodedChunk* chunk) noexcept {
     }
 }
 
-void TPackedChunks::Clear() noexcept {
-    for (const TRegion& region : regions_) munmap(region.base, region.size);
+void PackedChunks::Clear() noexcept {
+    for (const Region& region : regions_) munmap(region.base, region.size);
     regions_.clear();
     current_ = 0;
     filling_ = false;

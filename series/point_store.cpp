@@ -12,7 +12,7 @@ namespace {
 // comparisons are false for NaN: NaN is skipped without a test of its own,
 // and the loops stay free of branches. Of equal values the first is kept,
 // which only tells apart the zeros of either sign.
-struct TExtremes {
+struct Extremes {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
@@ -68,11 +68,11 @@ struct TExtremes {
 
 }  // namespace
 
-TPointStore::TPointStore(TMemoryBudget* budget) : budget_(budget) {}
+PointStore::PointStore(MemoryBudget* budget) : budget_(budget) {}
 
-TPointStore::~TPointStore() { Clear(); }
+PointStore::~PointStore() { Clear(); }
 
-void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
+void PointStore::DropChunksFrom(std::size_t chunk) noexcept {
     if (chunk >= chunks_.size()) return;
     const std::size_t packedEnd = chunks_.size() - (filling_ ? 1 : 0);
     std::size_t freed = 0;
@@ -89,7 +89,7 @@ void TPointStore::DropChunksFrom(std::size_t chunk) noexcept {
     ForgetDecoded();
 }
 
-void TPointStore::Clear() noexcept {
+void PointStore::Clear() noexcept {
     packed_.Clear();
     filling_ = nullptr;
     chunks_.clear();
@@ -101,19 +101,19 @@ void TPointStore::Clear() noexcept {
     ForgetDecoded();
 }
 
-void TPointStore::ForgetDecoded() const noexcept {
+void PointStore::ForgetDecoded() const noexcept {
     for (auto& slot : yCache_) slot.block = SIZE_MAX;
     for (auto& slot : xCache_) slot.block = SIZE_MAX;
 }
 
-void TPointStore::GrowTables(std::size_t chunks) {
+void PointStore::GrowTables(std::size_t chunks) {
     const std::size_t need = chunks_.size() + chunks;
     if (need > chunks_.capacity()) chunks_.reserve(std::max(need, 2 * chunks_.capacity()));
     if (2 * need > chunkExtremes_.capacity())
         chunkExtremes_.reserve(std::max(2 * need, 2 * chunkExtremes_.capacity()));
 }
 
-void TPointStore::Pack() noexcept {
+void PointStore::Pack() noexcept {
     packed_.Close(*filling_);
     const std::size_t given = ChunkBytes() - filling_->PackedBytes();
     bytes_ -= given;
@@ -123,7 +123,7 @@ void TPointStore::Pack() noexcept {
 
 // Room in the tables first (Summarise then cannot fail), then the budget, then
 // the room for the chunk: a failure undoes what came before it.
-void TPointStore::StartChunk() {
+void PointStore::StartChunk() {
     GrowTables(1);
     const bool ahead = chunksAhead_ > 0;
     if (ahead) {
@@ -146,12 +146,12 @@ void TPointStore::StartChunk() {
     chunks_.push_back(filling_);
 }
 
-TCodedChunk& TPointStore::ChunkForNext() {
+CodedChunk& PointStore::ChunkForNext() {
     if ((count_ >> kChunkBits) == chunks_.size()) StartChunk();
     return *filling_;
 }
 
-void TPointStore::Reserve(std::size_t count) {
+void PointStore::Reserve(std::size_t count) {
     if (count == 0) return;
     const std::size_t end = count_ + count;
     const std::size_t chunks = (end + kChunkSize - 1) >> kChunkBits;
@@ -167,23 +167,23 @@ void TPointStore::Reserve(std::size_t count) {
 
 // A full block is summarised and coded; a full chunk is packed, so that it
 // holds only what its points took.
-void TPointStore::CloseBlock(TCodedChunk& chunk) {
+void PointStore::CloseBlock(CodedChunk& chunk) {
     Summarise(chunk);
     chunk.AddBlock(stagedY_.data(), stagedX_.data());
     if ((count_ & (kChunkSize - 1)) == 0) Pack();
 }
 
-void TPointStore::Append(double x, double y) {
-    const pidcore::TPoint point{x, y};
+void PointStore::Append(double x, double y) {
+    const pidcore::Point point{x, y};
     Append(std::span(&point, 1));
 }
 
-void TPointStore::Append(std::span<const pidcore::TPoint> points) {
+void PointStore::Append(std::span<const pidcore::Point> points) {
     while (!points.empty()) {
-        TCodedChunk& chunk = ChunkForNext();
+        CodedChunk& chunk = ChunkForNext();
         const std::size_t at = count_ & (kCoded - 1);
         const std::size_t n = std::min(points.size(), kCoded - at);
-        const pidcore::TPoint* p = points.data();
+        const pidcore::Point* p = points.data();
         for (std::size_t k = 0; k < n; ++k) stagedY_[at + k] = std::bit_cast<std::uint64_t>(p[k].Y);
         // X is implicit while it is the index, bit for bit: the first as the
         // count, each next one more (exact, far below 2^53). Only explicit X
@@ -208,13 +208,13 @@ void TPointStore::Append(std::span<const pidcore::TPoint> points) {
 
 // Rare (a point out of X order): the chunks from the one of index on are
 // coded again with the point in place.
-void TPointStore::Insert(std::size_t index, double x, double y) {
+void PointStore::Insert(std::size_t index, double x, double y) {
     if (index >= count_) {
         Append(x, y);
         return;
     }
     const std::size_t first = index & ~(kChunkSize - 1);
-    std::vector<pidcore::TPoint> tail;
+    std::vector<pidcore::Point> tail;
     tail.reserve(count_ - first + 1);
     for (std::size_t i = first; i < count_; ++i) {
         if (i == index) tail.push_back({x, y});
@@ -228,9 +228,9 @@ void TPointStore::Insert(std::size_t index, double x, double y) {
 // Summarises the block just filled, staged, and the larger blocks it
 // completes. A range reads only whole blocks of the summary, so blocks still
 // filling need no entry.
-void TPointStore::Summarise(TCodedChunk& c) {
+void PointStore::Summarise(CodedChunk& c) {
     const std::size_t offset = (count_ - kCoded) & (kChunkSize - 1);
-    TExtremes e;
+    Extremes e;
     e.TakeBlock(stagedY_.data());
     c.level1[2 * (offset / kBlock1)] = e.low;
     c.level1[2 * (offset / kBlock1) + 1] = e.high;
@@ -250,30 +250,30 @@ void TPointStore::Summarise(TCodedChunk& c) {
 // A block found in its slot costs one comparison, and is decoded only as far
 // as it is read; blocks in neighbouring slots stay, so the two ends of a
 // column do not evict each other.
-const std::uint64_t* TPointStore::Run(TCache& cache,
-                                      const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+const std::uint64_t* PointStore::Run(Cache& cache,
+                                      const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                                       std::size_t i, std::size_t n) const {
     const std::size_t block = i / kCoded;
-    const TCodedChunk& chunk = *chunks_[i >> kChunkBits];
-    const std::uint32_t code = (chunk.*codes)[block & (TCodedChunk::kBlocks - 1)];
+    const CodedChunk& chunk = *chunks_[i >> kChunkBits];
+    const std::uint32_t code = (chunk.*codes)[block & (CodedChunk::kBlocks - 1)];
     const std::size_t at = i & (kCoded - 1);
-    if (TCodedChunk::Width(code) == blockcodec::kRaw) return chunk.Words(code) + at;  // read in place
-    TCacheSlot& slot = cache[block % kCacheSlots];
+    if (CodedChunk::Width(code) == blockcodec::kRaw) return chunk.Words(code) + at;  // read in place
+    CacheSlot& slot = cache[block % kCacheSlots];
     if (slot.block != block) {
         slot.block = block;
         slot.decoded = 0;
     }
     if (slot.decoded < at + n) {
-        blockcodec::Decode(chunk.Words(code), TCodedChunk::Width(code), slot.values.data(), slot.decoded, at + n);
+        blockcodec::Decode(chunk.Words(code), CodedChunk::Width(code), slot.values.data(), slot.decoded, at + n);
         slot.decoded = at + n;
     }
     return slot.values.data() + at;
 }
 
-void TPointStore::Prefetch(std::size_t index) const {
+void PointStore::Prefetch(std::size_t index) const {
     if (index >= count_) return;
     constexpr std::size_t kLine = 64 / sizeof(double);
-    const TCodedChunk& c = *chunks_[index >> kChunkBits];
+    const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
     const std::size_t block = offset / kBlock1;
@@ -283,11 +283,11 @@ void TPointStore::Prefetch(std::size_t index) const {
 
 // Climbs from first to ever larger aligned blocks, then back down towards
 // last; each run of one level is a tight loop.
-std::pair<double, double> TPointStore::MinMaxY(std::size_t first, std::size_t last) const {
-    TExtremes e;
+std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t last) const {
+    Extremes e;
     std::size_t i = first;
     while (i < last) {
-        const TCodedChunk& c = *chunks_[i >> kChunkBits];
+        const CodedChunk& c = *chunks_[i >> kChunkBits];
         const std::size_t offset = i & (kChunkSize - 1);
         const std::size_t left = last - i;
         if (offset % kBlock1 != 0 || left < kBlock1) {

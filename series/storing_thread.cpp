@@ -23,11 +23,11 @@ constexpr std::size_t kResumeAt = kMostParcels / 2;
 constexpr std::chrono::milliseconds kWaitingInterval{50};
 
 // A store as pidcore::AddInStep takes it, on the storing thread.
-class TStoreSink final : public pidcore::TSeriesSink {
+class StoreSink final : public pidcore::SeriesSink {
 public:
-    explicit TStoreSink(TPointStore& store) : store_(&store) {}
+    explicit StoreSink(PointStore& store) : store_(&store) {}
     void Clear() override { store_->Clear(); }
-    void Add(std::span<const pidcore::TPoint> points) override { store_->Append(points); }
+    void Add(std::span<const pidcore::Point> points) override { store_->Append(points); }
     bool Reserve(std::size_t count) override {
         try {
             store_->Reserve(count);
@@ -38,36 +38,36 @@ public:
     }
 
 private:
-    TPointStore* store_;
+    PointStore* store_;
 };
 
 }  // namespace
 
-class TStoringThread::TSink final : public pidcore::TSeriesSink {
+class StoringThread::Sink final : public pidcore::SeriesSink {
 public:
-    TSink(TStoringThread& owner, TPointStore& store) : owner_(&owner), store_(&store) {}
+    Sink(StoringThread& owner, PointStore& store) : owner_(&owner), store_(&store) {}
 
-    void Clear() override { owner_->Hand(TEntry::TKind::Clear, *this, {}); }
-    void Add(std::span<const pidcore::TPoint> points) override { owner_->Hand(TEntry::TKind::Add, *this, points); }
+    void Clear() override { owner_->Hand(Entry::Kind::Clear, *this, {}); }
+    void Add(std::span<const pidcore::Point> points) override { owner_->Hand(Entry::Kind::Add, *this, points); }
     bool Reserve(std::size_t) override {
         owner_->ThrowIfFailed();
         return true;
     }
 
-    TPointStore& Store() const { return *store_; }
-    TSink* second = nullptr;  // on the first of a pair, the other one
+    PointStore& Store() const { return *store_; }
+    Sink* second = nullptr;  // on the first of a pair, the other one
 
 private:
-    TStoringThread* owner_;
-    TPointStore* store_;
+    StoringThread* owner_;
+    PointStore* store_;
 };
 
-TStoringThread::TParcel::TParcel() {
+StoringThread::Parcel::Parcel() {
     points.reserve(kParcelPoints);
     entries.reserve(kParcelEntries);
 }
 
-TStoringThread::TStoringThread() {
+StoringThread::StoringThread() {
     // Neither list ever holds more than every parcel: adding to them never
     // allocates.
     ready_.reserve(kMostParcels);
@@ -75,7 +75,7 @@ TStoringThread::TStoringThread() {
     thread_ = std::thread([this] { Run(); });
 }
 
-TStoringThread::~TStoringThread() {
+StoringThread::~StoringThread() {
     pending_ = nullptr;
     if (current_ && !current_->entries.empty()) HandOver();
     {
@@ -86,40 +86,40 @@ TStoringThread::~TStoringThread() {
     thread_.join();
 }
 
-pidcore::TSeriesSink& TStoringThread::SinkOf(TPointStore& store) {
-    sinks_.push_back(std::make_unique<TSink>(*this, store));
+pidcore::SeriesSink& StoringThread::SinkOf(PointStore& store) {
+    sinks_.push_back(std::make_unique<Sink>(*this, store));
     return *sinks_.back();
 }
 
-void TStoringThread::InStep(pidcore::TSeriesSink& first, pidcore::TSeriesSink& second) {
-    static_cast<TSink&>(first).second = &static_cast<TSink&>(second);
+void StoringThread::InStep(pidcore::SeriesSink& first, pidcore::SeriesSink& second) {
+    static_cast<Sink&>(first).second = &static_cast<Sink&>(second);
 }
 
-void TStoringThread::ThrowIfFailed() const {
+void StoringThread::ThrowIfFailed() const {
     if (failed_.load(std::memory_order_acquire)) std::rethrow_exception(error_);
 }
 
-void TStoringThread::Hand(TEntry::TKind kind, TSink& sink, std::span<const pidcore::TPoint> points) {
+void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::Point> points) {
     ThrowIfFailed();
-    if (pending_ != nullptr && kind == TEntry::TKind::Add && &sink == pendingSecond_ &&
+    if (pending_ != nullptr && kind == Entry::Kind::Add && &sink == pendingSecond_ &&
         points.size() == pending_->count) {
         // The second half goes right after the first, for which room was made.
         current_->points.insert(current_->points.end(), points.begin(), points.end());
-        pending_->kind = TEntry::TKind::InStep;
+        pending_->kind = Entry::Kind::InStep;
         pending_->second = &sink.Store();
         pending_ = nullptr;
         return;
     }
     // A first half that something else follows stays a batch of its own.
     pending_ = nullptr;
-    if (kind == TEntry::TKind::Clear) {
-        TParcel& parcel = ParcelWithRoom(0);
+    if (kind == Entry::Kind::Clear) {
+        Parcel& parcel = ParcelWithRoom(0);
         parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), 0});
         return;
     }
     // A first half waits in its parcel with room for the second beside it.
     if (sink.second != nullptr && 2 * points.size() <= kParcelPoints && !points.empty()) {
-        TParcel& parcel = ParcelWithRoom(2 * points.size());
+        Parcel& parcel = ParcelWithRoom(2 * points.size());
         parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), points.size()});
         parcel.points.insert(parcel.points.end(), points.begin(), points.end());
         pending_ = &parcel.entries.back();
@@ -128,20 +128,20 @@ void TStoringThread::Hand(TEntry::TKind kind, TSink& sink, std::span<const pidco
     }
     while (!points.empty()) {
         const std::size_t n = std::min(points.size(), kParcelPoints);
-        TParcel& parcel = ParcelWithRoom(n);
+        Parcel& parcel = ParcelWithRoom(n);
         parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), n});
         parcel.points.insert(parcel.points.end(), points.begin(), points.begin() + n);
         points = points.subspan(n);
     }
 }
 
-TStoringThread::TParcel& TStoringThread::ParcelWithRoom(std::size_t points) {
+StoringThread::Parcel& StoringThread::ParcelWithRoom(std::size_t points) {
     if (current_ && current_->points.size() + points <= kParcelPoints && current_->entries.size() < kParcelEntries)
         return *current_;
     if (current_) HandOver();
     std::unique_lock lock(mutex_);
     if (free_.empty() && parcels_ < kMostParcels) {
-        current_ = std::make_unique<TParcel>();
+        current_ = std::make_unique<Parcel>();
         ++parcels_;
         return *current_;
     }
@@ -154,13 +154,13 @@ TStoringThread::TParcel& TStoringThread::ParcelWithRoom(std::size_t points) {
     return *current_;
 }
 
-void TStoringThread::HandOver() {
+void StoringThread::HandOver() {
     std::unique_lock lock(mutex_);
     ready_.push_back(std::move(current_));
     if (ready_.size() >= kWakeAt) changed_.notify_all();
 }
 
-void TStoringThread::Finish(const std::function<void()>& waiting) {
+void StoringThread::Finish(const std::function<void()>& waiting) {
     pending_ = nullptr;
     if (current_ && !current_->entries.empty()) HandOver();
     std::unique_lock lock(mutex_);
@@ -183,13 +183,13 @@ void TStoringThread::Finish(const std::function<void()>& waiting) {
     ThrowIfFailed();
 }
 
-TStoringThread::TPause::TPause(TStoringThread& storing) : storing_(&storing) {
+StoringThread::Pause::Pause(StoringThread& storing) : storing_(&storing) {
     std::unique_lock lock(storing.mutex_);
     storing.pauseAsked_ = true;
     storing.changed_.wait(lock, [&storing] { return !storing.storing_; });
 }
 
-TStoringThread::TPause::~TPause() {
+StoringThread::Pause::~Pause() {
     {
         const std::lock_guard lock(storing_->mutex_);
         storing_->pauseAsked_ = false;
@@ -197,7 +197,7 @@ TStoringThread::TPause::~TPause() {
     storing_->changed_.notify_all();
 }
 
-void TStoringThread::Run() {
+void StoringThread::Run() {
     std::unique_lock lock(mutex_);
     bool draining = false;  // once woken, every parcel waiting is stored before sleeping again
     for (;;) {
@@ -206,7 +206,7 @@ void TStoringThread::Run() {
                    (!pauseAsked_ && !ready_.empty() && (draining || stop_ || handerWaiting_ || ready_.size() >= kWakeAt));
         });
         if (ready_.empty()) return;
-        std::unique_ptr<TParcel> parcel = std::move(ready_.front());
+        std::unique_ptr<Parcel> parcel = std::move(ready_.front());
         ready_.erase(ready_.begin());
         storing_ = true;
         lock.unlock();
@@ -224,7 +224,7 @@ void TStoringThread::Run() {
     }
 }
 
-void TStoringThread::WaitWhilePaused() {
+void StoringThread::WaitWhilePaused() {
     std::unique_lock lock(mutex_);
     storing_ = false;
     changed_.notify_all();
@@ -234,8 +234,8 @@ void TStoringThread::WaitWhilePaused() {
 
 // No exception leaves the thread: the first failure is kept for the handing
 // thread, and nothing handed after it is stored.
-void TStoringThread::Store(TParcel& parcel) {
-    for (const TEntry& entry : parcel.entries) {
+void StoringThread::Store(Parcel& parcel) {
+    for (const Entry& entry : parcel.entries) {
         if (pauseAsked_.load(std::memory_order_relaxed)) WaitWhilePaused();
         if (failed_.load(std::memory_order_relaxed)) return;
         try {
@@ -247,19 +247,19 @@ void TStoringThread::Store(TParcel& parcel) {
     }
 }
 
-void TStoringThread::StoreEntry(const TParcel& parcel, const TEntry& entry) {
-    const std::span<const pidcore::TPoint> points(parcel.points.data() + entry.from, entry.count);
+void StoringThread::StoreEntry(const Parcel& parcel, const Entry& entry) {
+    const std::span<const pidcore::Point> points(parcel.points.data() + entry.from, entry.count);
     switch (entry.kind) {
-        case TEntry::TKind::Clear:
+        case Entry::Kind::Clear:
             entry.first->Clear();
             break;
-        case TEntry::TKind::Add:
+        case Entry::Kind::Add:
             entry.first->Append(points);
             break;
-        case TEntry::TKind::InStep: {
-            TStoreSink first(*entry.first), second(*entry.second);
+        case Entry::Kind::InStep: {
+            StoreSink first(*entry.first), second(*entry.second);
             pidcore::AddInStep(first, second, points,
-                               std::span<const pidcore::TPoint>(parcel.points.data() + entry.from + entry.count,
+                               std::span<const pidcore::Point>(parcel.points.data() + entry.from + entry.count,
                                                                 entry.count));
             break;
         }

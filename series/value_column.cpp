@@ -8,17 +8,17 @@
 
 namespace pidseries {
 
-TValueColumn::~TValueColumn() { Clear(); }
+ValueColumn::~ValueColumn() { Clear(); }
 
-void TValueColumn::Clear() {
+void ValueColumn::Clear() {
     budget_->Release(chunks_.size() * kChunkBytes);
     chunks_.clear();
     count_ = 0;
 }
 
-void TValueColumn::TFree::operator()(double* chunk) const noexcept { std::free(chunk); }
+void ValueColumn::Free::operator()(double* chunk) const noexcept { std::free(chunk); }
 
-void TValueColumn::AddChunk() {
+void ValueColumn::AddChunk() {
     budget_->Reserve(kChunkBytes);
     try {
         chunks_.reserve(chunks_.size() + 1);
@@ -32,7 +32,7 @@ void TValueColumn::AddChunk() {
     }
 }
 
-void TValueColumn::Add(std::span<const pidcore::TPoint> points) {
+void ValueColumn::Add(std::span<const pidcore::Point> points) {
     while (!points.empty()) {
         if (count_ == chunks_.size() * kChunkSize) AddChunk();
         double* chunk = chunks_[count_ >> kChunkBits].get();
@@ -44,7 +44,7 @@ void TValueColumn::Add(std::span<const pidcore::TPoint> points) {
     }
 }
 
-bool TValueColumn::Reserve(std::size_t count) {
+bool ValueColumn::Reserve(std::size_t count) {
     try {
         while (chunks_.size() * kChunkSize - count_ < count) AddChunk();
         return true;

@@ -32,7 +32,7 @@ void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old)
 // holds whole contents, so a directory that cannot be flushed is no failure.
 void SyncDirectory(const std::string& directory)
 {
-    TFileHandle handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileHandle handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.IsOpen())
         ::fsync(handle.Get());
 }
@@ -41,17 +41,17 @@ void SyncDirectory(const std::string& directory)
 
 void SaveFileAtomically(const std::string& name, std::string_view bytes)
 {
-    SaveFileAtomically(name, TBytesContents(bytes));
+    SaveFileAtomically(name, BytesContents(bytes));
 }
 
-void SaveFileAtomically(const std::string& name, const TFileContents& contents)
+void SaveFileAtomically(const std::string& name, const FileContents& contents)
 {
     const std::string target = FinalLinkTarget(name);
 
     // A rename would replace even a file we may not write, so ask the file
     // itself first: read-only, no access, a directory, a running program.
     // Opening without O_TRUNC leaves it untouched.
-    TFileHandle old(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    FileHandle old(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!old.IsOpen() && errno != ENOENT)
         throw CannotCreateFileError(name, errno);
 
@@ -69,7 +69,7 @@ void SaveFileAtomically(const std::string& name, const TFileContents& contents)
         }
     }
 
-    TTemporaryFile temporary(DirectoryOf(target), BaseNameOf(target));
+    TemporaryFile temporary(DirectoryOf(target), BaseNameOf(target));
     if (!temporary.IsOpen()) {
         const int errnum = errno;
         if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {

@@ -7,12 +7,12 @@
 
 namespace pidstorage {
 
-class TFileHandle {
+class FileHandle {
 public:
-    TFileHandle() = default;
-    explicit TFileHandle(int fd) : fd_(fd) {}
-    TFileHandle(TFileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    TFileHandle& operator=(TFileHandle&& other) noexcept
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
     {
         if (this != &other) {
             Reset();
@@ -20,9 +20,9 @@ public:
         }
         return *this;
     }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    ~TFileHandle() { Reset(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Reset(); }
 
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }

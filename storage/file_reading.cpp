@@ -18,11 +18,11 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-TFileHandle OpenForReading(const std::string& name, struct stat& status)
+FileHandle OpenForReading(const std::string& name, struct stat& status)
 {
     // Non-blocking so that a FIFO in the file's place cannot hang the window
     // while it opens, nor (see below) while it is read.
-    TFileHandle file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileHandle file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen())
         throw CannotOpenFileError(name, errno);
 
@@ -54,7 +54,7 @@ TFileHandle OpenForReading(const std::string& name, struct stat& status)
 std::string ReadBytesBeforeNul(const std::string& name, std::size_t limit)
 {
     struct stat status {};
-    TFileHandle file = OpenForReading(name, status);
+    FileHandle file = OpenForReading(name, status);
     // Sized once from the file's own length: growing a box-sized buffer step
     // by step costs more in copies and page faults than the reading itself.
     std::string bytes;

@@ -31,7 +31,7 @@ void ReserveSpace(int fd, off_t oldSize, std::size_t size)
 
 }  // namespace
 
-void WriteThrough(TFileHandle& file, const TFileContents& contents)
+void WriteThrough(FileHandle& file, const FileContents& contents)
 {
     // Still non-blocking from opening: a reader that does not take the bytes
     // makes the save fail instead of hanging the window.
@@ -40,7 +40,7 @@ void WriteThrough(TFileHandle& file, const TFileContents& contents)
         throw StreamWriteError();
 }
 
-void RewriteInPlace(TFileHandle& file, off_t oldSize, const TFileContents& contents)
+void RewriteInPlace(FileHandle& file, off_t oldSize, const FileContents& contents)
 {
     const int fd = file.Get();
     const std::size_t size = ContentsSize(contents);

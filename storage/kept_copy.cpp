@@ -21,11 +21,11 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMaxAttempts = 100;
 
 // The bytes of an open file from its start, read afresh on every call.
-class TOpenFileContents final : public TFileContents {
+class OpenFileContents final : public FileContents {
 public:
-    TOpenFileContents(const std::string& name, int fd) : name_(name), fd_(fd) {}
+    OpenFileContents(const std::string& name, int fd) : name_(name), fd_(fd) {}
 
-    void WriteTo(const TPieceWriter& write) const override
+    void WriteTo(const PieceWriter& write) const override
     {
         std::array<char, kReadChunk> buffer;
         for (off_t offset = 0;;) {
@@ -89,9 +89,9 @@ void KeepCopy(const std::string& name)
     if (!S_ISREG(status.st_mode))
         return;
 
-    TFileHandle file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    FileHandle file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (file.IsOpen()) {
-        SaveFileAtomically(copy, TOpenFileContents(name, file.Get()));
+        SaveFileAtomically(copy, OpenFileContents(name, file.Get()));
         return;
     }
     // A second name shares the file with the one the save is about to

@@ -15,7 +15,7 @@ namespace pidstorage {
 
 namespace {
 
-void LoadParameterFile(const std::string& name, TMemoText& memo)
+void LoadParameterFile(const std::string& name, MemoText& memo)
 {
     // The normalised text is never shorter than the bytes it came from, so
     // reading one byte past the capacity is enough to know it will not fit.
@@ -34,20 +34,20 @@ bool FitsMemoCapacity(std::string_view text)
     return pidtext::NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
 }
 
-std::string TUnloadedFiles::KeptName(const std::string& name)
+std::string UnloadedFiles::KeptName(const std::string& name)
 {
     return KeptCopyName(name);
 }
 
-void TUnloadedFiles::Keep()
+void UnloadedFiles::Keep()
 {
     for (; kept_ < names_.size(); ++kept_)
         KeepCopy(names_[kept_]);
 }
 
-void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5, TUnloadedFiles* unloaded)
+void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, UnloadedFiles* unloaded)
 {
-    const std::array<std::pair<const char*, TMemoText*>, 3> files = {
+    const std::array<std::pair<const char*, MemoText*>, 3> files = {
         {{"memo1.txt", &memo1}, {"memo3.txt", &memo3}, {"memo5.txt", &memo5}}};
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
@@ -66,8 +66,8 @@ void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5, TU
     }
 }
 
-void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5,
-                        TUnloadedFiles* unloaded)
+void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const MemoText& memo5,
+                        UnloadedFiles* unloaded)
 {
     const std::string texts[] = {memo1.Text(), memo3.Text(), memo5.Text()};
     // All three are checked before the first is written, so a refused text

@@ -35,14 +35,14 @@ std::string RandomSuffix()
     return digits;
 }
 
-TTemporaryFile::TTemporaryFile(const std::string& directory, const std::string& baseName)
+TemporaryFile::TemporaryFile(const std::string& directory, const std::string& baseName)
     : stem_(directory + "/." + baseName.substr(0, kMaxBaseLength) + '-')
 {
     if (!CreateUnnamed(directory))
         CreateNamed();
 }
 
-TTemporaryFile::~TTemporaryFile()
+TemporaryFile::~TemporaryFile()
 {
     if (named_) {
         const int saved = errno;
@@ -51,9 +51,9 @@ TTemporaryFile::~TTemporaryFile()
     }
 }
 
-bool TTemporaryFile::CreateUnnamed(const std::string& directory)
+bool TemporaryFile::CreateUnnamed(const std::string& directory)
 {
-    file_ = TFileHandle(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    file_ = FileHandle(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!file_.IsOpen()) {
         // Without O_TMPFILE support an old kernel opens the directory itself
         // (EISDIR) or rejects the flags, a file system says EOPNOTSUPP. Any
@@ -64,18 +64,18 @@ bool TTemporaryFile::CreateUnnamed(const std::string& directory)
     struct stat status {};
     if (::stat(ProcPath(file_.Get()).c_str(), &status) != 0) {
         // No /proc: the file could never get a name.
-        file_ = TFileHandle();
+        file_ = FileHandle();
         return false;
     }
     unnamed_ = true;
     return true;
 }
 
-void TTemporaryFile::CreateNamed()
+void TemporaryFile::CreateNamed()
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         path_ = stem_ + RandomSuffix() + ".tmp";
-        file_ = TFileHandle(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        file_ = FileHandle(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file_.IsOpen()) {
             named_ = true;
             return;
@@ -85,12 +85,12 @@ void TTemporaryFile::CreateNamed()
     }
 }
 
-int TTemporaryFile::LinkUnder(const std::string& path) const
+int TemporaryFile::LinkUnder(const std::string& path) const
 {
     return ::linkat(AT_FDCWD, ProcPath(file_.Get()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-int TTemporaryFile::RenameOver(const std::string& target)
+int TemporaryFile::RenameOver(const std::string& target)
 {
     const int result = ::rename(path_.c_str(), target.c_str());
     if (result == 0)
@@ -98,7 +98,7 @@ int TTemporaryFile::RenameOver(const std::string& target)
     return result;
 }
 
-int TTemporaryFile::Replace(const std::string& target)
+int TemporaryFile::Replace(const std::string& target)
 {
     if (!unnamed_)
         return RenameOver(target);

@@ -10,7 +10,7 @@ namespace pidstorage {
 // Sixteen random hexadecimal digits, for names no other file has.
 std::string RandomSuffix();
 
-class TTemporaryFile {
+class TemporaryFile {
 public:
     // Creates a file without a name in directory, so that a process killed
     // while writing it leaves nothing behind. Where the kernel or the file
@@ -18,11 +18,11 @@ public:
     // "<directory>/.<baseName>-<random>.tmp" exclusively instead. Either has
     // the mode any new file gets (0666 less the umask). On failure IsOpen()
     // is false and errno tells why.
-    TTemporaryFile(const std::string& directory, const std::string& baseName);
+    TemporaryFile(const std::string& directory, const std::string& baseName);
     // Removes any name the file still has unless it has replaced its target.
-    ~TTemporaryFile();
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool IsOpen() const { return file_.IsOpen(); }
     int Get() const { return file_.Get(); }
@@ -40,7 +40,7 @@ private:
 
     std::string stem_;  // "<directory>/.<baseName>-": temporary names start so
     std::string path_;  // the temporary name the file has, if any
-    TFileHandle file_;
+    FileHandle file_;
     bool unnamed_ = false;  // created without a name, reachable through /proc
     bool named_ = false;    // path_ exists and must go unless renamed
 };

@@ -8,8 +8,8 @@ namespace pidtext {
 namespace {
 
 // to_chars writes a negative NaN as "-nan"; its sign means nothing to a reader.
-template <class... TFormat>
-std::string Text(double value, TFormat... format) {
+template <class... Format>
+std::string Text(double value, Format... format) {
     if (std::isnan(value)) return "nan";
     char buffer[64];  // enough for any double in either form
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format...);

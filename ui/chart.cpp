@@ -33,7 +33,7 @@ QRect ZoomArea(const QRect& plot) {
 
 }  // namespace
 
-TChart::TChart(QWidget* parent) : TChart(parent, pidseries::TMemoryBudget::SystemBudget()) {}
+TChart::TChart(QWidget* parent) : TChart(parent, pidseries::MemoryBudget::SystemBudget()) {}
 
 TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budget_(budgetBytes) {
     // Every pixel is painted from the cached image.
@@ -71,7 +71,7 @@ void TChart::Guarded(Work&& work) {
     try {
         work();
     } catch (...) {
-        drag_ = TDrag::None;
+        drag_ = Drag::None;
         HideReadout();
         update();
         emit Failed(std::current_exception());
@@ -93,12 +93,12 @@ std::vector<const pidplot::TLineSeries*> TChart::SeriesList() const {
     return list;
 }
 
-pidplot::TValueRange TChart::DataRangeX() const { return pidplot::DataRangeX(SeriesList()); }
+pidplot::ValueRange TChart::DataRangeX() const { return pidplot::DataRangeX(SeriesList()); }
 
-pidplot::TValueRange TChart::DataRangeY() const { return pidplot::DataRangeY(SeriesList()); }
+pidplot::ValueRange TChart::DataRangeY() const { return pidplot::DataRangeY(SeriesList()); }
 
-pidplot::TChartScene TChart::Scene() const {
-    pidplot::TChartScene scene;
+pidplot::ChartScene TChart::Scene() const {
+    pidplot::ChartScene scene;
     scene.series = SeriesList();
     scene.x = ShownX();
     scene.y = ShownY();
@@ -106,13 +106,13 @@ pidplot::TChartScene TChart::Scene() const {
     return scene;
 }
 
-QImage TChart::Render(pidplot::TSegmentMode mode) const {
+QImage TChart::Render(pidplot::SegmentMode mode) const {
     QImage image = NewImage(DeviceSize());
     pidplot::RenderChart(image, Scene(), mode);
     return image;
 }
 
-pidplot::TChartLayout TChart::Layout() const {
+pidplot::ChartLayout TChart::Layout() const {
     // Text measured on an image of the same resolution as the drawing.
     const QImage probe = NewImage(QSize(1, 1));
     return pidplot::LayoutFor(DeviceSize(), &probe, Scene());
@@ -139,7 +139,7 @@ void TChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (cache_.size() != deviceSize) painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, cache_);
-    if (drag_ == TDrag::Zoom && dragNow_ != dragStart_) {
+    if (drag_ == Drag::Zoom && dragNow_ != dragStart_) {
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(dragStart_, dragNow_).normalized().adjusted(0, 0, -1, -1));
@@ -150,17 +150,17 @@ void TChart::resizeEvent(QResizeEvent*) { cacheStale_ = true; }
 
 void TChart::BeginZoom(QPoint at) {
     if (!ZoomArea(Layout().plot).contains(ToDevice(at).toPoint())) return;
-    drag_ = TDrag::Zoom;
+    drag_ = Drag::Zoom;
     dragStart_ = dragNow_ = at;
 }
 
 void TChart::FinishZoom(QPoint at) {
-    drag_ = TDrag::None;
+    drag_ = Drag::None;
     const int dx = at.x() - dragStart_.x();
     const int dy = at.y() - dragStart_.y();
     if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
         if (dx > 0 && dy > 0) {
-            const pidplot::TChartLayout layout = Layout();
+            const pidplot::ChartLayout layout = Layout();
             // At the finest ranges neighbouring pixels may hold one and the
             // same double; the zoom then keeps one unit in the last place.
             const QPointF start = ToDevice(dragStart_), end = ToDevice(at);
@@ -179,11 +179,11 @@ void TChart::FinishZoom(QPoint at) {
 // nothing to move. The range keeps its width and stops at the edge of the
 // finite doubles.
 void TChart::PanTo(QPoint at) {
-    const pidplot::TChartLayout layout = Layout();
+    const pidplot::ChartLayout layout = Layout();
     const QPointF delta = ToDevice(at) - ToDevice(dragNow_);
     dragNow_ = at;
     if (!layout.plot.contains(ToDevice(at).toPoint()) || delta.isNull()) return;
-    const auto shifted = [](const pidplot::TAxisMap& map, long double pixels) {
+    const auto shifted = [](const pidplot::AxisMap& map, long double pixels) {
         long double low = map.ValueAtExact(map.from - pixels);
         long double high = map.ValueAtExact(map.to - pixels);
         if (low < -DBL_MAX) {
@@ -201,8 +201,8 @@ void TChart::PanTo(QPoint at) {
     Invalidate();
 }
 
-TReadoutPopup& TChart::ReadoutPopup() {
-    if (readout_ == nullptr) readout_ = new TReadoutPopup(this);
+ReadoutPopup& TChart::Popup() {
+    if (readout_ == nullptr) readout_ = new ReadoutPopup(this);
     return *readout_;
 }
 
@@ -210,7 +210,7 @@ void TChart::HideReadout() {
     if (readout_ != nullptr) readout_->hide();
 }
 
-const pidplot::TChartLayout& TChart::HoverLayout() {
+const pidplot::ChartLayout& TChart::HoverLayout() {
     const QSize deviceSize = DeviceSize();
     if (!hoverLayout_ || hoverLayoutSize_ != deviceSize) {
         hoverLayout_ = Layout();
@@ -220,16 +220,16 @@ const pidplot::TChartLayout& TChart::HoverLayout() {
 }
 
 void TChart::ShowReadout(QPointF at, QPoint globalAt) {
-    const pidplot::TChartLayout& layout = HoverLayout();
+    const pidplot::ChartLayout& layout = HoverLayout();
     const QPointF device = at * devicePixelRatioF();
-    std::optional<pidplot::TReadout> readout;
+    std::optional<pidplot::Readout> readout;
     if (layout.plot.contains(device.toPoint())) {
-        const pidplot::TAxisMap& map = layout.x.map;
+        const pidplot::AxisMap& map = layout.x.map;
         const long double halfPixel = std::abs(map.ValueAtExact(device.x() + 0.5L) - map.ValueAtExact(device.x()));
         readout = pidplot::ReadoutAt(SeriesList(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
     }
     if (readout)
-        ReadoutPopup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+        Popup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt);
     else
         HideReadout();
 }
@@ -238,11 +238,11 @@ void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     HideReadout();
     Guarded([&] {
-        if (drag_ != TDrag::None) return;
+        if (drag_ != Drag::None) return;
         if (event->button() == Qt::LeftButton) {
             BeginZoom(at);
         } else if (event->button() == Qt::RightButton && Layout().plot.contains(ToDevice(at).toPoint())) {
-            drag_ = TDrag::Pan;
+            drag_ = Drag::Pan;
             dragStart_ = dragNow_ = at;
         }
     });
@@ -252,10 +252,10 @@ void TChart::mousePressEvent(QMouseEvent* event) {
 void TChart::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     Guarded([&] {
-        if (drag_ == TDrag::Zoom) {
+        if (drag_ == Drag::Zoom) {
             dragNow_ = at;
             update();
-        } else if (drag_ == TDrag::Pan) {
+        } else if (drag_ == Drag::Pan) {
             PanTo(at);
         } else {
             ShowReadout(event->position(), event->globalPosition().toPoint());
@@ -267,12 +267,12 @@ void TChart::mouseMoveEvent(QMouseEvent* event) {
 void TChart::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     Guarded([&] {
-        if (drag_ == TDrag::Zoom && event->button() == Qt::LeftButton) {
+        if (drag_ == Drag::Zoom && event->button() == Qt::LeftButton) {
             FinishZoom(at);
-        } else if (drag_ == TDrag::Pan && event->button() == Qt::RightButton) {
-            drag_ = TDrag::None;
+        } else if (drag_ == Drag::Pan && event->button() == Qt::RightButton) {
+            drag_ = Drag::None;
         }
-        if (drag_ == TDrag::None) ShowReadout(event->position(), event->globalPosition().toPoint());
+        if (drag_ == Drag::None) ShowReadout(event->position(), event->globalPosition().toPoint());
     });
     event->accept();
 }

@@ -7,14 +7,14 @@
 
 namespace pidui {
 
-TChartCopyKeys::TChartCopyKeys(TChart* chart, QWidget* window) : QObject(window), chart_(chart) {
+ChartCopyKeys::ChartCopyKeys(TChart* chart, QWidget* window) : QObject(window), chart_(chart) {
     // A text box takes Ctrl+C even with nothing selected, so it is asked
     // first; any other widget lets the key on to the window.
     for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) box->installEventFilter(this);
     window->installEventFilter(this);
 }
 
-bool TChartCopyKeys::eventFilter(QObject* watched, QEvent* event) {
+bool ChartCopyKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
         return false;
     if (!chart_->underMouse()) return false;

@@ -10,12 +10,12 @@
 
 namespace pidui {
 
-class TChartCopyKeys final : public QObject {
+class ChartCopyKeys final : public QObject {
     Q_OBJECT
 public:
     // Watches the window and the text boxes it holds now; a child of the
     // window. An error goes to the error box.
-    TChartCopyKeys(TChart* chart, QWidget* window);
+    ChartCopyKeys(TChart* chart, QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -26,7 +26,7 @@ void ShowMessageBox(const QString& title, const QString& text) {
     QPointer<QWidget> focus = QApplication::focusWidget();
     QPointer<QWidget> window = focus ? focus->window() : nullptr;
     const bool keyboardFocus = window && window->testAttribute(Qt::WA_KeyboardFocusChange);
-    TErrorDialog box(title, text);
+    ErrorDialog box(title, text);
     box.exec();
     if (focus && window && window->isVisible()) {
         window->activateWindow();
@@ -72,7 +72,7 @@ void TApplication::ShowError(std::exception_ptr error) {
         ShowMessageBox(title_, text);
 }
 
-void TApplication::SetReporter(TErrorReporter reporter) { reporter_ = std::move(reporter); }
+void TApplication::SetReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
 void ReportError(std::exception_ptr error) {
     if (TApplication* app = TApplication::Instance()) {

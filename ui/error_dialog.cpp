@@ -42,7 +42,7 @@ int NaturalWidth(const QString& text, const QFontMetrics& metrics, int limit) {
 
 }  // namespace
 
-TErrorDialog::TErrorDialog(const QString& title, const QString& text) {
+ErrorDialog::ErrorDialog(const QString& title, const QString& text) {
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
 
@@ -85,9 +85,9 @@ TErrorDialog::TErrorDialog(const QString& title, const QString& text) {
     if (screen != nullptr) FitTo(screen->availableGeometry());
 }
 
-QString TErrorDialog::Text() const { return text_->toPlainText(); }
+QString ErrorDialog::Text() const { return text_->toPlainText(); }
 
-void TErrorDialog::FitTo(const QRect& available) {
+void ErrorDialog::FitTo(const QRect& available) {
     const QFontMetrics metrics = text_->fontMetrics();
     // What the box adds around its text: margins, the icon, the button row
     // and, for the height, a window frame's title bar.

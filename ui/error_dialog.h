@@ -11,11 +11,11 @@ class QTextEdit;
 
 namespace pidui {
 
-class TErrorDialog final : public QDialog {
+class ErrorDialog final : public QDialog {
     Q_OBJECT
 public:
     // No parent: the box belongs to the application and blocks every window.
-    TErrorDialog(const QString& title, const QString& text);
+    ErrorDialog(const QString& title, const QString& text);
 
     QString Text() const;
     QDialogButtonBox* Buttons() const { return buttons_; }

@@ -12,12 +12,12 @@ std::string MemoBytes(const QPlainTextEdit& memo) {
     return EncodeLossless(memo.document()->toRawText());
 }
 
-pidcore::TTextLines MemoLines(const QPlainTextEdit& memo) {
-    return pidcore::TTextLines(MemoBytes(memo));
+pidcore::TextLines LinesOf(const QPlainTextEdit& memo) {
+    return pidcore::TextLines(MemoBytes(memo));
 }
 
-std::string TMemoFileText::Text() const { return MemoBytes(*memo_); }
+std::string MemoFileText::Text() const { return MemoBytes(*memo_); }
 
-void TMemoFileText::SetText(const std::string& text) { memo_->setPlainText(DecodeLossless(text)); }
+void MemoFileText::SetText(const std::string& text) { memo_->setPlainText(DecodeLossless(text)); }
 
 }  // namespace pidui

@@ -15,12 +15,12 @@ namespace pidui {
 std::string MemoBytes(const QPlainTextEdit& memo);
 
 // The box's logical lines as the core reads them, taken when called.
-pidcore::TTextLines MemoLines(const QPlainTextEdit& memo);
+pidcore::TextLines LinesOf(const QPlainTextEdit& memo);
 
 // The box as the parameter files load and save it.
-class TMemoFileText final : public pidstorage::TMemoText {
+class MemoFileText final : public pidstorage::MemoText {
 public:
-    explicit TMemoFileText(QPlainTextEdit& memo) : memo_(&memo) {}
+    explicit MemoFileText(QPlainTextEdit& memo) : memo_(&memo) {}
     std::string Text() const override;
     void SetText(const std::string& text) override;
 

@@ -16,7 +16,7 @@ constexpr int kAboveLeft = 4;
 
 }  // namespace
 
-TReadoutPopup::TReadoutPopup(QWidget* owner)
+ReadoutPopup::ReadoutPopup(QWidget* owner)
     : QLabel(owner, Qt::ToolTip | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
     setObjectName("readout");
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -35,7 +35,7 @@ TReadoutPopup::TReadoutPopup(QWidget* owner)
     setMargin(3);
 }
 
-void TReadoutPopup::ShowAt(const QString& html, QPoint at) {
+void ReadoutPopup::ShowAt(const QString& html, QPoint at) {
     if (text() != html) {
         setText(html);
         resize(sizeHint());

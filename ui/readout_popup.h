@@ -10,11 +10,11 @@
 
 namespace pidui {
 
-class TReadoutPopup final : public QLabel {
+class ReadoutPopup final : public QLabel {
     Q_OBJECT
 public:
     // A window of owner's, deleted with it.
-    explicit TReadoutPopup(QWidget* owner);
+    explicit ReadoutPopup(QWidget* owner);
 
     // Shows the rich text beside the pointer at the global position at, on
     // the pointer's side that keeps it within the screen.

@@ -70,16 +70,16 @@ QString WidestStepText(const QLocale& locale, std::int64_t limit, const QFontMet
 
 }  // namespace
 
-TRunProgressDialog::TRunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption)
+RunProgressDialog::RunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption)
     : window_(window->window()),
       normalCaption_(std::move(normalCaption)),
       scaledCaption_(std::move(scaledCaption)),
-      start_(TClock::now()),
+      start_(Clock::now()),
       lastEvents_(start_) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-TRunProgressDialog::~TRunProgressDialog() {
+RunProgressDialog::~RunProgressDialog() {
     dialog_.reset();
     // Input that came in since the last look is dropped too rather than
     // delivered once the run is over, where a click on OK would run again.
@@ -89,7 +89,7 @@ TRunProgressDialog::~TRunProgressDialog() {
     if (closeAsked_) QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
 }
 
-bool TRunProgressDialog::Proceed(pidcore::TController controller, std::int64_t done, std::int64_t total) {
+bool RunProgressDialog::Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) {
     controller_ = controller;
     done_ = done;
     total_ = total;
@@ -97,11 +97,11 @@ bool TRunProgressDialog::Proceed(pidcore::TController controller, std::int64_t d
     return !cancelled_;
 }
 
-void TRunProgressDialog::KeepAnswering() { ProcessEvents(); }
+void RunProgressDialog::KeepAnswering() { ProcessEvents(); }
 
-void TRunProgressDialog::ProcessEvents() {
+void RunProgressDialog::ProcessEvents() {
     // Most reports end here: a look at the clock is all they cost.
-    const TClock::time_point now = TClock::now();
+    const Clock::time_point now = Clock::now();
     if (now - lastEvents_ < kEventInterval) return;
     lastEvents_ = now;
     const auto work = [this, now] {
@@ -116,11 +116,11 @@ void TRunProgressDialog::ProcessEvents() {
     eventsProcessed_ = true;
 }
 
-QString TRunProgressDialog::Caption(pidcore::TController controller) const {
-    return controller == pidcore::TController::Normal ? normalCaption_ : scaledCaption_;
+QString RunProgressDialog::Caption(pidcore::Controller controller) const {
+    return controller == pidcore::Controller::Normal ? normalCaption_ : scaledCaption_;
 }
 
-void TRunProgressDialog::Show() {
+void RunProgressDialog::Show() {
     // A report comes after a batch of at least one step: done steps end at
     // step done - 1, and a run's steps go from 0 to Limit = total - 1. Before
     // the first report there is no step to show.
@@ -129,7 +129,7 @@ void TRunProgressDialog::Show() {
     dialog_->setValue(total_ > 0 ? static_cast<int>(done_ * kBarSteps / total_) : 0);
 }
 
-void TRunProgressDialog::ShowDialog() {
+void RunProgressDialog::ShowDialog() {
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window_);
     dialog_->setWindowTitle(QCoreApplication::applicationName());
     // Not modal: Qt drops a close request to a window that a modal dialog
@@ -168,7 +168,7 @@ void TRunProgressDialog::ShowDialog() {
     dialog_->show();
 }
 
-bool TRunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
+bool RunProgressDialog::eventFilter(QObject* watched, QEvent* event) {
     const bool close = event->type() == QEvent::Close;
     if (!close && !IsInput(event->type())) return false;
     const bool inWindow = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() == window_

@@ -22,17 +22,17 @@
 
 namespace pidui {
 
-class TRunProgressDialog final : public QObject, public pidcore::TRunProgress {
+class RunProgressDialog final : public QObject, public pidcore::RunProgress {
 public:
     // window: the window whose run this is; its input is held back from now
     // until this object is gone. normalCaption and scaledCaption name the two
     // runs.
-    TRunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption);
-    ~TRunProgressDialog() override;
-    TRunProgressDialog(const TRunProgressDialog&) = delete;
-    TRunProgressDialog& operator=(const TRunProgressDialog&) = delete;
+    RunProgressDialog(QWidget* window, QString normalCaption, QString scaledCaption);
+    ~RunProgressDialog() override;
+    RunProgressDialog(const RunProgressDialog&) = delete;
+    RunProgressDialog& operator=(const RunProgressDialog&) = delete;
 
-    bool Proceed(pidcore::TController controller, std::int64_t done, std::int64_t total) override;
+    bool Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) override;
     // For a wait after the run: processes events as Proceed does, showing
     // the figures it was last given.
     void KeepAnswering();
@@ -40,16 +40,16 @@ public:
     // Runs the work that processes events (and shows the dialog) with what
     // it needs held, e.g. the stores paused while they may be drawn. By
     // default the work runs as it is.
-    using TEventGuard = std::function<void(const std::function<void()>& work)>;
-    void SetEventGuard(TEventGuard guard) { guard_ = std::move(guard); }
+    using EventGuard = std::function<void(const std::function<void()>& work)>;
+    void SetEventGuard(EventGuard guard) { guard_ = std::move(guard); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using TClock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
 
-    QString Caption(pidcore::TController controller) const;
+    QString Caption(pidcore::Controller controller) const;
     // Every ~50 ms: the dialog shown or brought up to date, events processed.
     void ProcessEvents();
     void ShowDialog();
@@ -58,13 +58,13 @@ private:
     QWidget* window_;
     QString normalCaption_;
     QString scaledCaption_;
-    TClock::time_point start_;
-    TClock::time_point lastEvents_;
+    Clock::time_point start_;
+    Clock::time_point lastEvents_;
     // The figures last reported; none (total 0) before the first.
-    pidcore::TController controller_ = pidcore::TController::Normal;
+    pidcore::Controller controller_ = pidcore::Controller::Normal;
     std::int64_t done_ = 0;
     std::int64_t total_ = 0;
-    TEventGuard guard_;
+    EventGuard guard_;
     bool eventsProcessed_ = false;
     std::unique_ptr<QProgressDialog> dialog_;  // made once the run has gone on long enough
     bool cancelled_ = false;

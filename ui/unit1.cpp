@@ -50,9 +50,9 @@ constexpr int kLabelWidth3 = 87;
 // How often the chart shows a run's points while it goes on.
 constexpr std::chrono::milliseconds kChartDuringRun{250};
 
-template <class TMemoClass = QPlainTextEdit>
-TMemoClass* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
-    auto* memo = new TMemoClass(parent);
+template <class Memo = QPlainTextEdit>
+Memo* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
+    auto* memo = new Memo(parent);
     memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Breaking at any character keeps the layout of a long unbroken line linear;
@@ -88,24 +88,24 @@ void DockInGroup(QGroupBox* group, QPlainTextEdit* value, QPlainTextEdit* label,
 // A value box's lines as a run reads them, taken when made; the last line read
 // is noted in last. A run converts each line before it reads the next, so
 // after a conversion error last names the line that failed.
-struct TLineRead {
+struct LineRead {
     QPlainTextEdit* memo;
     std::size_t line;
 };
 
-class TNotedLines final : public pidcore::TMemoLines {
+class NotedLines final : public pidcore::MemoLines {
 public:
-    TNotedLines(QPlainTextEdit& memo, std::optional<TLineRead>& last)
-        : memo_(&memo), lines_(MemoLines(memo)), last_(&last) {}
+    NotedLines(QPlainTextEdit& memo, std::optional<LineRead>& last)
+        : memo_(&memo), lines_(LinesOf(memo)), last_(&last) {}
     std::string Line(std::size_t k) const override {
-        *last_ = TLineRead{memo_, k};
+        *last_ = LineRead{memo_, k};
         return lines_.Line(k);
     }
 
 private:
     QPlainTextEdit* memo_;
-    pidcore::TTextLines lines_;
-    std::optional<TLineRead>* last_;
+    pidcore::TextLines lines_;
+    std::optional<LineRead>* last_;
 };
 
 // The line the start-up box adds after a failed load: which files were not
@@ -114,7 +114,7 @@ QString UnloadedFilesLine(const std::vector<std::string>& names) {
     QStringList files, kept;
     for (const std::string& name : names) {
         files << QString::fromStdString(name);
-        kept << QString::fromStdString(pidstorage::TUnloadedFiles::KeptName(name));
+        kept << QString::fromStdString(pidstorage::UnloadedFiles::KeptName(name));
     }
     return QStringLiteral("Not loaded: %1. The next save keeps %2 as %3 in the same folder")
         .arg(files.join(QStringLiteral(", ")), names.size() == 1 ? QStringLiteral("its contents")
@@ -201,7 +201,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ShowErrorsOf([this] { Button1Click(); }); });
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
-    new TChartCopyKeys(Chart1, this);
+    new ChartCopyKeys(Chart1, this);
 
     // Placed with no frame yet; once the window manager has framed it, the
     // frame is fitted again.
@@ -211,7 +211,7 @@ TForm1::TForm1(QWidget* parent)
 }
 
 void TForm1::FormCreate() {
-    TMemoFileText memo1(*Memo1), memo3(*Memo3), memo5(*Memo5);
+    MemoFileText memo1(*Memo1), memo3(*Memo3), memo5(*Memo5);
     try {
         pidstorage::LoadParameterFiles(memo1, memo3, memo5, &unloaded_);
     } catch (const pidstorage::EFileError& error) {
@@ -231,14 +231,14 @@ void TForm1::Button1Click() {
     const auto finished = qScopeGuard([this] { running_ = false; });
     // From the click on: whatever takes the time, a wait of more than half a
     // second shows the dialog.
-    TRunProgressDialog progress(this, GroupBox2->title(), GroupBox1->title());
+    RunProgressDialog progress(this, GroupBox2->title(), GroupBox1->title());
 
     // The run hands its points to a second thread, which stores them while
     // the run goes on and empties the series (unmapping their memory) first.
-    pidseries::TStoringThread storing;
-    pidcore::TSeriesSink& series1 = storing.SinkOf(Series1->Points());
-    pidcore::TSeriesSink& series2 = storing.SinkOf(Series2->Points());
-    pidcore::TSeriesSink& series3 = storing.SinkOf(Series3->Points());
+    pidseries::StoringThread storing;
+    pidcore::SeriesSink& series1 = storing.SinkOf(Series1->Points());
+    pidcore::SeriesSink& series2 = storing.SinkOf(Series2->Points());
+    pidcore::SeriesSink& series3 = storing.SinkOf(Series3->Points());
     storing.InStep(series2, series3);
     const auto seriesChanged = [this] {
         for (pidplot::TLineSeries* series : {Series1, Series2, Series3}) series->Changed();
@@ -247,7 +247,7 @@ void TForm1::Button1Click() {
     // thread waits.
     std::chrono::steady_clock::time_point shown{};
     progress.SetEventGuard([&](const std::function<void()>& processEvents) {
-        const pidseries::TStoringThread::TPause pause(storing);
+        const pidseries::StoringThread::Pause pause(storing);
         if (const auto now = std::chrono::steady_clock::now(); now - shown >= kChartDuringRun) {
             shown = now;
             seriesChanged();
@@ -255,11 +255,11 @@ void TForm1::Button1Click() {
         processEvents();
     });
 
-    std::optional<TLineRead> lastRead;
+    std::optional<LineRead> lastRead;
     std::exception_ptr runError, storingError;
     try {
-        pidcore::RunCommand(TNotedLines(*Memo5, lastRead), TNotedLines(*Memo3, lastRead),
-                            TNotedLines(*Memo1, lastRead), series1, series2, series3, decimalSeparator_, &progress);
+        pidcore::RunCommand(NotedLines(*Memo5, lastRead), NotedLines(*Memo3, lastRead),
+                            NotedLines(*Memo1, lastRead), series1, series2, series3, decimalSeparator_, &progress);
     } catch (...) {
         runError = std::current_exception();
     }
@@ -280,7 +280,7 @@ void TForm1::Button1Click() {
             throw;
         }
     }
-    pidstorage::SaveParameterFiles(TMemoFileText(*Memo1), TMemoFileText(*Memo3), TMemoFileText(*Memo5),
+    pidstorage::SaveParameterFiles(MemoFileText(*Memo1), MemoFileText(*Memo3), MemoFileText(*Memo5),
                                    &unloaded_);
 }
 

@@ -24,46 +24,46 @@ constexpr std::int64_t kSteps = 10'000'000;
 
 // A stable loop over the three levels and the ramp, in kSteps steps (the
 // core benchmark's schedule).
-struct TClick {
-    pidcore::TTextLines memo5, memo3, memo1;
+struct Click {
+    pidcore::TextLines memo5, memo3, memo1;
 };
 
-TClick ClickOf(std::int64_t steps) {
+Click ClickOf(std::int64_t steps) {
     const std::int64_t n = steps;
     const std::string schedule = std::to_string(n - 1) + "\n" + std::to_string(n / 4) + "\n" +
                                  std::to_string(n / 2) + "\n" + std::to_string(3 * (n / 4)) +
                                  "\n" + "1e-7\n5\n3\n2";
-    return {pidcore::TTextLines(schedule), pidcore::TTextLines("2\n0.5\n0.125\n0.01"),
-            pidcore::TTextLines("0.5\n0.0625\n0.125\n0.75")};
+    return {pidcore::TextLines(schedule), pidcore::TextLines("2\n0.5\n0.125\n0.01"),
+            pidcore::TextLines("0.5\n0.0625\n0.125\n0.75")};
 }
 
 // Keeps the outputs only, as the accumulator takes them.
-class TValueSink final : public pidcore::TSeriesSink {
+class ValueSink final : public pidcore::SeriesSink {
 public:
     void Clear() override { values.clear(); }
-    void Add(std::span<const pidcore::TPoint> batch) override {
-        for (const pidcore::TPoint& p : batch) values.push_back(p.Y);
+    void Add(std::span<const pidcore::Point> batch) override {
+        for (const pidcore::Point& p : batch) values.push_back(p.Y);
     }
     bool Reserve(std::size_t) override { return true; }
     std::vector<double> values;
 };
 
-struct TSeries {
+struct Series {
     std::vector<double> setpoint, normal, scaled;
 };
 
-TSeries SeriesOf(const TClick& click) {
-    TValueSink s1, s2, s3;
+Series SeriesOf(const Click& click) {
+    ValueSink s1, s2, s3;
     pidcore::RunCommand(click.memo5, click.memo3, click.memo1, s1, s2, s3, '.');
     return {std::move(s3.values), std::move(s1.values), std::move(s2.values)};
 }
 
-void Accumulate(benchmark::State& state, const TSeries& s) {
+void Accumulate(benchmark::State& state, const Series& s) {
     for (auto _ : state) {
-        pidanalysis::TMetricsAccumulator accumulator;
+        pidanalysis::MetricsAccumulator accumulator;
         for (std::size_t i = 0; i < s.setpoint.size(); ++i)
             accumulator.Add(s.setpoint[i], s.normal[i], s.scaled[i]);
-        pidanalysis::TRunMetrics m = accumulator.Result();
+        pidanalysis::RunMetrics m = accumulator.Result();
         benchmark::DoNotOptimize(m);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s.setpoint.size()));
@@ -82,7 +82,7 @@ long double BareSums(const std::vector<double>& setpoint, const std::vector<doub
     return iae + ise + itae;
 }
 
-void ExtendedSums(benchmark::State& state, const TSeries& s) {
+void ExtendedSums(benchmark::State& state, const Series& s) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(BareSums(s.setpoint, s.normal));
         benchmark::DoNotOptimize(BareSums(s.setpoint, s.scaled));
@@ -91,17 +91,17 @@ void ExtendedSums(benchmark::State& state, const TSeries& s) {
 }
 
 // The same run simulated, no series kept.
-class TNullSink final : public pidcore::TSeriesSink {
+class NullSink final : public pidcore::SeriesSink {
 public:
     void Clear() override {}
-    void Add(std::span<const pidcore::TPoint> batch) override {
+    void Add(std::span<const pidcore::Point> batch) override {
         benchmark::DoNotOptimize(batch.data());
     }
     bool Reserve(std::size_t) override { return true; }
 };
 
-void Simulate(benchmark::State& state, const TClick& click) {
-    TNullSink s1, s2, s3;
+void Simulate(benchmark::State& state, const Click& click) {
+    NullSink s1, s2, s3;
     for (auto _ : state) pidcore::RunCommand(click.memo5, click.memo3, click.memo1, s1, s2, s3, '.');
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
@@ -111,8 +111,8 @@ void Simulate(benchmark::State& state, const TClick& click) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const TClick click = ClickOf(kSteps);
-    const TSeries series = SeriesOf(click);
+    const Click click = ClickOf(kSteps);
+    const Series series = SeriesOf(click);
     if (series.setpoint.size() != static_cast<std::size_t>(kSteps)) {
         std::cerr << "the run did not complete\n";
         return 1;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Simulate", Simulate, std::cref(click))
         ->Unit(benchmark::kMillisecond);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto accumulate = reporter.Seconds("BM_Accumulate");
     const auto sums = reporter.Seconds("BM_ExtendedSums");

@@ -39,7 +39,7 @@ void BM_BatchCsv(benchmark::State& state) {
     pidstorage::SaveFileAtomically("memo1.txt", kMemo1);
     pidstorage::SaveFileAtomically("memo3.txt", kMemo3);
     pidstorage::SaveFileAtomically("memo5.txt", Memo5For(steps));
-    pidbatch::TBatchOptions options;
+    pidbatch::BatchOptions options;
     options.csvFile = "/dev/null";
     for (auto _ : state)
         if (pidbatch::RunBatch(options) != pidbatch::kExitCompleted) state.SkipWithError("the run did not complete");
@@ -51,11 +51,11 @@ void BM_BatchCsv(benchmark::State& state) {
 // The table alone, from kept series, to /dev/null.
 void BM_CsvTable(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    pidseries::TValueColumn series1(budget), series2(budget), series3(budget);
-    pidcore::RunCommand(pidcore::TTextLines(Memo5For(steps)), pidcore::TTextLines(kMemo3),
-                        pidcore::TTextLines(kMemo1), series1, series2, series3, '.');
-    const pidbatch::TCsvTable table(series1, series2, series3);
+    pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
+    pidcore::RunCommand(pidcore::TextLines(Memo5For(steps)), pidcore::TextLines(kMemo3),
+                        pidcore::TextLines(kMemo1), series1, series2, series3, '.');
+    const pidbatch::CsvTable table(series1, series2, series3);
     for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table);
     state.SetItemsProcessed(state.iterations() * steps);
 }
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     BENCHMARK(BM_BatchCsv)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_CsvTable)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto run = reporter.Seconds("BM_RunAlone/10000000");
     const auto batch = reporter.Seconds("BM_BatchCsv/10000000");

@@ -15,10 +15,10 @@
 
 namespace {
 
-using pidcore::TPoint;
+using pidcore::Point;
 
 // Schedule and gains of a stable loop that visits all three levels and the ramp.
-struct TClickValues {
+struct ClickValues {
     std::int32_t limit, interval1, interval2, interval3;
     long double rise;
     std::int32_t a1, a2, a3;
@@ -26,7 +26,7 @@ struct TClickValues {
     long double kp2, ki2, kd2, pot;
 };
 
-TClickValues ValuesFor(std::int64_t steps) {
+ClickValues ValuesFor(std::int64_t steps) {
     const auto n = static_cast<std::int32_t>(steps);
     return {n - 1, n / 4, n / 2, 3 * (n / 4), 1.0L / n, 5, 3, 2,
             2.0L, 0.5L, 0.125L, 0.01L, 0.5L, 0.0625L, 0.125L, 0.75L};
@@ -42,26 +42,26 @@ std::string Text(long double v) {
 
 // Reserved and touched up front, so that page faults of the first pass are
 // not timed.
-void Prepare(std::vector<TPoint>& points, std::size_t capacity) {
+void Prepare(std::vector<Point>& points, std::size_t capacity) {
     points.resize(capacity);
     points.clear();
 }
 
-class TVectorSink final : public pidcore::TSeriesSink {
+class VectorSink final : public pidcore::SeriesSink {
 public:
-    explicit TVectorSink(std::size_t capacity) { Prepare(points, capacity); }
+    explicit VectorSink(std::size_t capacity) { Prepare(points, capacity); }
     void Clear() override { points.clear(); }
-    void Add(std::span<const TPoint> batch) override {
+    void Add(std::span<const Point> batch) override {
         points.insert(points.end(), batch.begin(), batch.end());
     }
     bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
-    std::vector<TPoint> points;
+    std::vector<Point> points;
 };
 
 // What the window's progress does on most reports: look at the clock and go on.
-class TClockProgress final : public pidcore::TRunProgress {
+class ClockProgress final : public pidcore::RunProgress {
 public:
-    bool Proceed(pidcore::TController, std::int64_t, std::int64_t) override {
+    bool Proceed(pidcore::Controller, std::int64_t, std::int64_t) override {
         benchmark::DoNotOptimize(std::chrono::steady_clock::now());
         return true;
     }
@@ -71,19 +71,19 @@ public:
 // progress when it is 0.
 void BM_RunCommand(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    TClockProgress clock;
-    pidcore::TRunProgress* const progress = state.range(1) != 0 ? &clock : nullptr;
-    const TClickValues v = ValuesFor(steps);
-    const pidcore::TTextLines memo5(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) +
+    ClockProgress clock;
+    pidcore::RunProgress* const progress = state.range(1) != 0 ? &clock : nullptr;
+    const ClickValues v = ValuesFor(steps);
+    const pidcore::TextLines memo5(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) +
                                     "\n" + std::to_string(v.interval2) + "\n" +
                                     std::to_string(v.interval3) + "\n" + Text(v.rise) + "\n" +
                                     std::to_string(v.a1) + "\n" + std::to_string(v.a2) + "\n" +
                                     std::to_string(v.a3));
-    const pidcore::TTextLines memo3(Text(v.kp1) + "\n" + Text(v.ki1) + "\n" + Text(v.kd1) + "\n" +
+    const pidcore::TextLines memo3(Text(v.kp1) + "\n" + Text(v.ki1) + "\n" + Text(v.kd1) + "\n" +
                                     Text(v.dt));
-    const pidcore::TTextLines memo1(Text(v.kp2) + "\n" + Text(v.ki2) + "\n" + Text(v.kd2) + "\n" +
+    const pidcore::TextLines memo1(Text(v.kp2) + "\n" + Text(v.ki2) + "\n" + Text(v.kd2) + "\n" +
                                     Text(v.pot));
-    TVectorSink series1(steps), series2(steps), series3(steps);
+    VectorSink series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
         pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.', progress);
         benchmark::DoNotOptimize(series1.points.data());
@@ -95,7 +95,7 @@ void BM_RunCommand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
-long double BareSetpoint(const TClickValues& v, std::int32_t i) {
+long double BareSetpoint(const ClickValues& v, std::int32_t i) {
     long double r = i < v.interval1 ? v.a1 : -v.a2;
     if (i > v.interval2) r = static_cast<long double>(i) * v.rise;
     if (i > v.interval3) r = v.a3;
@@ -106,12 +106,12 @@ long double BareSetpoint(const TClickValues& v, std::int32_t i) {
 // way to keep the same doubles.
 void BM_BareLoop(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    const TClickValues v = ValuesFor(steps);
-    std::vector<TPoint> series1(steps), series2(steps), series3(steps);
+    const ClickValues v = ValuesFor(steps);
+    std::vector<Point> series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
-        TPoint* out1 = series1.data();
-        TPoint* out2 = series2.data();
-        TPoint* out3 = series3.data();
+        Point* out1 = series1.data();
+        Point* out2 = series2.data();
+        Point* out3 = series3.data();
         long double y = 0, e = 0, s = 0, d = 0, p = 0;
         for (std::int64_t i = 0; i <= v.limit; ++i) {
             *out1++ = {static_cast<double>(i), static_cast<double>(y)};

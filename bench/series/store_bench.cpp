@@ -20,27 +20,27 @@
 
 namespace {
 
-using pidcore::TPoint;
-using pidseries::TPointStore;
+using pidcore::Point;
+using pidseries::PointStore;
 
 constexpr std::size_t kBatch = 512;
 constexpr std::size_t kPattern = std::size_t{1} << 16;
 
-class TCollectingSink final : public pidcore::TSeriesSink {
+class CollectingSink final : public pidcore::SeriesSink {
 public:
     void Clear() override { points.clear(); }
-    void Add(std::span<const TPoint> batch) override { points.insert(points.end(), batch.begin(), batch.end()); }
+    void Add(std::span<const Point> batch) override { points.insert(points.end(), batch.begin(), batch.end()); }
     bool Reserve(std::size_t) override { return true; }
-    std::vector<TPoint> points;
+    std::vector<Point> points;
 };
 
 // Y of the points appended, repeated as far as needed.
 std::vector<double> Pattern(int kind) {
     std::vector<double> ys(kPattern);
     if (kind == 0) {
-        TCollectingSink s1, s2, s3;
-        pidcore::RunCommand(pidcore::TTextLines(std::to_string(kPattern - 1) + "\n100\n200\n300\n0.1\n10\n5\n25"),
-                            pidcore::TTextLines("2\n0.5\n0.05\n0.1"), pidcore::TTextLines("0.1\n0.1\n0.01\n1"), s1, s2,
+        CollectingSink s1, s2, s3;
+        pidcore::RunCommand(pidcore::TextLines(std::to_string(kPattern - 1) + "\n100\n200\n300\n0.1\n10\n5\n25"),
+                            pidcore::TextLines("2\n0.5\n0.05\n0.1"), pidcore::TextLines("0.1\n0.1\n0.01\n1"), s1, s2,
                             s3, '.');
         for (std::size_t i = 0; i < kPattern; ++i) ys[i] = s2.points[i].Y;
     } else {
@@ -50,19 +50,19 @@ std::vector<double> Pattern(int kind) {
     return ys;
 }
 
-void Fill(TPointStore& store, std::size_t n, const std::vector<double>& ys) {
-    TPoint batch[kBatch];
+void Fill(PointStore& store, std::size_t n, const std::vector<double>& ys) {
+    Point batch[kBatch];
     for (std::size_t at = 0; at < n; at += kBatch) {
         const std::size_t count = std::min(kBatch, n - at);
         for (std::size_t k = 0; k < count; ++k) batch[k] = {double(at + k), ys[(at + k) % kPattern]};
-        store.Append(std::span<const TPoint>(batch, count));
+        store.Append(std::span<const Point>(batch, count));
     }
 }
 
 void BM_Append(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::vector<double> ys = Pattern(static_cast<int>(state.range(1)));
-    TPointStore store(nullptr);
+    PointStore store(nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         store.Clear();
@@ -77,7 +77,7 @@ void BM_Append(benchmark::State& state) {
 void BM_Clear(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::vector<double> ys = Pattern(0);
-    TPointStore store(nullptr);
+    PointStore store(nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         Fill(store, n, ys);
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark("BM_Append", BM_Append)->Args({n, kind})->Unit(benchmark::kMillisecond)->Iterations(1);
     for (std::int64_t n : sizes) benchmark::RegisterBenchmark("BM_Clear", BM_Clear)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* kind : {"0", "1"}) {
         const auto small = reporter.Seconds(std::string("BM_Append/100000000/") + kind);

@@ -16,16 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TNullMemo final : public pidstorage::TMemoText {
+class NullMemo final : public pidstorage::MemoText {
 public:
     std::string Text() const override { return {}; }
     void SetText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
 };
 
 // A scratch directory holding the three files, current while it lives.
-class TScratchFiles {
+class ScratchFiles {
 public:
-    explicit TScratchFiles(const std::string& memo1)
+    explicit ScratchFiles(const std::string& memo1)
     {
         std::string pattern = (fs::temp_directory_path() / "pidstorage-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -36,7 +36,7 @@ public:
         std::ofstream("memo3.txt", std::ios::binary) << "1\r\n0,1\r\n0\r\n0,01";
         std::ofstream("memo5.txt", std::ios::binary) << "10\r\n100\r\n200\r\n300\r\n1\r\n1\r\n2\r\n3";
     }
-    ~TScratchFiles()
+    ~ScratchFiles()
     {
         fs::current_path(previous_);
         fs::remove_all(directory_);
@@ -61,7 +61,7 @@ std::string FullText(const std::string& lineBreak)
 
 void ReadRaw(benchmark::State& state, const std::string& lineBreak)
 {
-    const TScratchFiles files(FullText(lineBreak));
+    const ScratchFiles files(FullText(lineBreak));
     const auto fileSize = static_cast<std::size_t>(fs::file_size("memo1.txt"));
     for (auto _ : state) {
         // A fresh buffer each time, as any load needs one.
@@ -79,8 +79,8 @@ void ReadRaw(benchmark::State& state, const std::string& lineBreak)
 
 void Load(benchmark::State& state, const std::string& lineBreak)
 {
-    const TScratchFiles files(FullText(lineBreak));
-    TNullMemo memo1, memo3, memo5;
+    const ScratchFiles files(FullText(lineBreak));
+    NullMemo memo1, memo3, memo5;
     for (auto _ : state)
         pidstorage::LoadParameterFiles(memo1, memo3, memo5);
 }

@@ -60,7 +60,7 @@ void BM_SetTextIntoBox(benchmark::State& state) {
     memo.setWordWrapMode(QTextOption::WrapAnywhere);
     memo.resize(92, 140);
     memo.show();
-    pidui::TMemoFileText text(memo);
+    pidui::MemoFileText text(memo);
     for (auto _ : state) {
         text.SetText(bytes);
         QApplication::processEvents();

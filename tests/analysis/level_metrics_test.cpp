@@ -20,30 +20,30 @@ using std::nullopt;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-TLevelResponse Answer(std::optional<double> overshoot, std::optional<std::int64_t> rise,
+LevelResponse Answer(std::optional<double> overshoot, std::optional<std::int64_t> rise,
                       std::optional<std::int64_t> settling, double finalError) {
     return {overshoot, rise, settling, finalError};
 }
 
-struct TLevelCase {
+struct LevelCase {
     std::string name;
     std::vector<double> setpoint, output;
     // first step, length, value, change; both controllers given the output
-    std::vector<TLevelMetrics> levels;
+    std::vector<LevelMetrics> levels;
 };
 
-void PrintTo(const TLevelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
-TLevelMetrics Level(std::int64_t first, std::int64_t length, double value, double change,
-                    const TLevelResponse& response) {
+LevelMetrics Level(std::int64_t first, std::int64_t length, double value, double change,
+                    const LevelResponse& response) {
     return {first, length, value, change, response, response};
 }
 
-class LevelMetricsTest : public ::testing::TestWithParam<TLevelCase> {};
+class LevelMetricsTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelMetricsTest, FindsTheLevelsAndMeasuresTheResponse) {
-    const TLevelCase& c = GetParam();
-    const TRunMetrics m = Feed(c.setpoint, c.output, c.output);
+    const LevelCase& c = GetParam();
+    const RunMetrics m = Feed(c.setpoint, c.output, c.output);
     EXPECT_EQ(m.steps, static_cast<std::int64_t>(c.setpoint.size()));
     EXPECT_EQ(m.levels, c.levels);
     EXPECT_EQ(m.levelsNotReported, 0);
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 10 % (0.4) at step 3, 90 % (3.6) at step 4; 0.5 beyond 4 is 12.5 %
         // of the change; outside the band of 0.08 up to step 4.
-        TLevelCase{"StepUpWithOvershoot",
+        LevelCase{"StepUpWithOvershoot",
                    {0, 0, 4, 4, 4, 4},
                    {0, 0, 0, 3, 4.5, 4},
                    {Level(0, 2, 0, 0, Answer(nullopt, nullopt, nullopt, 0)),
@@ -62,50 +62,50 @@ INSTANTIATE_TEST_SUITE_P(
         // The first level's change is taken from the output at step 0.
         // Down from 3 by 4: 10 % is 2.6 (step 4), 90 % is -0.6 (step 5); 0.5
         // below -1 is 12.5 %.
-        TLevelCase{"StepDownWithUndershoot",
+        LevelCase{"StepDownWithUndershoot",
                    {3, 3, 3, -1, -1, -1, -1},
                    {0, 2, 3, 3, 0, -1.5, -1},
                    {Level(0, 3, 3, 3, Answer(0, 1, 2, 0)),
                     Level(3, 4, -1, -4, Answer(12.5, 1, 3, 0))}},
-        TLevelCase{"NeverRisesNorSettles",
+        LevelCase{"NeverRisesNorSettles",
                    {10, 10, 10, 10},
                    {0, 5, 8, 8.5},
                    {Level(0, 4, 10, 10, Answer(0, nullopt, nullopt, 1.5))}},
         // Inside the band at steps 2 and 3, outside again at the last step.
-        TLevelCase{"LeavesTheBandAtTheEnd",
+        LevelCase{"LeavesTheBandAtTheEnd",
                    {1, 1, 1, 1, 1},
                    {0, 1.5, 1, 1, 0.9},
                    {Level(0, 5, 1, 1, Answer(50, 0, nullopt, 1 - 0.9))}},
-        TLevelCase{"InsideTheBandFromTheFirstStep",
+        LevelCase{"InsideTheBandFromTheFirstStep",
                    {0, 0, 2, 2, 2},
                    {0, 0, 1.96875, 2.03125, 2},
                    {Level(0, 2, 0, 0, Answer(nullopt, nullopt, nullopt, 0)),
                     Level(2, 3, 2, 2, Answer(1.5625, 0, 0, 0))}},
         // The one-step setpoint 3 is no level, but the next level's change
         // is taken from it.
-        TLevelCase{"OneStepIsNoLevel",
+        LevelCase{"OneStepIsNoLevel",
                    {0, 0, 3, 5, 5},
                    {0, 0, 0, 0, 0},
                    {Level(0, 2, 0, 0, Answer(nullopt, nullopt, nullopt, 0)),
                     Level(3, 2, 5, 2, Answer(0, nullopt, nullopt, 5))}},
-        TLevelCase{"RampHasNoLevels", {0, 1, 2, 3, 4}, {0, 0.5, 1, 1.5, 2}, {}},
+        LevelCase{"RampHasNoLevels", {0, 1, 2, 3, 4}, {0, 0.5, 1, 1.5, 2}, {}},
         // Zero change: no direction and no band, whatever the output does.
-        TLevelCase{"ZeroChange",
+        LevelCase{"ZeroChange",
                    {0, 0, 0},
                    {0, 0.5, -0.25},
                    {Level(0, 3, 0, 0, Answer(nullopt, nullopt, nullopt, 0.25))}},
         // NaN equals nothing, not even itself: every step is a run of one.
-        TLevelCase{"NaNSetpointHasNoLevels", {kNaN, kNaN, kNaN}, {0, 0, 0}, {}},
-        TLevelCase{"InfiniteSetpoint",
+        LevelCase{"NaNSetpointHasNoLevels", {kNaN, kNaN, kNaN}, {0, 0, 0}, {}},
+        LevelCase{"InfiniteSetpoint",
                    {kInf, kInf},
                    {0, 1},
                    {Level(0, 2, kInf, kInf, Answer(nullopt, nullopt, nullopt, kInf))}},
-        TLevelCase{"EmptyRun", {}, {}, {}},
+        LevelCase{"EmptyRun", {}, {}, {}},
         // The change and the final error are the double difference rounded
         // once: 1 - (2^-54 + 2^-106) is just below 1 - 2^-54, the midpoint of
         // 1 - 2^-53 and 1, so it rounds down; rounded first to extended
         // precision it lands on the midpoint and then goes to 1.
-        TLevelCase{"ChangeAndFinalErrorRoundedOnce",
+        LevelCase{"ChangeAndFinalErrorRoundedOnce",
                    {1, 1},
                    {0x1p-54 + 0x1p-106, 0x1p-54 + 0x1p-106},
                    {Level(0, 2, 1, 1 - 0x1p-53, Answer(0, nullopt, nullopt, 1 - 0x1p-53))}}),
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The two controllers are measured apart, each against the same level.
 TEST(LevelMetricsSeparateTest, EachControllerHasItsOwnResponse) {
-    const TRunMetrics m = Feed({5, 5, 5, 5, 5, 5, 5, 5}, {0, 2, 11, 5.5, 5, 5, 5, 5},
+    const RunMetrics m = Feed({5, 5, 5, 5, 5, 5, 5, 5}, {0, 2, 11, 5.5, 5, 5, 5, 5},
                                {0, 1, 2, 3, 4, 4.5, 4.75, 5});
     ASSERT_EQ(m.levels.size(), 1u);
     EXPECT_EQ(m.levels[0].normal, Answer(120, 1, 4, 0));
@@ -122,7 +122,7 @@ TEST(LevelMetricsSeparateTest, EachControllerHasItsOwnResponse) {
 
 // The normal controller's output at step 0 sets where the first level starts.
 TEST(LevelMetricsSeparateTest, FirstLevelStartsFromTheNormalOutput) {
-    const TRunMetrics m = Feed({5, 5, 5}, {1, 3, 5}, {0, 1, 5});
+    const RunMetrics m = Feed({5, 5, 5}, {1, 3, 5}, {0, 1, 5});
     ASSERT_EQ(m.levels.size(), 1u);
     EXPECT_EQ(m.levels[0].change, 4);
     EXPECT_EQ(m.levels[0].normal.riseSteps, 1);
@@ -133,7 +133,7 @@ TEST(LevelMetricsSeparateTest, FirstLevelStartsFromTheNormalOutput) {
 
 TEST(LevelMetricsSeparateTest, ReportsTheFirstLevelsAndCountsTheRest) {
     const std::vector<double> setpoint = {1, 1, 2, 2, 3, 3, 4, 4, 5};
-    const TRunMetrics m = Feed(setpoint, setpoint, setpoint, 2);
+    const RunMetrics m = Feed(setpoint, setpoint, setpoint, 2);
     ASSERT_EQ(m.levels.size(), 2u);
     EXPECT_EQ(m.levels[0].value, 1);
     EXPECT_EQ(m.levels[1].value, 2);
@@ -147,7 +147,7 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
     const std::vector<double> setpoint = {0, 0, 3, 3, 3, 1, 2, 2, 2, 2, 7, 7};
     const std::vector<double> normal = {0, 0, 1, 4, 3, 2, 1, 2.5, 2, 2, 2, 6.9};
     const std::vector<double> scaled = {0, 0.5, 2, 3, 3.1, 3, 0, 1, 1.9, 2, 4, 7};
-    TMetricsAccumulator accumulator;
+    MetricsAccumulator accumulator;
     for (std::size_t k = 0; k < setpoint.size(); ++k) {
         accumulator.Add(setpoint[k], normal[k], scaled[k]);
         const std::vector<double> s(setpoint.begin(), setpoint.begin() + k + 1);
@@ -159,10 +159,10 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
 // 100..399, then 200 over steps 400..999 (a change of 200 - 99.75). The normal
 // output jumps to 250 at step 600 and holds 200 from 601; the scaled output
 // stays 0. Long enough for levels and the ramp to cross any internal batching.
-struct TLongRun {
+struct LongRun {
     std::vector<double> setpoint, normal, scaled;
 
-    TLongRun() {
+    LongRun() {
         for (int i = 0; i < 1000; ++i) {
             setpoint.push_back(i < 100 ? 0 : i < 400 ? 0.25 * i : 200);
             normal.push_back(i < 600 ? 0 : i == 600 ? 250 : 200);
@@ -172,11 +172,11 @@ struct TLongRun {
 };
 
 TEST(LongRunTest, LevelsAndSumsSpanTheWholeRun) {
-    const TLongRun run;
-    const TRunMetrics m = Feed(run.setpoint, run.normal, run.scaled);
+    const LongRun run;
+    const RunMetrics m = Feed(run.setpoint, run.normal, run.scaled);
     ASSERT_EQ(m.levels.size(), 2u);
     EXPECT_EQ(m.levels[0], Level(0, 100, 0, 0, Answer(nullopt, nullopt, nullopt, 0)));
-    const TLevelMetrics& second = m.levels[1];
+    const LevelMetrics& second = m.levels[1];
     EXPECT_EQ(second.firstStep, 400);
     EXPECT_EQ(second.length, 600);
     EXPECT_EQ(second.change, 100.25);
@@ -190,12 +190,12 @@ TEST(LongRunTest, LevelsAndSumsSpanTheWholeRun) {
     // The ramp's errors 0.25 i (i = 100..399) sum to 18712.5, their squares
     // to 0.0625 x 20925050, times i to 0.25 x 20925050; the largest error is
     // the level's first, 200 at step 400.
-    EXPECT_EQ(m.normal, (TControllerMetrics{18712.5 + 200 * 200 + 50,
+    EXPECT_EQ(m.normal, (ControllerMetrics{18712.5 + 200 * 200 + 50,
                                             1307815.625 + 200 * 40000 + 2500,
                                             5231262.5 + 200 * 99900 + 600 * 50,
-                                            TLargestError{200, 400}}));
-    EXPECT_EQ(m.scaled, (TControllerMetrics{18712.5 + 600 * 200, 1307815.625 + 600 * 40000,
-                                            5231262.5 + 200 * 419700, TLargestError{200, 400}}));
+                                            LargestError{200, 400}}));
+    EXPECT_EQ(m.scaled, (ControllerMetrics{18712.5 + 600 * 200, 1307815.625 + 600 * 40000,
+                                            5231262.5 + 200 * 419700, LargestError{200, 400}}));
 }
 
 // The same level after 1..300 alternating single steps (no levels, the last
@@ -210,7 +210,7 @@ TEST(LongRunTest, LevelDoesNotDependOnWhereItStarts) {
         }
         setpoint.insert(setpoint.end(), response.size(), 5);
         output.insert(output.end(), response.begin(), response.end());
-        const TRunMetrics m = Feed(setpoint, output, output);
+        const RunMetrics m = Feed(setpoint, output, output);
         ASSERT_EQ(m.levels.size(), 1u) << "level from step " << start;
         EXPECT_EQ(m.levels[0], Level(start, 8, 5, 4, Answer(25, 1, 4, 0)))
             << "level from step " << start;
@@ -219,8 +219,8 @@ TEST(LongRunTest, LevelDoesNotDependOnWhereItStarts) {
 
 // As above, over steps that cross any internal batching.
 TEST(LongRunTest, ResultAtAnyTimeIsThatOfThePrefix) {
-    const TLongRun run;
-    TMetricsAccumulator accumulator;
+    const LongRun run;
+    MetricsAccumulator accumulator;
     for (std::size_t k = 0; k < run.setpoint.size(); ++k) {
         accumulator.Add(run.setpoint[k], run.normal[k], run.scaled[k]);
         const std::vector<double> prefix(run.setpoint.begin(), run.setpoint.begin() + k + 1);

@@ -19,7 +19,7 @@ void PrintOptional(const std::optional<T>& value, std::ostream* os) {
         *os << "-";
 }
 
-inline void PrintTo(const TLevelResponse& r, std::ostream* os) {
+inline void PrintTo(const LevelResponse& r, std::ostream* os) {
     *os << "{overshoot ";
     PrintOptional(r.overshootPercent, os);
     *os << "%, rise ";
@@ -29,7 +29,7 @@ inline void PrintTo(const TLevelResponse& r, std::ostream* os) {
     *os << ", final error " << r.finalError << "}";
 }
 
-inline void PrintTo(const TLevelMetrics& l, std::ostream* os) {
+inline void PrintTo(const LevelMetrics& l, std::ostream* os) {
     *os << "{from " << l.firstStep << ", " << l.length << " steps, value " << l.value
         << ", change " << l.change << ", normal ";
     PrintTo(l.normal, os);
@@ -38,7 +38,7 @@ inline void PrintTo(const TLevelMetrics& l, std::ostream* os) {
     *os << "}";
 }
 
-inline void PrintTo(const TControllerMetrics& c, std::ostream* os) {
+inline void PrintTo(const ControllerMetrics& c, std::ostream* os) {
     *os << "{IAE " << c.iae << ", ISE " << c.ise << ", ITAE " << c.itae << ", largest ";
     if (c.largestError)
         *os << c.largestError->absError << " at " << c.largestError->step;
@@ -48,10 +48,10 @@ inline void PrintTo(const TControllerMetrics& c, std::ostream* os) {
 }
 
 // Steps fed in order, as many as the shortest of the three has.
-inline TRunMetrics Feed(const std::vector<double>& setpoint, const std::vector<double>& normal,
+inline RunMetrics Feed(const std::vector<double>& setpoint, const std::vector<double>& normal,
                         const std::vector<double>& scaled,
-                        std::size_t reportedLevels = TMetricsAccumulator::kReportedLevels) {
-    TMetricsAccumulator accumulator(reportedLevels);
+                        std::size_t reportedLevels = MetricsAccumulator::kReportedLevels) {
+    MetricsAccumulator accumulator(reportedLevels);
     for (std::size_t i = 0; i < setpoint.size() && i < normal.size() && i < scaled.size(); ++i)
         accumulator.Add(setpoint[i], normal[i], scaled[i]);
     return accumulator.Result();

@@ -22,12 +22,12 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // A level of zero change, then a step up of 4: the normal controller
 // overshoots by 12.5 % and settles, the scaled one never gets to 90 %.
-TRunMetrics StepUp() {
+RunMetrics StepUp() {
     return Feed({0, 0, 4, 4, 4, 4}, {0, 0, 0, 3, 4.5, 4}, {0, 0, 0, 2, 3, 3.5});
 }
 
 // Errors of -2e308 (infinite once rounded to double) and NaN.
-TRunMetrics NonFinite() { return Feed({-1e308, -1e308}, {1e308, 1e308}, {kNaN, kNaN}); }
+RunMetrics NonFinite() { return Feed({-1e308, -1e308}, {1e308, 1e308}, {kNaN, kNaN}); }
 
 // Every field, the empty ones at the end included.
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -114,10 +114,10 @@ TEST(MetricsTextTest, JsonWritesNonFiniteNumbersAsNull) {
 }
 
 TEST(MetricsTextTest, EmptyRunSaysItHasNoLevels) {
-    const std::string table = MetricsTable(TRunMetrics{});
+    const std::string table = MetricsTable(RunMetrics{});
     EXPECT_EQ(Cells(table, "Max |error| (at step)"), (std::vector<std::string>{"-", "-"}));
     EXPECT_TRUE(table.ends_with("\nNo setpoint level held for two steps or more\n"));
-    EXPECT_EQ(MetricsJson(TRunMetrics{}),
+    EXPECT_EQ(MetricsJson(RunMetrics{}),
               R"({"steps":0,)"
               R"("normal":{"iae":0,"ise":0,"itae":0,"max_abs_error":null,"max_error_step":null},)"
               R"("scaled":{"iae":0,"ise":0,"itae":0,"max_abs_error":null,"max_error_step":null},)"
@@ -130,9 +130,9 @@ class SweepRoundTripTest : public ::testing::TestWithParam<double> {};
 // Every figure of a row reads back to the very double it was written from.
 TEST_P(SweepRoundTripTest, RowReadsBackBitForBit) {
     const double v = GetParam();
-    TRunMetrics m;
+    RunMetrics m;
     m.steps = 7;
-    m.normal = {v, -v, v / 3, TLargestError{v, 5}};
+    m.normal = {v, -v, v / 3, LargestError{v, 5}};
     m.scaled = {v * 0.1, v, v, std::nullopt};
     const std::string row = SweepRow("0.25", m);
     ASSERT_TRUE(row.ends_with('\n'));
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SweepRoundTripTest,
                                            kInf, kNaN));
 
 TEST(SweepTest, ValueIsQuotedOnlyWhenItHasToBe) {
-    const TRunMetrics m;
+    const RunMetrics m;
     EXPECT_TRUE(SweepRow("1,5", m).starts_with("\"1,5\",0,"));
     EXPECT_TRUE(SweepRow("say \"hi\"", m).starts_with("\"say \"\"hi\"\"\",0,"));
     EXPECT_TRUE(SweepRow("a\"b,c", m).starts_with("\"a\"\"b,c\",0,"));

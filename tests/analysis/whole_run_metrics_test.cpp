@@ -15,23 +15,23 @@ namespace {
 
 // Errors 5, 3, -6, -0.5, 0... and 5, 4, 3, 2, 1, 0.5, 0.25, 0.
 TEST(WholeRunMetricsTest, SumsEachControllersErrors) {
-    const TRunMetrics m = Feed({5, 5, 5, 5, 5, 5, 5, 5}, {0, 2, 11, 5.5, 5, 5, 5, 5},
+    const RunMetrics m = Feed({5, 5, 5, 5, 5, 5, 5, 5}, {0, 2, 11, 5.5, 5, 5, 5, 5},
                                {0, 1, 2, 3, 4, 4.5, 4.75, 5});
     EXPECT_EQ(m.steps, 8);
-    EXPECT_EQ(m.normal, (TControllerMetrics{14.5, 70.25, 16.5, TLargestError{6, 2}}));
-    EXPECT_EQ(m.scaled, (TControllerMetrics{15.75, 55.3125, 24, TLargestError{5, 0}}));
+    EXPECT_EQ(m.normal, (ControllerMetrics{14.5, 70.25, 16.5, LargestError{6, 2}}));
+    EXPECT_EQ(m.scaled, (ControllerMetrics{15.75, 55.3125, 24, LargestError{5, 0}}));
 }
 
 TEST(WholeRunMetricsTest, LargestErrorIsAtItsFirstStep) {
-    const TRunMetrics m = Feed({0, 0, 0, 0}, {1, -3, 3, 2}, {0, 0, 0, 0});
-    EXPECT_EQ(m.normal.largestError, (TLargestError{3, 1}));
-    EXPECT_EQ(m.scaled.largestError, (TLargestError{0, 0}));
+    const RunMetrics m = Feed({0, 0, 0, 0}, {1, -3, 3, 2}, {0, 0, 0, 0});
+    EXPECT_EQ(m.normal.largestError, (LargestError{3, 1}));
+    EXPECT_EQ(m.scaled.largestError, (LargestError{0, 0}));
 }
 
 TEST(WholeRunMetricsTest, EmptyRunHasZeroSumsAndNoLargestError) {
-    const TRunMetrics m = TMetricsAccumulator().Result();
+    const RunMetrics m = MetricsAccumulator().Result();
     EXPECT_EQ(m.steps, 0);
-    EXPECT_EQ(m.normal, (TControllerMetrics{0, 0, 0, std::nullopt}));
+    EXPECT_EQ(m.normal, (ControllerMetrics{0, 0, 0, std::nullopt}));
     EXPECT_EQ(m.scaled, m.normal);
     EXPECT_TRUE(m.levels.empty());
 }
@@ -39,7 +39,7 @@ TEST(WholeRunMetricsTest, EmptyRunHasZeroSumsAndNoLargestError) {
 // 1 added to 2^53 is lost in double arithmetic, kept in extended precision.
 TEST(WholeRunMetricsTest, SumsKeepSmallErrorsBesideALargeOne) {
     const double big = 9007199254740992.0;  // 2^53
-    TMetricsAccumulator accumulator;
+    MetricsAccumulator accumulator;
     accumulator.Add(big, 0, 0);
     for (int k = 0; k < 1000; ++k) accumulator.Add(1, 0, 0);
     EXPECT_EQ(accumulator.Result().normal.iae, big + 1000);
@@ -50,8 +50,8 @@ TEST(WholeRunMetricsTest, SumsKeepSmallErrorsBesideALargeOne) {
 TEST(WholeRunMetricsTest, NonFiniteSumsFollowTheArithmetic) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const TRunMetrics m = Feed({-1e308, -1e308, -1e308}, {1e308, 1e308, 1e308}, {0, nan, 1});
-    EXPECT_EQ(m.normal, (TControllerMetrics{inf, inf, inf, TLargestError{inf, 0}}));
+    const RunMetrics m = Feed({-1e308, -1e308, -1e308}, {1e308, 1e308, 1e308}, {0, nan, 1});
+    EXPECT_EQ(m.normal, (ControllerMetrics{inf, inf, inf, LargestError{inf, 0}}));
     EXPECT_TRUE(std::isnan(m.scaled.iae));
     EXPECT_TRUE(std::isnan(m.scaled.ise));
     EXPECT_TRUE(std::isnan(m.scaled.itae));

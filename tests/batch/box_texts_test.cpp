@@ -6,7 +6,7 @@
 namespace pidbatch {
 namespace {
 
-struct TLineCase {
+struct LineCase {
     const char* name;
     std::string text;
     std::size_t line;
@@ -14,25 +14,25 @@ struct TLineCase {
     std::string expected;
 };
 
-void PrintTo(const TLineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
-class WithLineTest : public ::testing::TestWithParam<TLineCase> {};
+class WithLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(WithLineTest, ReplacesThatLineOnly) {
-    const TLineCase& c = GetParam();
+    const LineCase& c = GetParam();
     EXPECT_EQ(WithLine(c.text, c.line, c.value), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WithLineTest,
-    ::testing::Values(TLineCase{"First", "1\r\n2\r\n3", 0, "x", "x\r\n2\r\n3"},
-                      TLineCase{"Last", "1\r\n2\r\n3", 2, "x", "1\r\n2\r\nx"},
-                      TLineCase{"AfterAFinalBreak", "1\r\n", 1, "x", "1\r\nx"},
-                      TLineCase{"EmptyLineKeptEmpty", "1\r\n\r\n3", 0, "", "\r\n\r\n3"},
-                      TLineCase{"PastTheEnd", "1", 3, "x", "1\r\n\r\n\r\nx"},
-                      TLineCase{"OfAnEmptyText", "", 1, "x", "\r\nx"},
+    ::testing::Values(LineCase{"First", "1\r\n2\r\n3", 0, "x", "x\r\n2\r\n3"},
+                      LineCase{"Last", "1\r\n2\r\n3", 2, "x", "1\r\n2\r\nx"},
+                      LineCase{"AfterAFinalBreak", "1\r\n", 1, "x", "1\r\nx"},
+                      LineCase{"EmptyLineKeptEmpty", "1\r\n\r\n3", 0, "", "\r\n\r\n3"},
+                      LineCase{"PastTheEnd", "1", 3, "x", "1\r\n\r\n\r\nx"},
+                      LineCase{"OfAnEmptyText", "", 1, "x", "\r\nx"},
                       // The breaks a run tells apart as the window's lines do.
-                      TLineCase{"OtherBreaks", "1\r2\n\r3", 2, "x", "1\r\n2\r\nx\r\n3"}),
+                      LineCase{"OtherBreaks", "1\r2\n\r3", 2, "x", "1\r\n2\r\nx\r\n3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,82 +9,82 @@
 namespace pidbatch {
 namespace {
 
-using TArgs = std::vector<std::string>;
+using Args = std::vector<std::string>;
 
-TCommandLine Parse(const TArgs& args, char32_t localeSeparator = U',') {
+CommandLine Parse(const Args& args, char32_t localeSeparator = U',') {
     return ParseCommandLine(args, localeSeparator);
 }
 
 TEST(CommandLine, WithoutBatchOrHelpItIsTheWindows) {
-    EXPECT_EQ(Parse({}).mode, TMode::Window);
+    EXPECT_EQ(Parse({}).mode, Mode::Window);
     // Qt's own options and anything else stay the window's to read.
-    EXPECT_EQ(Parse({"-platform", "offscreen", "--csv", "x.csv"}).mode, TMode::Window);
+    EXPECT_EQ(Parse({"-platform", "offscreen", "--csv", "x.csv"}).mode, Mode::Window);
 }
 
 TEST(CommandLine, HelpWithOrWithoutBatch) {
-    EXPECT_EQ(Parse({"--help"}).mode, TMode::Help);
-    EXPECT_EQ(Parse({"--batch", "--csv", "a.csv", "--help"}).mode, TMode::Help);
+    EXPECT_EQ(Parse({"--help"}).mode, Mode::Help);
+    EXPECT_EQ(Parse({"--batch", "--csv", "a.csv", "--help"}).mode, Mode::Help);
 }
 
 TEST(CommandLine, EveryOption) {
-    const TCommandLine command =
+    const CommandLine command =
         Parse({"--batch", "--decimal-separator", "·", "--set", "memo3:0=2.5", "--set=memo5.txt:12=-7", "--csv", "-",
                "--image", "chart.BMP", "--size=320x200"});
-    ASSERT_EQ(command.mode, TMode::Batch);
-    const TBatchOptions& o = command.batch;
+    ASSERT_EQ(command.mode, Mode::Batch);
+    const BatchOptions& o = command.batch;
     EXPECT_EQ(o.decimalSeparator, U'·');
     ASSERT_EQ(o.settings.size(), 2u);
-    EXPECT_EQ(o.settings[0].where.box, TBox::Memo3);
+    EXPECT_EQ(o.settings[0].where.box, Box::Memo3);
     EXPECT_EQ(o.settings[0].where.line, 0u);
     EXPECT_EQ(o.settings[0].text, "2.5");
-    EXPECT_EQ(o.settings[1].where.box, TBox::Memo5);
+    EXPECT_EQ(o.settings[1].where.box, Box::Memo5);
     EXPECT_EQ(o.settings[1].where.line, 12u);
     EXPECT_EQ(o.settings[1].text, "-7");
     EXPECT_EQ(o.csvFile, "-");
     ASSERT_TRUE(o.image);
     EXPECT_EQ(o.image->file, "chart.BMP");
-    EXPECT_EQ(o.image->format, TImageFormat::Bmp);
+    EXPECT_EQ(o.image->format, ImageFormat::Bmp);
     EXPECT_EQ(o.image->width, 320);
     EXPECT_EQ(o.image->height, 200);
-    EXPECT_EQ(o.metrics, TMetricsFormat::None);
+    EXPECT_EQ(o.metrics, MetricsFormat::None);
     EXPECT_FALSE(o.sweep);
 }
 
 TEST(CommandLine, Defaults) {
-    const TBatchOptions o = Parse({"--batch", "--image", "c.png", "--metrics"}, U'٫').batch;
+    const BatchOptions o = Parse({"--batch", "--image", "c.png", "--metrics"}, U'٫').batch;
     EXPECT_EQ(o.decimalSeparator, U'٫');
-    EXPECT_EQ(o.image->format, TImageFormat::Png);
+    EXPECT_EQ(o.image->format, ImageFormat::Png);
     EXPECT_EQ(o.image->width, 760);
     EXPECT_EQ(o.image->height, 558);
-    EXPECT_EQ(o.metrics, TMetricsFormat::Table);
-    EXPECT_EQ(Parse({"--batch", "--metrics", "--json"}).batch.metrics, TMetricsFormat::Json);
-    EXPECT_EQ(Parse({"--batch", "--json"}).batch.metrics, TMetricsFormat::Json);
+    EXPECT_EQ(o.metrics, MetricsFormat::Table);
+    EXPECT_EQ(Parse({"--batch", "--metrics", "--json"}).batch.metrics, MetricsFormat::Json);
+    EXPECT_EQ(Parse({"--batch", "--json"}).batch.metrics, MetricsFormat::Json);
 }
 
 TEST(CommandLine, SweepReadsItsNumbersWithTheSeparatorInUse) {
     // The separator option may come after the sweep.
-    const TBatchOptions o =
+    const BatchOptions o =
         Parse({"--batch", "--sweep", "memo1:3=0,5:1.5:0,25", "--decimal-separator", ","}, U'.').batch;
     ASSERT_TRUE(o.sweep);
-    EXPECT_EQ(o.sweep->where.box, TBox::Memo1);
+    EXPECT_EQ(o.sweep->where.box, Box::Memo1);
     EXPECT_EQ(o.sweep->where.line, 3u);
     ASSERT_EQ(o.sweep->values.Count(), 5u);
     EXPECT_EQ(o.sweep->values.Text(0), "0,5");
     EXPECT_EQ(o.sweep->values.Text(2), "1");
 }
 
-struct TUsageCase {
+struct UsageCase {
     const char* name;
-    TArgs args;
+    Args args;
     const char* message;  // a part of the message that names the fault
 };
 
-void PrintTo(const TUsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
-class CommandLineUsage : public ::testing::TestWithParam<TUsageCase> {};
+class CommandLineUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CommandLineUsage, IsRefusedWithItsReason) {
-    const TUsageCase& c = GetParam();
+    const UsageCase& c = GetParam();
     try {
         Parse(c.args);
         ADD_FAILURE() << "accepted";
@@ -100,35 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineUsage,
     ::testing::Values(
         // "--help" taken as a file name: no help, and no batch either.
-        TUsageCase{"OptionWithoutBatch", {"--csv", "--help"}, "the options need --batch"},
-        TUsageCase{"UnknownArgument", {"--batch", "--cvs", "a"}, "unknown argument '--cvs'"},
-        TUsageCase{"MissingValue", {"--batch", "--csv"}, "--csv needs a value"},
-        TUsageCase{"EmptyCsvName", {"--batch", "--csv="}, "--csv needs a file name"},
-        TUsageCase{"CsvTwice", {"--batch", "--csv", "a", "--csv", "b"}, "--csv given twice"},
-        TUsageCase{"SeparatorOfTwoCharacters", {"--batch", "--decimal-separator", ".,"}, "is not one character"},
-        TUsageCase{"SeparatorEmpty", {"--batch", "--decimal-separator", ""}, "is not one character"},
-        TUsageCase{"SeparatorNotUtf8", {"--batch", "--decimal-separator", "\xE9"}, "is not one character"},
-        TUsageCase{"SetWithoutEquals", {"--batch", "--set", "memo3:0"}, "no '='"},
-        TUsageCase{"SetWithoutLine", {"--batch", "--set", "memo3=1"}, "no FILE:LINE"},
-        TUsageCase{"SetOfAnotherFile", {"--batch", "--set", "memo2:0=1"}, "FILE is not memo1, memo3 or memo5"},
-        TUsageCase{"SetOfANegativeLine", {"--batch", "--set", "memo3:-1=1"}, "LINE is not a line number"},
-        TUsageCase{"SetPastAFullBox", {"--batch", "--set", kPastLongestLine}, "LINE is beyond"},
-        TUsageCase{"SetWithALineBreak", {"--batch", "--set", "memo3:0=1\n2"}, "may not hold a line break"},
-        TUsageCase{"ImageOfAnotherFormat", {"--batch", "--image", "chart.jpg"}, "does not end in .png or .bmp"},
-        TUsageCase{"ImageWithoutSuffix", {"--batch", "--image", "png"}, "does not end in .png or .bmp"},
-        TUsageCase{"SizeWithoutImage", {"--batch", "--size", "10x10"}, "--size needs --image"},
-        TUsageCase{"SizeZero", {"--batch", "--image", "a.png", "--size", "0x10"}, "is not WxH"},
-        TUsageCase{"SizeTooLarge", {"--batch", "--image", "a.png", "--size", "10x10001"}, "is not WxH"},
-        TUsageCase{"SizeNotWxH", {"--batch", "--image", "a.png", "--size", "10*10"}, "is not WxH"},
-        TUsageCase{"CsvAndMetricsOnStandardOutput", {"--batch", "--csv", "-", "--json"}, "both write to standard"},
-        TUsageCase{"CsvAndImageOneFile", {"--batch", "--csv", "a.png", "--image", "a.png"}, "name the same file"},
-        TUsageCase{"SweepWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a"}, "neither --csv"},
-        TUsageCase{"SweepWithImage", {"--batch", "--sweep", "memo3:0=1:2:1", "--image", "a.png"}, "neither --csv"},
-        TUsageCase{"SweepWithMetrics", {"--batch", "--sweep", "memo3:0=1:2:1", "--metrics"}, "neither --metrics"},
-        TUsageCase{"SweepNotARange", {"--batch", "--sweep", "memo3:0=1:2"}, "is not FROM:TO:STEP"},
-        TUsageCase{"SweepNotANumber", {"--batch", "--sweep", "memo3:0=1:x:1"}, "TO 'x' is not a decimal number"},
-        TUsageCase{"SweepTooManyValues", {"--batch", "--sweep", "memo3:0=0:1:0.000001"}, "more than 1000000 values"},
-        TUsageCase{"SweepTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--sweep", "memo3:1=1:2:1"},
+        UsageCase{"OptionWithoutBatch", {"--csv", "--help"}, "the options need --batch"},
+        UsageCase{"UnknownArgument", {"--batch", "--cvs", "a"}, "unknown argument '--cvs'"},
+        UsageCase{"MissingValue", {"--batch", "--csv"}, "--csv needs a value"},
+        UsageCase{"EmptyCsvName", {"--batch", "--csv="}, "--csv needs a file name"},
+        UsageCase{"CsvTwice", {"--batch", "--csv", "a", "--csv", "b"}, "--csv given twice"},
+        UsageCase{"SeparatorOfTwoCharacters", {"--batch", "--decimal-separator", ".,"}, "is not one character"},
+        UsageCase{"SeparatorEmpty", {"--batch", "--decimal-separator", ""}, "is not one character"},
+        UsageCase{"SeparatorNotUtf8", {"--batch", "--decimal-separator", "\xE9"}, "is not one character"},
+        UsageCase{"SetWithoutEquals", {"--batch", "--set", "memo3:0"}, "no '='"},
+        UsageCase{"SetWithoutLine", {"--batch", "--set", "memo3=1"}, "no FILE:LINE"},
+        UsageCase{"SetOfAnotherFile", {"--batch", "--set", "memo2:0=1"}, "FILE is not memo1, memo3 or memo5"},
+        UsageCase{"SetOfANegativeLine", {"--batch", "--set", "memo3:-1=1"}, "LINE is not a line number"},
+        UsageCase{"SetPastAFullBox", {"--batch", "--set", kPastLongestLine}, "LINE is beyond"},
+        UsageCase{"SetWithALineBreak", {"--batch", "--set", "memo3:0=1\n2"}, "may not hold a line break"},
+        UsageCase{"ImageOfAnotherFormat", {"--batch", "--image", "chart.jpg"}, "does not end in .png or .bmp"},
+        UsageCase{"ImageWithoutSuffix", {"--batch", "--image", "png"}, "does not end in .png or .bmp"},
+        UsageCase{"SizeWithoutImage", {"--batch", "--size", "10x10"}, "--size needs --image"},
+        UsageCase{"SizeZero", {"--batch", "--image", "a.png", "--size", "0x10"}, "is not WxH"},
+        UsageCase{"SizeTooLarge", {"--batch", "--image", "a.png", "--size", "10x10001"}, "is not WxH"},
+        UsageCase{"SizeNotWxH", {"--batch", "--image", "a.png", "--size", "10*10"}, "is not WxH"},
+        UsageCase{"CsvAndMetricsOnStandardOutput", {"--batch", "--csv", "-", "--json"}, "both write to standard"},
+        UsageCase{"CsvAndImageOneFile", {"--batch", "--csv", "a.png", "--image", "a.png"}, "name the same file"},
+        UsageCase{"SweepWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a"}, "neither --csv"},
+        UsageCase{"SweepWithImage", {"--batch", "--sweep", "memo3:0=1:2:1", "--image", "a.png"}, "neither --csv"},
+        UsageCase{"SweepWithMetrics", {"--batch", "--sweep", "memo3:0=1:2:1", "--metrics"}, "neither --metrics"},
+        UsageCase{"SweepNotARange", {"--batch", "--sweep", "memo3:0=1:2"}, "is not FROM:TO:STEP"},
+        UsageCase{"SweepNotANumber", {"--batch", "--sweep", "memo3:0=1:x:1"}, "TO 'x' is not a decimal number"},
+        UsageCase{"SweepTooManyValues", {"--batch", "--sweep", "memo3:0=0:1:0.000001"}, "more than 1000000 values"},
+        UsageCase{"SweepTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--sweep", "memo3:1=1:2:1"},
                    "--sweep given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 

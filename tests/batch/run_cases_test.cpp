@@ -23,7 +23,7 @@
 namespace pidbatch {
 namespace {
 
-using pidcore::testing::TRecordingSink;
+using pidcore::testing::RecordingSink;
 
 // A stable loop over all three levels and the ramp; values with no short
 // binary form, so that the table must use every digit.
@@ -32,31 +32,31 @@ const std::string kMemo3 = "0,1\r\n0,1\r\n0,01\r\n0,3";
 const std::string kMemo1 = "0,1\r\n0,01\r\n0,05\r\n0,7";
 
 // Where a run ends, told by how far Series1 and Series2 got.
-enum class TEnd { Completed, BeforeTheRuns, InTheNormalRun, BetweenTheRuns, InTheScaledRun };
+enum class End { Completed, BeforeTheRuns, InTheNormalRun, BetweenTheRuns, InTheScaledRun };
 
-TEnd EndOf(std::size_t series1, std::size_t series2, std::size_t steps) {
-    if (series1 == steps && series2 == steps) return TEnd::Completed;
-    if (series1 == 0) return TEnd::BeforeTheRuns;
-    if (series1 < steps) return TEnd::InTheNormalRun;
-    return series2 == 0 ? TEnd::BetweenTheRuns : TEnd::InTheScaledRun;
+End EndOf(std::size_t series1, std::size_t series2, std::size_t steps) {
+    if (series1 == steps && series2 == steps) return End::Completed;
+    if (series1 == 0) return End::BeforeTheRuns;
+    if (series1 < steps) return End::InTheNormalRun;
+    return series2 == 0 ? End::BetweenTheRuns : End::InTheScaledRun;
 }
 
-struct TRunCase {
+struct RunCase {
     const char* name;
     std::string memo5, memo3, memo1;
     const char* error;  // as the error box shows it; empty when the run completes
-    TEnd end;
+    End end;
 };
 
-void PrintTo(const TRunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<double> Values(const pidseries::TSeriesValues& column) {
+std::vector<double> Values(const pidseries::SeriesValues& column) {
     std::vector<double> values;
     for (std::size_t i = 0; i < column.Count(); ++i) values.push_back(column.Y(i));
     return values;
 }
 
-std::vector<double> Values(const TRecordingSink& sink) {
+std::vector<double> Values(const RecordingSink& sink) {
     std::vector<double> values;
     for (std::size_t i = 0; i < sink.points.size(); ++i) {
         EXPECT_EQ(sink.points[i].X, static_cast<double>(i));
@@ -71,11 +71,11 @@ std::vector<std::uint64_t> Bits(const std::vector<double>& values) {
     return bits;
 }
 
-std::string Csv(const pidseries::TSeriesValues& normal, const pidseries::TSeriesValues& scaled,
-                const pidseries::TSeriesValues& setpoint) {
+std::string Csv(const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
+                const pidseries::SeriesValues& setpoint) {
     std::string csv;
     std::size_t pieces = 0;
-    TCsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) {
+    CsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) {
         csv += piece;
         ++pieces;
     });
@@ -85,12 +85,12 @@ std::string Csv(const pidseries::TSeriesValues& normal, const pidseries::TSeries
 
 // The table read back: the step column and, for each series, its cells up to
 // the first empty one, which must be followed by no value.
-struct TReadBack {
+struct ReadBack {
     std::vector<double> columns[3];
 };
 
-TReadBack ReadCsv(const std::string& csv) {
-    TReadBack table;
+ReadBack ReadCsv(const std::string& csv) {
+    ReadBack table;
     std::istringstream in(csv);
     std::string row;
     std::getline(in, row);
@@ -121,17 +121,17 @@ TReadBack ReadCsv(const std::string& csv) {
     return table;
 }
 
-class BatchRun : public ::testing::TestWithParam<TRunCase> {};
+class BatchRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
-    const TRunCase& c = GetParam();
-    const TBoxTexts texts{c.memo1, c.memo3, c.memo5};
+    const RunCase& c = GetParam();
+    const BoxTexts texts{c.memo1, c.memo3, c.memo5};
 
-    TRecordingSink reference1, reference2, reference3;
+    RecordingSink reference1, reference2, reference3;
     std::string referenceError;
     try {
-        pidcore::RunCommand(pidcore::TTextLines(c.memo5), pidcore::TTextLines(c.memo3),
-                            pidcore::TTextLines(c.memo1), reference1, reference2, reference3, U',');
+        pidcore::RunCommand(pidcore::TextLines(c.memo5), pidcore::TextLines(c.memo3),
+                            pidcore::TextLines(c.memo1), reference1, reference2, reference3, U',');
     } catch (...) {
         referenceError = pidtextqt::ErrorBoxText(std::current_exception()).toStdString();
     }
@@ -139,30 +139,30 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     const std::size_t stepCount = c.memo5.starts_with("400") ? 401 : 0;
     EXPECT_EQ(EndOf(reference1.points.size(), reference2.points.size(), stepCount), c.end);
 
-    pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
     EXPECT_EQ(error ? pidtextqt::ErrorBoxText(error).toStdString() : "", c.error);
     EXPECT_EQ(Bits(Values(normal)), Bits(Values(reference1)));
     EXPECT_EQ(Bits(Values(scaled)), Bits(Values(reference2)));
     EXPECT_EQ(Bits(Values(setpoint)), Bits(Values(reference3)));
 
-    const TReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
+    const ReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
     EXPECT_EQ(Bits(table.columns[0]), Bits(Values(reference1)));
     EXPECT_EQ(Bits(table.columns[1]), Bits(Values(reference2)));
     EXPECT_EQ(Bits(table.columns[2]), Bits(Values(reference3)));
 
     // The metrics' steps, from the kept series and while a run goes on.
-    using TStep = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
-    std::vector<TStep> kept, streamed;
-    const auto collect = [](std::vector<TStep>& into) {
+    using Step = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+    std::vector<Step> kept, streamed;
+    const auto collect = [](std::vector<Step>& into) {
         return [&into](double r, double y1, double y2) {
             into.emplace_back(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(y1),
                               std::bit_cast<std::uint64_t>(y2));
         };
     };
     ForEachCommonStep(normal, scaled, setpoint, collect(kept));
-    TStreamedSteps steps(budget, collect(streamed));
+    StreamedSteps steps(budget, collect(streamed));
     RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), U',');
     EXPECT_EQ(kept.size(), std::min({reference1.points.size(), reference2.points.size(), reference3.points.size()}));
     EXPECT_EQ(streamed, kept);
@@ -171,31 +171,31 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchRun,
     ::testing::Values(
-        TRunCase{"Completes", kMemo5, kMemo3, kMemo1, "", TEnd::Completed},
-        TRunCase{"NoStepsAtLimitMinusOne", "-1" + kMemo5.substr(3), kMemo3, kMemo1, "", TEnd::Completed},
-        TRunCase{"ConversionErrorInTheSchedule", kMemo5.substr(0, 20) + "x" + kMemo5.substr(20), kMemo3, kMemo1,
-                 "'x0,05' is not a valid floating point value.", TEnd::BeforeTheRuns},
+        RunCase{"Completes", kMemo5, kMemo3, kMemo1, "", End::Completed},
+        RunCase{"NoStepsAtLimitMinusOne", "-1" + kMemo5.substr(3), kMemo3, kMemo1, "", End::Completed},
+        RunCase{"ConversionErrorInTheSchedule", kMemo5.substr(0, 20) + "x" + kMemo5.substr(20), kMemo3, kMemo1,
+                 "'x0,05' is not a valid floating point value.", End::BeforeTheRuns},
         // The normal run completes; reading the scaled PID's values stops it.
-        TRunCase{"ConversionErrorAfterTheNormalRun", kMemo5, kMemo3, "0,1\r\n0,01\r\n0.05\r\n0,7",
-                 "'0.05' is not a valid floating point value.", TEnd::BetweenTheRuns},
-        TRunCase{"MathErrorInTheNormalRun", kMemo5, "0,1\r\n0,1\r\n0,01\r\n0", kMemo1,
-                 "Floating point division by zero.", TEnd::InTheNormalRun},
+        RunCase{"ConversionErrorAfterTheNormalRun", kMemo5, kMemo3, "0,1\r\n0,01\r\n0.05\r\n0,7",
+                 "'0.05' is not a valid floating point value.", End::BetweenTheRuns},
+        RunCase{"MathErrorInTheNormalRun", kMemo5, "0,1\r\n0,1\r\n0,01\r\n0", kMemo1,
+                 "Floating point division by zero.", End::InTheNormalRun},
         // A gain so large that the normal output leaves the double range.
-        TRunCase{"OverflowInTheNormalRun", kMemo5, "1e300\r\n0\r\n0\r\n1e300", kMemo1, "Floating point overflow.",
-                 TEnd::InTheNormalRun},
+        RunCase{"OverflowInTheNormalRun", kMemo5, "1e300\r\n0\r\n0\r\n1e300", kMemo1, "Floating point overflow.",
+                 End::InTheNormalRun},
         // The scaled output outgrows the double range part of the way in.
-        TRunCase{"OverflowInTheScaledRun", kMemo5, kMemo3, "1e30\r\n0\r\n0\r\n1", "Floating point overflow.",
-                 TEnd::InTheScaledRun}),
+        RunCase{"OverflowInTheScaledRun", kMemo5, kMemo3, "1e30\r\n0\r\n0\r\n1", "Floating point overflow.",
+                 End::InTheScaledRun}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run longer than a table piece and a column chunk.
 TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
-    const TBoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
-    pidseries::TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
+    const BoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
+    pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
     ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
     ASSERT_EQ(normal.Count(), 100000u);
-    const TReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
+    const ReadBack table = ReadCsv(Csv(normal, scaled, setpoint));
     EXPECT_EQ(Bits(table.columns[0]), Bits(Values(normal)));
     EXPECT_EQ(Bits(table.columns[1]), Bits(Values(scaled)));
     EXPECT_EQ(Bits(table.columns[2]), Bits(Values(setpoint)));
@@ -204,14 +204,14 @@ TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
 // A column whose budget runs out keeps what fitted and stops the run the way
 // the chart's series do: with "Out of memory".
 TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
-    const TBoxTexts texts{kMemo1, kMemo3, "999999" + kMemo5.substr(3)};
-    pidseries::TMemoryBudget budget(3 * pidseries::TValueColumn::kChunkBytes);
-    pidseries::TValueColumn normal(budget), scaled(budget), setpoint(budget);
-    ASSERT_GT(1'000'000u, 3 * pidseries::TValueColumn::kChunkSize);
+    const BoxTexts texts{kMemo1, kMemo3, "999999" + kMemo5.substr(3)};
+    pidseries::MemoryBudget budget(3 * pidseries::ValueColumn::kChunkBytes);
+    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
+    ASSERT_GT(1'000'000u, 3 * pidseries::ValueColumn::kChunkSize);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
     ASSERT_TRUE(error);
     EXPECT_EQ(pidtextqt::ErrorBoxText(error), "Out of memory.");
-    EXPECT_EQ(normal.Count(), 3 * pidseries::TValueColumn::kChunkSize);
+    EXPECT_EQ(normal.Count(), 3 * pidseries::ValueColumn::kChunkSize);
     EXPECT_EQ(scaled.Count(), 0u);
 }
 

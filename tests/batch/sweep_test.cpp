@@ -14,35 +14,35 @@
 namespace pidbatch {
 namespace {
 
-using pidcore::testing::TRecordingSink;
+using pidcore::testing::RecordingSink;
 
-const TBoxTexts kTexts{"0,1\r\n0,01\r\n0,05\r\n0,7", "0,1\r\n0,1\r\n0,01\r\n0,3",
+const BoxTexts kTexts{"0,1\r\n0,01\r\n0,05\r\n0,7", "0,1\r\n0,1\r\n0,01\r\n0,3",
                        "2000\r\n500\r\n1000\r\n1500\r\n0,005\r\n10\r\n5\r\n25"};
 
-std::vector<double> Ys(const TRecordingSink& sink) {
+std::vector<double> Ys(const RecordingSink& sink) {
     std::vector<double> ys;
-    for (const pidcore::TPoint& p : sink.points) ys.push_back(p.Y);
+    for (const pidcore::Point& p : sink.points) ys.push_back(p.Y);
     return ys;
 }
 
 // The row of one value, worked out without the sweep: the whole series kept,
 // their metrics from the analysis library.
-std::string ExpectedRow(const std::string& value, TLineRef where) {
-    TBoxTexts texts = kTexts;
+std::string ExpectedRow(const std::string& value, LineRef where) {
+    BoxTexts texts = kTexts;
     texts.Of(where.box) = WithLine(texts.Of(where.box), where.line, value);
-    TRecordingSink series1, series2, series3;
+    RecordingSink series1, series2, series3;
     try {
-        pidcore::RunCommand(pidcore::TTextLines(texts.memo5), pidcore::TTextLines(texts.memo3),
-                            pidcore::TTextLines(texts.memo1), series1, series2, series3, U',');
+        pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
+                            pidcore::TextLines(texts.memo1), series1, series2, series3, U',');
     } catch (const std::exception& e) {
         return SweepErrorRow(value, std::string(e.what()) + ".");
     }
     return SweepMetricsRow(value, pidanalysis::MetricsOf(Ys(series3), Ys(series1), Ys(series2)));
 }
 
-std::vector<std::string> Sweep(TLineRef where, const char* from, const char* to, const char* step,
+std::vector<std::string> Sweep(LineRef where, const char* from, const char* to, const char* step,
                                unsigned threads, bool& completed) {
-    const TSweepRequest sweep{where, TDecimalRange::Parse(from, to, step, U',', kMaxSweepValues)};
+    const SweepRequest sweep{where, DecimalRange::Parse(from, to, step, U',', kMaxSweepValues)};
     std::vector<std::string> rows;
     completed = RunSweep(kTexts, sweep, U',', threads,
                          [&](std::string_view row) { rows.emplace_back(row); });
@@ -52,21 +52,21 @@ std::vector<std::string> Sweep(TLineRef where, const char* from, const char* to,
 TEST(Sweep, RowsInValueOrderWithEachRunsMetricsOrError) {
     // Dt from 0 (division by zero) up: runs of different lengths finish out
     // of order on four threads.
-    const TLineRef dt{TBox::Memo3, 3};
+    const LineRef dt{Box::Memo3, 3};
     bool completed = true;
     const std::vector<std::string> rows = Sweep(dt, "0", "0,3", "0,02", 4, completed);
     EXPECT_FALSE(completed);
     ASSERT_EQ(rows.size(), 17u);
     EXPECT_EQ(rows[0], SweepTableHeader());
     EXPECT_TRUE(rows[0].ends_with(",error\n"));
-    const TDecimalRange values = TDecimalRange::Parse("0", "0,3", "0,02", U',', 100);
+    const DecimalRange values = DecimalRange::Parse("0", "0,3", "0,02", U',', 100);
     for (std::size_t k = 0; k < values.Count(); ++k)
         EXPECT_EQ(rows[k + 1], ExpectedRow(values.Text(k), dt)) << values.Text(k);
     EXPECT_EQ(rows[1], "0,,,,,,,,,,,,Floating point division by zero.\n");
 }
 
 TEST(Sweep, IntegerLineOnOneThreadCompletes) {
-    const TLineRef limit{TBox::Memo5, 0};
+    const LineRef limit{Box::Memo5, 0};
     bool completed = false;
     const std::vector<std::string> rows = Sweep(limit, "0", "3000", "1000", 1, completed);
     EXPECT_TRUE(completed);
@@ -76,7 +76,7 @@ TEST(Sweep, IntegerLineOnOneThreadCompletes) {
 }
 
 TEST(Sweep, ErrorRowQuotesLikeTheMetricsRows) {
-    const std::string metricsRow = SweepMetricsRow("0,5", pidanalysis::TRunMetrics{});
+    const std::string metricsRow = SweepMetricsRow("0,5", pidanalysis::RunMetrics{});
     const std::string errorRow = SweepErrorRow("0,5", "'x, \"y\"' is not a valid integer value.");
     // The value field as the library writes it, then as many fields as the header has.
     EXPECT_EQ(errorRow.substr(0, 6), metricsRow.substr(0, 6));

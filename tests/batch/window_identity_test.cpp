@@ -64,24 +64,24 @@ std::vector<std::uint64_t> Bits(const TLineSeries& series) {
     return bits;
 }
 
-struct TFilesCase {
+struct FilesCase {
     const char* name;
     std::string memo1, memo3, memo5;
     bool completes;
 };
 
-void PrintTo(const TFilesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FilesCase& c, std::ostream* os) { *os << c.name; }
 
-class SameAsTheWindow : public InWorkDir, public ::testing::WithParamInterface<TFilesCase> {};
+class SameAsTheWindow : public InWorkDir, public ::testing::WithParamInterface<FilesCase> {};
 
 TEST_P(SameAsTheWindow, PointsAndErrorOfOneClick) {
-    const TFilesCase& c = GetParam();
+    const FilesCase& c = GetParam();
     Write("memo1.txt", c.memo1);
     Write("memo3.txt", c.memo3);
     Write("memo5.txt", c.memo5);
 
     // Read before the window's click, which saves the files it ran on.
-    TBoxTexts texts;
+    BoxTexts texts;
     LoadBoxTexts(texts);
     TLineSeries series1(kNormalOutputColour), series2(kScaledOutputColour), series3(kSetpointColour);
 
@@ -110,17 +110,17 @@ const std::string kMemo5 = "400\r\n100\r\n200\r\n300\r\n0.05\r\n10\r\n5\r\n25";
 INSTANTIATE_TEST_SUITE_P(
     Files, SameAsTheWindow,
     ::testing::Values(
-        TFilesCase{"PlainFiles", kMemo1, kMemo3, kMemo5, true},
+        FilesCase{"PlainFiles", kMemo1, kMemo3, kMemo5, true},
         // Every kind of line break, bytes that are not UTF-8 after the values,
         // and everything after a NUL ignored.
-        TFilesCase{"BreaksOddBytesAndNul", "0.1\n0.01\r0.05\r\n0.7\r\n\xFF\xFE caf\xE9\r",
+        FilesCase{"BreaksOddBytesAndNul", "0.1\n0.01\r0.05\r\n0.7\r\n\xFF\xFE caf\xE9\r",
                    kMemo3 + "\n\xED\xA0\x80\xF4\x90\x80\x80", "400\n100\r200\r\n300\n0.05\r10\n5\r\n25" +
                    std::string(1, '\0') + "\r\n7\r\nafter the NUL", true},
         // Odd bytes in a value itself: the message carries them as the box does.
-        TFilesCase{"OddBytesInAValue", "0.1\r\n0.01\xA0\r\n0.05\r\n0.7", kMemo3, kMemo5, false},
-        TFilesCase{"ByteOrderMarkBeforeAValue", kMemo1, "\xEF\xBB\xBF" + kMemo3, kMemo5, false},
+        FilesCase{"OddBytesInAValue", "0.1\r\n0.01\xA0\r\n0.05\r\n0.7", kMemo3, kMemo5, false},
+        FilesCase{"ByteOrderMarkBeforeAValue", kMemo1, "\xEF\xBB\xBF" + kMemo3, kMemo5, false},
         // A NUL cuts the schedule short: the run stops at the first missing value.
-        TFilesCase{"NulInTheSchedule", kMemo1, kMemo3, "400\r\n100\r\n2" + std::string(1, '\0') + "00", false}),
+        FilesCase{"NulInTheSchedule", kMemo1, kMemo3, "400\r\n100\r\n2" + std::string(1, '\0') + "00", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ChartAsTheWindowDrawsIt : public InWorkDir, public ::testing::WithParamInterface<QSize> {};
@@ -132,18 +132,18 @@ TEST_P(ChartAsTheWindowDrawsIt, PixelForPixel) {
     TLineSeries* shown[] = {chart.AddSeries(kNormalOutputColour), chart.AddSeries(kScaledOutputColour),
                             chart.AddSeries(kSetpointColour)};
     TLineSeries series1(kNormalOutputColour), series2(kScaledOutputColour), series3(kSetpointColour);
-    const TBoxTexts texts{kMemo1, kMemo3, kMemo5};
+    const BoxTexts texts{kMemo1, kMemo3, kMemo5};
     ASSERT_FALSE(RunOnTexts(texts, *shown[0], *shown[1], *shown[2], U'.'));
     ASSERT_FALSE(RunOnTexts(texts, series1, series2, series3, U'.'));
     const std::vector<const TLineSeries*> batch = {&series1, &series2, &series3};
 
     chart.SaveToBitmapFile("window.bmp");
-    SaveChartImage({"batch.bmp", TImageFormat::Bmp, size.width(), size.height()}, batch);
+    SaveChartImage({"batch.bmp", ImageFormat::Bmp, size.width(), size.height()}, batch);
     const std::string windowBitmap = Read("window.bmp");
     ASSERT_GT(windowBitmap.size(), std::size_t(size.width() * size.height()));
     EXPECT_TRUE(Read("batch.bmp") == windowBitmap);
 
-    SaveChartImage({"batch.png", TImageFormat::Png, size.width(), size.height()}, batch);
+    SaveChartImage({"batch.png", ImageFormat::Png, size.width(), size.height()}, batch);
     const QImage png(QStringLiteral("batch.png"));
     ASSERT_EQ(png.size(), size);
     EXPECT_TRUE(png.convertToFormat(QImage::Format_RGB32) == chart.Render());

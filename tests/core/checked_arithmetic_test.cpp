@@ -13,18 +13,18 @@
 namespace pidcore {
 namespace {
 
-struct TFaultCase {
+struct FaultCase {
     std::string name;
     std::function<void()> operation;
     std::string message;  // empty: no fault
 };
 
-void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class CheckedArithmeticTest : public ::testing::TestWithParam<TFaultCase> {};
+class CheckedArithmeticTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(CheckedArithmeticTest, RaisesTheFaultOfTheOperation) {
-    const TFaultCase& c = GetParam();
+    const FaultCase& c = GetParam();
     std::string message;
     try {
         c.operation();
@@ -34,7 +34,7 @@ TEST_P(CheckedArithmeticTest, RaisesTheFaultOfTheOperation) {
     EXPECT_EQ(message, c.message);
 }
 
-using A = TCheckedArithmetic;
+using A = CheckedArithmetic;
 const long double kBig = 1e4000L;
 // The smallest magnitude that rounds to infinity as a double: the largest
 // double plus half of its last unit (the tie goes to the even, infinite side).
@@ -43,18 +43,18 @@ const long double kDoubleEdge = static_cast<long double>(std::numeric_limits<dou
 INSTANTIATE_TEST_SUITE_P(
     Operations, CheckedArithmeticTest,
     ::testing::Values(
-        TFaultCase{"DivideNonzeroByZero", [] { A::Div(-1, 0); }, "Floating point division by zero"},
-        TFaultCase{"DivideZeroByZero", [] { A::Div(0, -0.0L); }, "Invalid floating point operation"},
-        TFaultCase{"DivideOverflows", [] { A::Div(kBig, 1 / kBig); }, "Floating point overflow"},
-        TFaultCase{"DivideUnderflowsQuietly", [] { A::Div(1 / kBig, kBig); }, ""},
-        TFaultCase{"MultiplyOverflows", [] { A::Mul(kBig, -kBig); }, "Floating point overflow"},
-        TFaultCase{"AddOverflows", [] { A::Add(1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
-        TFaultCase{"SubtractOverflows", [] { A::Sub(-1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
-        TFaultCase{"DenormalsAreFine", [] { A::Mul(1e-4940L, 1e-5L); }, ""},
-        TFaultCase{"NarrowBeyondDouble", [] { CheckedNarrow(1e309L); }, "Floating point overflow"},
-        TFaultCase{"NarrowJustBelowTheEdge", [] { CheckedNarrow(-std::nextafter(kDoubleEdge, 0.0L)); }, ""},
-        TFaultCase{"NarrowAtTheEdge", [] { CheckedNarrow(-kDoubleEdge); }, "Floating point overflow"},
-        TFaultCase{"NarrowTinyToZero", [] { CheckedNarrow(1e-400L); }, ""}),
+        FaultCase{"DivideNonzeroByZero", [] { A::Div(-1, 0); }, "Floating point division by zero"},
+        FaultCase{"DivideZeroByZero", [] { A::Div(0, -0.0L); }, "Invalid floating point operation"},
+        FaultCase{"DivideOverflows", [] { A::Div(kBig, 1 / kBig); }, "Floating point overflow"},
+        FaultCase{"DivideUnderflowsQuietly", [] { A::Div(1 / kBig, kBig); }, ""},
+        FaultCase{"MultiplyOverflows", [] { A::Mul(kBig, -kBig); }, "Floating point overflow"},
+        FaultCase{"AddOverflows", [] { A::Add(1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
+        FaultCase{"SubtractOverflows", [] { A::Sub(-1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
+        FaultCase{"DenormalsAreFine", [] { A::Mul(1e-4940L, 1e-5L); }, ""},
+        FaultCase{"NarrowBeyondDouble", [] { CheckedNarrow(1e309L); }, "Floating point overflow"},
+        FaultCase{"NarrowJustBelowTheEdge", [] { CheckedNarrow(-std::nextafter(kDoubleEdge, 0.0L)); }, ""},
+        FaultCase{"NarrowAtTheEdge", [] { CheckedNarrow(-kDoubleEdge); }, "Floating point overflow"},
+        FaultCase{"NarrowTinyToZero", [] { CheckedNarrow(1e-400L); }, ""}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

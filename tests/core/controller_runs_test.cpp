@@ -19,7 +19,7 @@ namespace pidcore {
 namespace {
 
 using testing::SamePoints;
-using testing::TRecordingSink;
+using testing::RecordingSink;
 
 // A schedule that stays at level a1 for steps 0..limit.
 TScheduleParams Level(std::int32_t limit, std::int32_t a1) {
@@ -49,14 +49,14 @@ TScaledPidParams Scaled(long double kp, long double ki, long double kd, long dou
 }
 
 // Both runs as one click makes them: shared state, normal run first.
-struct TBothRuns {
-    TRecordingSink series1, series2, series3;
+struct BothRuns {
+    RecordingSink series1, series2, series3;
     std::string error;  // message of the fault that stopped them, if any
 
-    TBothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal,
+    BothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal,
               const TScaledPidParams& scaled) {
         TLoopState state;
-        TStepCounter steps(nullptr, TController::Normal, 0);
+        StepCounter steps(nullptr, Controller::Normal, 0);
         try {
             RunNormalPid(schedule, normal, state, series1, steps);
             RunScaledPid(schedule, scaled, state, series2, series3, steps);
@@ -69,7 +69,7 @@ struct TBothRuns {
 TEST(ControllerRunsTest, ReferenceRunBitForBit) {
     // Series2 holds these values only because Integral and PrevError carry
     // over from the normal run.
-    const TBothRuns runs(Level(3, 2), Normal(0.5L, 0.25L, 0.125L, 0.5L),
+    const BothRuns runs(Level(3, 2), Normal(0.5L, 0.25L, 0.125L, 0.5L),
                          Scaled(0.5L, 0.25L, 0.125L, 1));
     EXPECT_EQ(runs.error, "");
     EXPECT_TRUE(SamePoints(runs.series1.points,
@@ -81,22 +81,22 @@ TEST(ControllerRunsTest, ReferenceRunBitForBit) {
     EXPECT_TRUE(SamePoints(runs.series3.points, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
 }
 
-struct TFaultCase {
+struct FaultCase {
     std::string name;
     TScheduleParams schedule;
     TNormalPidParams normal;
     TScaledPidParams scaled;
     std::string error;
-    std::vector<TPoint> series1, series2, series3;
+    std::vector<Point> series1, series2, series3;
 };
 
-void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class ControllerFaultTest : public ::testing::TestWithParam<TFaultCase> {};
+class ControllerFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ControllerFaultTest, StopsAtTheFaultingOperation) {
-    const TFaultCase& c = GetParam();
-    const TBothRuns runs(c.schedule, c.normal, c.scaled);
+    const FaultCase& c = GetParam();
+    const BothRuns runs(c.schedule, c.normal, c.scaled);
     EXPECT_EQ(runs.error, c.error);
     EXPECT_TRUE(SamePoints(runs.series1.points, c.series1));
     EXPECT_TRUE(SamePoints(runs.series2.points, c.series2));
@@ -111,34 +111,34 @@ const TScaledPidParams kQuietScaled = Scaled(0, 0, 0, 1);
 INSTANTIATE_TEST_SUITE_P(
     Runs, ControllerFaultTest,
     ::testing::Values(
-        TFaultCase{"LimitMinusOne", Level(-1, 2), Normal(1, 1, 1, 0), kQuietScaled, "", {}, {}, {}},
-        TFaultCase{"LimitZero", Level(0, 2), Normal(1, 1, 1, 1), kQuietScaled, "",
+        FaultCase{"LimitMinusOne", Level(-1, 2), Normal(1, 1, 1, 0), kQuietScaled, "", {}, {}, {}},
+        FaultCase{"LimitZero", Level(0, 2), Normal(1, 1, 1, 1), kQuietScaled, "",
                    {{0, 0}}, {{0, 0}}, {{0, 2}}},
         // Dt = 0: the first derivative divides by zero, in the last step too.
-        TFaultCase{"DtZeroNonzeroSetpoint", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled,
+        FaultCase{"DtZeroNonzeroSetpoint", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled,
                    kDivisionByZero, {{0, 0}}, {}, {}},
-        TFaultCase{"DtZeroInLastStep", Level(0, 2), Normal(1, 1, 1, 0), kQuietScaled,
+        FaultCase{"DtZeroInLastStep", Level(0, 2), Normal(1, 1, 1, 0), kQuietScaled,
                    kDivisionByZero, {{0, 0}}, {}, {}},
-        TFaultCase{"DtZeroZeroSetpoint", Level(5, 0), Normal(1, 1, 1, 0), kQuietScaled,
+        FaultCase{"DtZeroZeroSetpoint", Level(5, 0), Normal(1, 1, 1, 0), kQuietScaled,
                    kInvalid, {{0, 0}}, {}, {}},
-        TFaultCase{"ExtendedOverflowInProduct", Level(5, 1000), Normal(1e4930L, 0, 0, 1),
+        FaultCase{"ExtendedOverflowInProduct", Level(5, 1000), Normal(1e4930L, 0, 0, 1),
                    kQuietScaled, kOverflow, {{0, 0}}, {}, {}},
         // 2^1000 fits a double; the next output, about -2^2000, only the
         // extended format: the point of step 2 overflows.
-        TFaultCase{"OutputBeyondDouble", Level(5, 1), Normal(0x1p1000L, 0, 0, 1), kQuietScaled,
+        FaultCase{"OutputBeyondDouble", Level(5, 1), Normal(0x1p1000L, 0, 0, 1), kQuietScaled,
                    kOverflow, {{0, 0}, {1, 0x1p1000}}, {}, {}},
         // The output of the last step is never handed, so it cannot overflow.
-        TFaultCase{"OutputBeyondDoubleAfterLastStep", Level(1, 1), Normal(0x1p1000L, 0, 0, 1),
+        FaultCase{"OutputBeyondDoubleAfterLastStep", Level(1, 1), Normal(0x1p1000L, 0, 0, 1),
                    kQuietScaled, "", {{0, 0}, {1, 0x1p1000}}, {{0, 0}, {1, 1}}, {{0, 1}, {1, 1}}},
-        TFaultCase{"RampOverflow", Ramp(5, 1, 100, 1e4932L), Normal(0, 0, 0, 1), kQuietScaled,
+        FaultCase{"RampOverflow", Ramp(5, 1, 100, 1e4932L), Normal(0, 0, 0, 1), kQuietScaled,
                    kOverflow, {{0, 0}, {1, 0}, {2, 0}}, {}, {}},
-        TFaultCase{"ReplacedRampOverflow", Ramp(5, 1, 0, 1e4932L), Normal(0, 0, 0, 1),
+        FaultCase{"ReplacedRampOverflow", Ramp(5, 1, 0, 1e4932L), Normal(0, 0, 0, 1),
                    kQuietScaled, kOverflow, {{0, 0}, {1, 0}, {2, 0}}, {}, {}},
         // The scaled run hands the output before the setpoint that overflows.
-        TFaultCase{"SetpointBeyondDouble", Ramp(5, 0, 100, 1e400L), Normal(0, 0, 0, 1e-9L),
+        FaultCase{"SetpointBeyondDouble", Ramp(5, 0, 100, 1e400L), Normal(0, 0, 0, 1e-9L),
                    Scaled(0, 0, 0, 0), kOverflow, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
                    {{0, 0}, {1, 0}}, {{0, 0}}},
-        TFaultCase{"ScaledSetpointOverflow", Level(5, 1000), Normal(0, 0, 0, 1),
+        FaultCase{"ScaledSetpointOverflow", Level(5, 1000), Normal(0, 0, 0, 1),
                    Scaled(0, 0, 0, 1e4930L), kOverflow,
                    {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {{0, 0}}, {{0, 1000}}}),
     [](const auto& info) { return info.param.name; });
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 // many batches, until its output no longer fits a double.
 TEST(ControllerRunsTest, UnstableLoopEndsWithTheLastPointThatFitsADouble) {
     constexpr long double kp = 2.1L;
-    std::vector<TPoint> expected;
+    std::vector<Point> expected;
     long double y = 0;
     for (int i = 0; std::isfinite(static_cast<double>(y)); ++i) {
         expected.push_back({static_cast<double>(i), static_cast<double>(y)});
@@ -155,7 +155,7 @@ TEST(ControllerRunsTest, UnstableLoopEndsWithTheLastPointThatFitsADouble) {
     }
     ASSERT_GT(expected.size(), 5000u);
 
-    const TBothRuns runs(Level(1000000, 1), Normal(kp, 0, 0, 1), kQuietScaled);
+    const BothRuns runs(Level(1000000, 1), Normal(kp, 0, 0, 1), kQuietScaled);
     EXPECT_EQ(runs.error, kOverflow);
     EXPECT_TRUE(SamePoints(runs.series1.points, expected));
 }
@@ -169,11 +169,11 @@ TEST(ControllerRunsTest, OverflowWhereverItFalls) {
         TScheduleParams schedule = Level(5000, 0);
         schedule.Interval1 = j + 1;
         schedule.A2 = -1;
-        std::vector<TPoint> expected;
+        std::vector<Point> expected;
         for (std::int32_t i = 0; i <= j + 1; ++i) expected.push_back({static_cast<double>(i), 0});
         expected.push_back({static_cast<double>(j + 2), 0x1p1000});
 
-        const TBothRuns runs(schedule, Normal(0x1p1000L, 0, 0, 1), kQuietScaled);
+        const BothRuns runs(schedule, Normal(0x1p1000L, 0, 0, 1), kQuietScaled);
         EXPECT_EQ(runs.error, kOverflow) << j;
         EXPECT_TRUE(SamePoints(runs.series1.points, expected)) << j;
     }
@@ -183,8 +183,8 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     TLoopState state;
     state.Integral = 3;
     state.PrevError = 2;
-    TRecordingSink series2, series3;
-    TStepCounter steps(nullptr, TController::Normal, 0);
+    RecordingSink series2, series3;
+    StepCounter steps(nullptr, Controller::Normal, 0);
     RunScaledPid(Level(3, 5), Scaled(7, 0.5L, 0.25L, 0), state, series2, series3, steps);
     // S * Ki - P * Kd after step 0, S * Ki from then on.
     EXPECT_TRUE(SamePoints(series2.points, {{0, 0}, {1, 1}, {2, 1.5}, {3, 1.5}}));
@@ -195,8 +195,8 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
 // out of memory ends the run, keeping what it took.
 TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     TLoopState state;
-    TRecordingSink series1(3000);
-    TStepCounter steps(nullptr, TController::Normal, 0);
+    RecordingSink series1(3000);
+    StepCounter steps(nullptr, Controller::Normal, 0);
     EXPECT_THROW(RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1),
                               Normal(0.5L, 0, 0, 1), state, series1, steps),
                  std::bad_alloc);
@@ -209,30 +209,30 @@ TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
 // edges (batches of 512 steps): the run stops as handing the points one by one
 // in step order would, Series2's point before Series3's, so Series3 is as long
 // as Series2 when Series2 ran out and one point shorter when Series3 did.
-struct TInStepCase {
+struct InStepCase {
     std::string name;
     std::size_t room2, room3;    // points each series takes before it throws
     std::size_t count2, count3;  // points they then hold
 };
 
-void PrintTo(const TInStepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InStepCase& c, std::ostream* os) { *os << c.name; }
 
-class SeriesInStepTest : public ::testing::TestWithParam<TInStepCase> {};
+class SeriesInStepTest : public ::testing::TestWithParam<InStepCase> {};
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
-    const TInStepCase& c = GetParam();
+    const InStepCase& c = GetParam();
     // A ramp, so that every point differs; the scaled output follows it a step late.
     const TScheduleParams schedule = Ramp(1500, -1, std::numeric_limits<std::int32_t>::max(), 0.5L);
     TLoopState reference;
-    TRecordingSink all2, all3;
-    TStepCounter steps(nullptr, TController::Normal, 0);
+    RecordingSink all2, all3;
+    StepCounter steps(nullptr, Controller::Normal, 0);
     RunScaledPid(schedule, kQuietScaled, reference, all2, all3, steps);
     ASSERT_EQ(all3.points.size(), 1501u);
 
     TLoopState state;
-    TRecordingSink series2(c.room2), series3(c.room3);
+    RecordingSink series2(c.room2), series3(c.room3);
     bool outOfRoom = false;
     try {
         RunScaledPid(schedule, kQuietScaled, state, series2, series3, steps);
@@ -240,8 +240,8 @@ TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
         outOfRoom = true;
     }
     EXPECT_EQ(outOfRoom, c.count3 < 1501);
-    const auto prefix = [](const std::vector<TPoint>& points, std::size_t n) {
-        return std::vector<TPoint>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto prefix = [](const std::vector<Point>& points, std::size_t n) {
+        return std::vector<Point>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
     };
     EXPECT_TRUE(SamePoints(series2.points, prefix(all2.points, c.count2)));
     EXPECT_TRUE(SamePoints(series3.points, prefix(all3.points, c.count3)));
@@ -249,18 +249,18 @@ TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SeriesInStepTest,
-    ::testing::Values(TInStepCase{"Series2Empty", 0, kUnlimited, 0, 0},
-                      TInStepCase{"Series2Full511", 511, kUnlimited, 511, 511},
-                      TInStepCase{"Series2Full512", 512, kUnlimited, 512, 512},
-                      TInStepCase{"Series2Full513", 513, kUnlimited, 513, 513},
-                      TInStepCase{"Series2Full1500", 1500, kUnlimited, 1500, 1500},
-                      TInStepCase{"Series3Empty", kUnlimited, 0, 1, 0},
-                      TInStepCase{"Series3Full511", kUnlimited, 511, 512, 511},
-                      TInStepCase{"Series3Full512", kUnlimited, 512, 513, 512},
-                      TInStepCase{"Series3Full513", kUnlimited, 513, 514, 513},
-                      TInStepCase{"Series3Full1500", kUnlimited, 1500, 1501, 1500},
-                      TInStepCase{"BothFullAt700", 700, 700, 700, 700},
-                      TInStepCase{"RoomForAll", 1501, 1501, 1501, 1501}),
+    ::testing::Values(InStepCase{"Series2Empty", 0, kUnlimited, 0, 0},
+                      InStepCase{"Series2Full511", 511, kUnlimited, 511, 511},
+                      InStepCase{"Series2Full512", 512, kUnlimited, 512, 512},
+                      InStepCase{"Series2Full513", 513, kUnlimited, 513, 513},
+                      InStepCase{"Series2Full1500", 1500, kUnlimited, 1500, 1500},
+                      InStepCase{"Series3Empty", kUnlimited, 0, 1, 0},
+                      InStepCase{"Series3Full511", kUnlimited, 511, 512, 511},
+                      InStepCase{"Series3Full512", kUnlimited, 512, 513, 512},
+                      InStepCase{"Series3Full513", kUnlimited, 513, 514, 513},
+                      InStepCase{"Series3Full1500", kUnlimited, 1500, 1501, 1500},
+                      InStepCase{"BothFullAt700", 700, 700, 700, 700},
+                      InStepCase{"RoomForAll", 1501, 1501, 1501, 1501}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -14,26 +14,26 @@
 
 namespace pidcore::testing {
 
-class TRecordingSink final : public TSeriesSink {
+class RecordingSink final : public SeriesSink {
 public:
     // budget: how many points fit before Add throws std::bad_alloc, keeping the
     // points that fitted.
-    explicit TRecordingSink(std::size_t budget = std::numeric_limits<std::size_t>::max())
+    explicit RecordingSink(std::size_t budget = std::numeric_limits<std::size_t>::max())
         : budget_(budget) {}
 
     void Clear() override {
         points.clear();
         ++clears;
     }
-    void Add(std::span<const TPoint> batch) override {
-        for (const TPoint& p : batch) {
+    void Add(std::span<const Point> batch) override {
+        for (const Point& p : batch) {
             if (points.size() == budget_) throw std::bad_alloc();
             points.push_back(p);
         }
     }
     bool Reserve(std::size_t count) override { return budget_ - points.size() >= count; }
 
-    std::vector<TPoint> points;
+    std::vector<Point> points;
     int clears = 0;
 
 private:
@@ -42,8 +42,8 @@ private:
 
 // Point lists compared bit for bit (so 0 and -0 differ), naming the first
 // difference.
-inline ::testing::AssertionResult SamePoints(const std::vector<TPoint>& actual,
-                                             const std::vector<TPoint>& expected) {
+inline ::testing::AssertionResult SamePoints(const std::vector<Point>& actual,
+                                             const std::vector<Point>& expected) {
     const auto same = [](double a, double b) {
         return a == b && std::signbit(a) == std::signbit(b);
     };

@@ -12,28 +12,28 @@ namespace pidcore {
 namespace {
 
 using testing::SamePoints;
-using testing::TRecordingSink;
+using testing::RecordingSink;
 
 // The reference click: r = 2 throughout, both controllers with the same gains.
 const std::string kMemo5 = "3\n100\n100\n100\n0\n2\n0\n0";
 const std::string kMemo3 = "0.5\n0.25\n0.125\n0.5";
 const std::string kMemo1 = "0.5\n0.25\n0.125\n1";
 
-const std::vector<TPoint> kSeries1 = {{0, 0}, {1, 0.875}, {2, 1.2421875}, {3, 1.62841796875}};
-const std::vector<TPoint> kSeries2 = {
+const std::vector<Point> kSeries1 = {{0, 0}, {1, 0.875}, {2, 1.2421875}, {3, 1.62841796875}};
+const std::vector<Point> kSeries2 = {
     {0, 0}, {1, 4.2353515625}, {2, 0.82586669921875}, {3, 3.77974700927734375}};
-const std::vector<TPoint> kSeries3 = {{0, 2}, {1, 2}, {2, 2}, {3, 2}};
+const std::vector<Point> kSeries3 = {{0, 2}, {1, 2}, {2, 2}, {3, 2}};
 
-struct TClick {
-    TRecordingSink series1, series2, series3;
+struct Click {
+    RecordingSink series1, series2, series3;
     std::string error;
 
-    TClick(const std::string& memo5, const std::string& memo3, const std::string& memo1,
+    Click(const std::string& memo5, const std::string& memo3, const std::string& memo1,
            char32_t separator = '.') {
         // Points from an earlier click, which the command must drop.
-        for (TRecordingSink* s : {&series1, &series2, &series3}) s->points = {{9, 9}};
+        for (RecordingSink* s : {&series1, &series2, &series3}) s->points = {{9, 9}};
         try {
-            RunCommand(TTextLines(memo5), TTextLines(memo3), TTextLines(memo1), series1, series2,
+            RunCommand(TextLines(memo5), TextLines(memo3), TextLines(memo1), series1, series2,
                        series3, separator);
         } catch (const std::runtime_error& e) {
             error = e.what();
@@ -41,21 +41,21 @@ struct TClick {
     }
 };
 
-struct TCommandCase {
+struct CommandCase {
     std::string name;
     std::string memo5, memo3, memo1;
     char32_t separator;
     std::string error;
-    std::vector<TPoint> series1, series2, series3;
+    std::vector<Point> series1, series2, series3;
 };
 
-void PrintTo(const TCommandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
-class RunCommandTest : public ::testing::TestWithParam<TCommandCase> {};
+class RunCommandTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(RunCommandTest, LeavesTheSeriesAsFarAsItGot) {
-    const TCommandCase& c = GetParam();
-    const TClick click(c.memo5, c.memo3, c.memo1, c.separator);
+    const CommandCase& c = GetParam();
+    const Click click(c.memo5, c.memo3, c.memo1, c.separator);
     EXPECT_EQ(click.error, c.error);
     EXPECT_EQ(click.series1.clears + click.series2.clears + click.series3.clears, 3);
     EXPECT_TRUE(SamePoints(click.series1.points, c.series1));
@@ -66,37 +66,37 @@ TEST_P(RunCommandTest, LeavesTheSeriesAsFarAsItGot) {
 INSTANTIATE_TEST_SUITE_P(
     Clicks, RunCommandTest,
     ::testing::Values(
-        TCommandCase{"Completes", kMemo5, kMemo3, kMemo1, '.', "", kSeries1, kSeries2, kSeries3},
-        TCommandCase{"CommaSeparator", kMemo5, "0,5\n0,25\n0,125\n0,5", "0,5\n0,25\n0,125\n1", ',',
+        CommandCase{"Completes", kMemo5, kMemo3, kMemo1, '.', "", kSeries1, kSeries2, kSeries3},
+        CommandCase{"CommaSeparator", kMemo5, "0,5\n0,25\n0,125\n0,5", "0,5\n0,25\n0,125\n1", ',',
                      "", kSeries1, kSeries2, kSeries3},
-        TCommandCase{"ExtraLinesIgnored", kMemo5 + "\nnotes by the user\n\nx",
+        CommandCase{"ExtraLinesIgnored", kMemo5 + "\nnotes by the user\n\nx",
                      kMemo3 + "\r\nnot a number", kMemo1 + "\rmore", '.', "", kSeries1, kSeries2,
                      kSeries3},
-        TCommandCase{"LimitMinusOne", "-1\n100\n100\n100\n0\n2\n0\n0", kMemo3, kMemo1, '.', "",
+        CommandCase{"LimitMinusOne", "-1\n100\n100\n100\n0\n2\n0\n0", kMemo3, kMemo1, '.', "",
                      {}, {}, {}},
         // Stopped in reads 1 to 12: nothing drawn.
-        TCommandCase{"EmptyMemo5", "", kMemo3, kMemo1, '.', "'' is not a valid integer value",
+        CommandCase{"EmptyMemo5", "", kMemo3, kMemo1, '.', "'' is not a valid integer value",
                      {}, {}, {}},
-        TCommandCase{"BadRise", "3\n100\n100\n100\n0.5 x\n2\n0\n0", kMemo3, kMemo1, '.',
+        CommandCase{"BadRise", "3\n100\n100\n100\n0.5 x\n2\n0\n0", kMemo3, kMemo1, '.',
                      "'0.5 x' is not a valid floating point value", {}, {}, {}},
-        TCommandCase{"BadDt", kMemo5, "0.5\n0.25\n0.125\n0,5", kMemo1, '.',
+        CommandCase{"BadDt", kMemo5, "0.5\n0.25\n0.125\n0,5", kMemo1, '.',
                      "'0,5' is not a valid floating point value", {}, {}, {}},
         // Stopped in the first run.
-        TCommandCase{"DtZero", kMemo5, "0.5\n0.25\n0.125\n0", kMemo1, '.',
+        CommandCase{"DtZero", kMemo5, "0.5\n0.25\n0.125\n0", kMemo1, '.',
                      "Floating point division by zero", {{0, 0}}, {}, {}},
         // Stopped in reads 13 to 16: the first run complete.
-        TCommandCase{"Memo1ThreeLines", kMemo5, kMemo3, "0.5\n0.25\n0.125", '.',
+        CommandCase{"Memo1ThreeLines", kMemo5, kMemo3, "0.5\n0.25\n0.125", '.',
                      "'' is not a valid floating point value", kSeries1, {}, {}},
-        TCommandCase{"BadScaledKp", kMemo5, kMemo3, "1e5000\n0.25\n0.125\n1", '.',
+        CommandCase{"BadScaledKp", kMemo5, kMemo3, "1e5000\n0.25\n0.125\n1", '.',
                      "'1e5000' is not a valid floating point value", kSeries1, {}, {}},
         // Stopped in the second run.
-        TCommandCase{"PotOverflow", kMemo5, kMemo3, "0.5\n0.25\n0.125\n1e4932", '.',
+        CommandCase{"PotOverflow", kMemo5, kMemo3, "0.5\n0.25\n0.125\n1e4932", '.',
                      "Floating point overflow", kSeries1, {{0, 0}}, {{0, 2}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RunCommandSinkTest, SinkFailurePropagates) {
-    TRecordingSink series1, series2(2), series3;
-    EXPECT_THROW(RunCommand(TTextLines(kMemo5), TTextLines(kMemo3), TTextLines(kMemo1), series1,
+    RecordingSink series1, series2(2), series3;
+    EXPECT_THROW(RunCommand(TextLines(kMemo5), TextLines(kMemo3), TextLines(kMemo1), series1,
                             series2, series3, '.'),
                  std::bad_alloc);
     EXPECT_TRUE(SamePoints(series1.points, kSeries1));

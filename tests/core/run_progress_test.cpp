@@ -17,60 +17,60 @@ namespace pidcore {
 namespace {
 
 using testing::SamePoints;
-using testing::TRecordingSink;
+using testing::RecordingSink;
 
 // The example schedule and gains (a stable pair of loops) over steps 0..limit.
 std::string Memo5(std::int32_t limit) { return std::to_string(limit) + "\n100\n200\n300\n0.1\n10\n5\n25"; }
-const TTextLines kMemo3("2\n0.5\n0.05\n0.1");
-const TTextLines kMemo1("0.1\n0.1\n0.01\n1");
+const TextLines kMemo3("2\n0.5\n0.05\n0.1");
+const TextLines kMemo1("0.1\n0.1\n0.01\n1");
 
-struct TSeries {
-    TRecordingSink series1, series2, series3;
+struct Series {
+    RecordingSink series1, series2, series3;
 };
 
 // Records each report with the points the series held at that moment, and
 // says stop once the steps of both runs together reach stopAt.
-class TRecordingProgress final : public TRunProgress {
+class RecordingProgress final : public RunProgress {
 public:
-    struct TReport {
-        TController controller;
+    struct Report {
+        Controller controller;
         std::int64_t done, total;
         std::size_t count1, count2, count3;
     };
 
-    TRecordingProgress(const TSeries& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
+    RecordingProgress(const Series& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
 
-    bool Proceed(TController controller, std::int64_t done, std::int64_t total) override {
+    bool Proceed(Controller controller, std::int64_t done, std::int64_t total) override {
         reports.push_back({controller, done, total, series_.series1.points.size(),
                            series_.series2.points.size(), series_.series3.points.size()});
         return BothRuns(reports.back()) < stopAt_;
     }
 
     // The steps of both runs a report stands for.
-    static std::int64_t BothRuns(const TReport& r) {
-        return r.controller == TController::Scaled ? r.total + r.done : r.done;
+    static std::int64_t BothRuns(const Report& r) {
+        return r.controller == Controller::Scaled ? r.total + r.done : r.done;
     }
 
-    std::vector<TReport> reports;
+    std::vector<Report> reports;
 
 private:
-    const TSeries& series_;
+    const Series& series_;
     std::int64_t stopAt_;
 };
 
 // Every report counts exactly the steps of its run whose points the series
 // hold, the normal run's reports before the scaled run's, each run from 1 to
 // at most Limit + 1.
-void ExpectReportsMatchTheSeries(const TRecordingProgress& progress, std::int32_t limit) {
+void ExpectReportsMatchTheSeries(const RecordingProgress& progress, std::int32_t limit) {
     const std::int64_t runSteps = std::int64_t{limit} + 1;
     std::int64_t previous = 0;
     for (const auto& r : progress.reports) {
         EXPECT_EQ(r.total, runSteps);
-        EXPECT_GT(TRecordingProgress::BothRuns(r), previous);
-        previous = TRecordingProgress::BothRuns(r);
+        EXPECT_GT(RecordingProgress::BothRuns(r), previous);
+        previous = RecordingProgress::BothRuns(r);
         EXPECT_GE(r.done, 1);
         EXPECT_LE(r.done, runSteps);
-        if (r.controller == TController::Normal) {
+        if (r.controller == Controller::Normal) {
             EXPECT_EQ(r.count1, std::size_t(r.done));
             EXPECT_EQ(r.count2, 0u);
         } else {
@@ -85,23 +85,23 @@ class RunProgressTest : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(RunProgressTest, CompletedRunReportsEveryStepUpToTheTotal) {
     const std::int32_t limit = GetParam();
-    TSeries s;
-    TRecordingProgress progress(s, std::numeric_limits<std::int64_t>::max());
-    RunCommand(TTextLines(Memo5(limit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &progress);
+    Series s;
+    RecordingProgress progress(s, std::numeric_limits<std::int64_t>::max());
+    RunCommand(TextLines(Memo5(limit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &progress);
     ExpectReportsMatchTheSeries(progress, limit);
     if (limit < 0) {
         EXPECT_TRUE(progress.reports.empty());
     } else {
         ASSERT_FALSE(progress.reports.empty());
         // Each run's last report is its whole run.
-        const auto lastOf = [&](TController controller) {
+        const auto lastOf = [&](Controller controller) {
             std::int64_t done = 0;
             for (const auto& r : progress.reports)
                 if (r.controller == controller) done = r.done;
             return done;
         };
-        EXPECT_EQ(lastOf(TController::Normal), std::int64_t{limit} + 1);
-        EXPECT_EQ(lastOf(TController::Scaled), std::int64_t{limit} + 1);
+        EXPECT_EQ(lastOf(Controller::Normal), std::int64_t{limit} + 1);
+        EXPECT_EQ(lastOf(Controller::Scaled), std::int64_t{limit} + 1);
         EXPECT_EQ(s.series3.points.size(), std::size_t(limit) + 1);
     }
 }
@@ -116,23 +116,23 @@ class RunCancelTest : public ::testing::TestWithParam<std::int64_t> {};
 TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
     const std::int64_t stopAt = GetParam();
     constexpr std::int32_t kLimit = 3000;
-    TSeries all;
-    RunCommand(TTextLines(Memo5(kLimit)), kMemo3, kMemo1, all.series1, all.series2, all.series3, '.');
+    Series all;
+    RunCommand(TextLines(Memo5(kLimit)), kMemo3, kMemo1, all.series1, all.series2, all.series3, '.');
 
-    TSeries s;
-    TRecordingProgress progress(s, stopAt);
-    EXPECT_THROW(RunCommand(TTextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.',
+    Series s;
+    RecordingProgress progress(s, stopAt);
+    EXPECT_THROW(RunCommand(TextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.',
                             &progress),
                  ERunCancelled);
     ExpectReportsMatchTheSeries(progress, kLimit);
     ASSERT_FALSE(progress.reports.empty());
-    EXPECT_GE(TRecordingProgress::BothRuns(progress.reports.back()), stopAt);
+    EXPECT_GE(RecordingProgress::BothRuns(progress.reports.back()), stopAt);
     if (progress.reports.size() > 1) {
-        EXPECT_LT(TRecordingProgress::BothRuns(progress.reports[progress.reports.size() - 2]), stopAt);
+        EXPECT_LT(RecordingProgress::BothRuns(progress.reports[progress.reports.size() - 2]), stopAt);
     }
 
-    const auto prefix = [](const TRecordingSink& sink, std::size_t n) {
-        return std::vector<TPoint>(sink.points.begin(), sink.points.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto prefix = [](const RecordingSink& sink, std::size_t n) {
+        return std::vector<Point>(sink.points.begin(), sink.points.begin() + static_cast<std::ptrdiff_t>(n));
     };
     EXPECT_TRUE(SamePoints(s.series1.points, prefix(all.series1, s.series1.points.size())));
     EXPECT_TRUE(SamePoints(s.series2.points, prefix(all.series2, s.series2.points.size())));

@@ -27,18 +27,18 @@ TScheduleParams Schedule(std::int32_t interval1, std::int32_t interval2, std::in
     return p;
 }
 
-struct TSetpointCase {
+struct SetpointCase {
     std::string name;
     TScheduleParams params;
     std::vector<std::pair<std::int32_t, long double>> values;  // (i, r(i))
 };
 
-void PrintTo(const TSetpointCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetpointCase& c, std::ostream* os) { *os << c.name; }
 
-class SetpointTest : public ::testing::TestWithParam<TSetpointCase> {};
+class SetpointTest : public ::testing::TestWithParam<SetpointCase> {};
 
 TEST_P(SetpointTest, GivesTheValueOfEachStep) {
-    const TSetpointCase& c = GetParam();
+    const SetpointCase& c = GetParam();
     for (const auto& [i, r] : c.values) EXPECT_EQ(SetpointAt(c.params, i), r) << "i = " << i;
 }
 
@@ -48,22 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
     Schedules, SetpointTest,
     ::testing::Values(
         // Strict comparisons at all three boundaries; the ramp uses the absolute index.
-        TSetpointCase{"InOrder",
+        SetpointCase{"InOrder",
                       Schedule(10, 20, 30, 0.5L, 1, 2, 3),
                       {{0, 1}, {9, 1}, {10, -2}, {20, -2}, {21, 10.5L}, {30, 15}, {31, 3}, {1000, 3}}},
-        TSetpointCase{"Interval1Zero", Schedule(0, 5, 9, 1, 7, 5, 3), {{0, -5}, {5, -5}, {6, 6}}},
-        TSetpointCase{"NegativeA2", Schedule(0, 5, 9, 1, 7, -5, 3), {{0, 5}}},
-        TSetpointCase{"A2Minimum", Schedule(0, 5, 9, 1, 7, kMin, 3), {{0, -2147483648.0L}}},
-        TSetpointCase{"NoRampWhenInterval2EqualsInterval3",
+        SetpointCase{"Interval1Zero", Schedule(0, 5, 9, 1, 7, 5, 3), {{0, -5}, {5, -5}, {6, 6}}},
+        SetpointCase{"NegativeA2", Schedule(0, 5, 9, 1, 7, -5, 3), {{0, 5}}},
+        SetpointCase{"A2Minimum", Schedule(0, 5, 9, 1, 7, kMin, 3), {{0, -2147483648.0L}}},
+        SetpointCase{"NoRampWhenInterval2EqualsInterval3",
                       Schedule(2, 5, 5, 100, 1, 2, 3),
                       {{5, -2}, {6, 3}}},
-        TSetpointCase{"Interval3BeforeInterval2",
+        SetpointCase{"Interval3BeforeInterval2",
                       Schedule(10, 20, 5, 100, 1, 2, 3),
                       {{4, 1}, {5, 1}, {6, 3}, {10, 3}, {21, 3}}},
-        TSetpointCase{"Interval2BeforeInterval1",
+        SetpointCase{"Interval2BeforeInterval1",
                       Schedule(10, 3, 30, 0.25L, 1, 2, 3),
                       {{3, 1}, {4, 1.0L}, {9, 2.25L}, {10, 2.5L}}},
-        TSetpointCase{"RampRoundedInExtended",
+        SetpointCase{"RampRoundedInExtended",
                       Schedule(0, 0, 1000, 0.1L, 0, 0, 0),
                       {{3, 3 * 0.1L}, {7, 7 * 0.1L}}}),
     [](const auto& info) { return info.param.name; });
@@ -71,16 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
 // The ramp is multiplied whenever i is past Interval2, so its overflow is a
 // fault even when the last level replaces it.
 TEST(SetpointOverflowTest, RampBeyondTheExtendedRangeOverflows) {
-    struct TCase {
+    struct Case {
         TScheduleParams params;
         std::int32_t i;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {Schedule(0, 1, 100, 1e4932L, 0, 0, 0), 2},
         {Schedule(0, 1, 0, 1e4932L, 0, 0, 7), 2},
         {Schedule(0, 1, 100, -1e4932L, 0, 0, 0), 2},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         try {
             SetpointAt(c.params, c.i);
             ADD_FAILURE() << "no overflow at i = " << c.i;

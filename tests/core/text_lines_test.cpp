@@ -9,20 +9,20 @@
 namespace pidcore {
 namespace {
 
-struct TLinesCase {
+struct LinesCase {
     std::string text;
     std::vector<std::string> lines;  // lines 0..n-1; line n and beyond read as empty
 };
 
-void PrintTo(const TLinesCase& c, std::ostream* os) {
+void PrintTo(const LinesCase& c, std::ostream* os) {
     *os << c.text.size() << " bytes, " << c.lines.size() << " lines";
 }
 
-class TextLinesTest : public ::testing::TestWithParam<TLinesCase> {};
+class TextLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(TextLinesTest, SplitsOnEveryKindOfLineBreak) {
-    const TLinesCase& c = GetParam();
-    const TTextLines lines(c.text);
+    const LinesCase& c = GetParam();
+    const TextLines lines(c.text);
     for (std::size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(lines.Line(k), c.lines[k]) << k;
     EXPECT_EQ(lines.Line(c.lines.size()), "");
     EXPECT_EQ(lines.Line(1000), "");
@@ -30,12 +30,12 @@ TEST_P(TextLinesTest, SplitsOnEveryKindOfLineBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextLinesTest,
-    ::testing::Values(TLinesCase{"", {}}, TLinesCase{"12", {"12"}},
-                      TLinesCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-                      TLinesCase{"a\n\r\nb", {"a", "", "b"}},
-                      TLinesCase{"a\n\rb", {"a", "", "b"}},
-                      TLinesCase{" 1 \t\n", {" 1 \t", ""}},
-                      TLinesCase{std::string(5000, '7') + "\n1", {std::string(5000, '7'), "1"}}));
+    ::testing::Values(LinesCase{"", {}}, LinesCase{"12", {"12"}},
+                      LinesCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                      LinesCase{"a\n\r\nb", {"a", "", "b"}},
+                      LinesCase{"a\n\rb", {"a", "", "b"}},
+                      LinesCase{" 1 \t\n", {" 1 \t", ""}},
+                      LinesCase{std::string(5000, '7') + "\n1", {std::string(5000, '7'), "1"}}));
 
 }  // namespace
 }  // namespace pidcore

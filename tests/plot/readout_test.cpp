@@ -38,7 +38,7 @@ TEST(Readout, NearestStepAndTheSeriesThatHaveIt) {
         if (!readout) continue;
         EXPECT_EQ(readout->x, *c.read) << c.x;
         std::vector<double> values;
-        for (const TReadoutLine& line : readout->lines) values.push_back(line.y);
+        for (const ReadoutLine& line : readout->lines) values.push_back(line.y);
         EXPECT_EQ(values, c.values) << c.x;
     }
     EXPECT_FALSE(ReadoutAt(std::vector<const TLineSeries*>{&empty}, 0, 1).has_value());

@@ -12,8 +12,8 @@
 
 namespace pidplot {
 
-using pidseries::TMemoryBudget;
-using pidseries::TPointStore;
+using pidseries::MemoryBudget;
+using pidseries::PointStore;
 
 TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
     const struct {
@@ -30,7 +30,7 @@ TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
     for (const auto& c : cases) {
         // One point at a time, and all in one batch, place them the same.
         TLineSeries single(Qt::red), batch(Qt::red);
-        std::vector<pidcore::TPoint> points;
+        std::vector<pidcore::Point> points;
         for (std::size_t i = 0; i < c.xs.size(); ++i) {
             single.AddXY(c.xs[i], double(i));
             points.push_back({c.xs[i], double(i)});
@@ -48,7 +48,7 @@ TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
 
 TEST(Series, InsertingAcrossChunksKeepsOrderAndSummary) {
     TLineSeries series(Qt::red);
-    const std::size_t n = TPointStore::kChunkSize + 100;
+    const std::size_t n = PointStore::kChunkSize + 100;
     for (std::size_t i = 0; i < n; ++i) series.AddXY(double(i), double(i % 7));
     series.AddXY(10.5, 99);  // into the first chunk: everything after moves
     ASSERT_EQ(series.Count(), n + 1);
@@ -60,13 +60,13 @@ TEST(Series, InsertingAcrossChunksKeepsOrderAndSummary) {
 
 TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
     TLineSeries series(Qt::red);
-    const auto walk = RandomWalk(3 * TPointStore::kChunkSize + 1234, 3);
+    const auto walk = RandomWalk(3 * PointStore::kChunkSize + 1234, 3);
     series.Add(walk);
     const std::size_t n = series.Count();
     const std::pair<std::size_t, std::size_t> ranges[] = {
         {0, 1}, {0, n}, {5, 6}, {31, 33}, {32, 64}, {1000, 5000}, {1023, 1025},
-        {TPointStore::kChunkSize - 1, TPointStore::kChunkSize + 1}, {7, 2 * TPointStore::kChunkSize + 999},
-        {n - 40, n}, {TPointStore::kChunkSize, 2 * TPointStore::kChunkSize},
+        {PointStore::kChunkSize - 1, PointStore::kChunkSize + 1}, {7, 2 * PointStore::kChunkSize + 999},
+        {n - 40, n}, {PointStore::kChunkSize, 2 * PointStore::kChunkSize},
     };
     for (const auto& [first, last] : ranges) {
         double lo = walk[first].Y, hi = lo;
@@ -87,18 +87,18 @@ TEST(Series, NaNDoesNotHideTheExtremes) {
 
 TEST(Series, StorageStaysWithinEighteenBytesPerPoint) {
     // 16 bytes of X and Y, plus at most an eighth of that for the summary.
-    EXPECT_LE(double(TPointStore::ChunkBytes()) / TPointStore::kChunkSize, 16.0 * 9 / 8);
+    EXPECT_LE(double(PointStore::ChunkBytes()) / PointStore::kChunkSize, 16.0 * 9 / 8);
 }
 
 // A chunk being filled holds the most its points can take; a full one keeps
 // only what its points took. So the budget runs out where the next chunk
 // cannot be had, and the series keeps every point before it.
 TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
-    const std::size_t chunk = TPointStore::kChunkSize;
-    TMemoryBudget budget(2 * TPointStore::ChunkBytes());
+    const std::size_t chunk = PointStore::kChunkSize;
+    MemoryBudget budget(2 * PointStore::ChunkBytes());
     TLineSeries a(Qt::red, &budget), b(Qt::green, &budget);
     a.Add(RandomWalk(chunk, 1));  // one chunk
-    EXPECT_LT(a.Points().Bytes(), TPointStore::ChunkBytes());
+    EXPECT_LT(a.Points().Bytes(), PointStore::ChunkBytes());
     const auto many = RandomWalk(8 * chunk, 2);
     try {
         b.Add(many);
@@ -110,7 +110,7 @@ TEST(Series, SpentBudgetKeepsThePointsThatFitAndSaysOutOfMemory) {
     EXPECT_GE(b.Count(), chunk);
     EXPECT_EQ(b.Count() % chunk, 0u);  // whole chunks: the points that fitted
     EXPECT_EQ(budget.Used(), a.Points().Bytes() + b.Points().Bytes());
-    EXPECT_LT(budget.Limit() - budget.Used(), TPointStore::ChunkBytes());
+    EXPECT_LT(budget.Limit() - budget.Used(), PointStore::ChunkBytes());
     for (std::size_t i : {std::size_t{0}, chunk - 1, b.Count() - 1}) EXPECT_EQ(b.Y(i), many[i].Y) << i;
     // Clearing gives the memory back to the other series.
     const std::size_t kept = b.Count();

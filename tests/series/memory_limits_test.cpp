@@ -23,21 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TCgroupFile {
+struct CgroupFile {
     std::string path;  // below the hierarchy's root
     std::string text;
 };
 
-struct TCgroupCase {
+struct CgroupCase {
     const char* name;
     std::string procSelfCgroup;
-    std::vector<TCgroupFile> files;
+    std::vector<CgroupFile> files;
     std::optional<std::size_t> allowance;
 };
 
-void PrintTo(const TCgroupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CgroupCase& c, std::ostream* os) { *os << c.name; }
 
-class CgroupAllowanceTest : public ::testing::TestWithParam<TCgroupCase> {};
+class CgroupAllowanceTest : public ::testing::TestWithParam<CgroupCase> {};
 
 TEST_P(CgroupAllowanceTest, IsTheLeastRoomOfTheGroupAndItsAncestors) {
     const fs::path root = fs::temp_directory_path() / ("cgroup-" + std::to_string(getpid()));
@@ -54,34 +54,34 @@ const std::string kV1NoLimit = "9223372036854771712\n";
 INSTANTIATE_TEST_SUITE_P(
     Hierarchies, CgroupAllowanceTest,
     ::testing::Values(
-        TCgroupCase{"V2Unlimited", "0::/user/app\n",
+        CgroupCase{"V2Unlimited", "0::/user/app\n",
                     {{"user/app/memory.max", "max\n"}, {"user/app/memory.current", "4096\n"}},
                     std::nullopt},
-        TCgroupCase{"V2Limited", "0::/app\n",
+        CgroupCase{"V2Limited", "0::/app\n",
                     {{"app/memory.max", "1000000\n"}, {"app/memory.current", "400000\n"}},
                     600000},
-        TCgroupCase{"V2ParentTighter", "0::/user/app\n",
+        CgroupCase{"V2ParentTighter", "0::/user/app\n",
                     {{"user/app/memory.max", "10000000\n"},
                      {"user/app/memory.current", "100\n"},
                      {"user/memory.max", "500000\n"},
                      {"user/memory.current", "300000\n"}},
                     200000},
-        TCgroupCase{"V2UsageAboveLimit", "0::/app\n",
+        CgroupCase{"V2UsageAboveLimit", "0::/app\n",
                     {{"app/memory.max", "1000\n"}, {"app/memory.current", "5000\n"}},
                     0},
-        TCgroupCase{"V1Limited", "5:cpu:/\n4:memory:/a/b\n0::/\n",
+        CgroupCase{"V1Limited", "5:cpu:/\n4:memory:/a/b\n0::/\n",
                     {{"memory/a/b/memory.limit_in_bytes", "1000000\n"},
                      {"memory/a/b/memory.usage_in_bytes", "100000\n"},
                      {"memory/memory.limit_in_bytes", kV1NoLimit},
                      {"memory/memory.usage_in_bytes", "900000000\n"}},
                     900000},
-        TCgroupCase{"V1Unlimited", "4:memory:/a\n",
+        CgroupCase{"V1Unlimited", "4:memory:/a\n",
                     {{"memory/a/memory.limit_in_bytes", kV1NoLimit}, {"memory/a/memory.usage_in_bytes", "5\n"}},
                     std::nullopt},
-        TCgroupCase{"V1SharedWithOtherControllers", "3:cpu,memory:/x\n",
+        CgroupCase{"V1SharedWithOtherControllers", "3:cpu,memory:/x\n",
                     {{"memory/x/memory.limit_in_bytes", "2000\n"}, {"memory/x/memory.usage_in_bytes", "500\n"}},
                     1500},
-        TCgroupCase{"GroupNotVisibleHere", "4:memory:/elsewhere/deep\n0::/gone\n", {}, std::nullopt}),
+        CgroupCase{"GroupNotVisibleHere", "4:memory:/elsewhere/deep\n0::/gone\n", {}, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 std::size_t StatusBytes(const char* key) {
@@ -104,7 +104,7 @@ TEST(MemoryAllowance, FollowsTheAddressSpaceLimit) {
         const rlimit limit{StatusBytes("VmSize") + room, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
         const std::size_t allowance = MemoryAllowance();
-        const std::size_t budget = TMemoryBudget::SystemBudget();
+        const std::size_t budget = MemoryBudget::SystemBudget();
         const bool right = allowance <= room && allowance > room - (std::size_t{16} << 20) &&
                            budget < allowance && budget > allowance / 4;
         _exit(right ? 0 : 1);

@@ -29,7 +29,7 @@ TEST(NearestX, AgreesWithASortedVector) {
         {"from far below", 3000, [](std::size_t i) { return i == 0 ? -1e300 : double(i); }},
     };
     for (const auto& shape : shapes) {
-        TPointStore store(nullptr);
+        PointStore store(nullptr);
         std::vector<double> xs;
         for (std::size_t i = 0; i < shape.count; ++i) {
             xs.push_back(shape.x(i));
@@ -51,7 +51,7 @@ TEST(NearestX, AgreesWithASortedVector) {
         }
         for (double x : queries) ASSERT_EQ(IndexOfNearestX(store, x), expected(x)) << shape.name << " at " << x;
     }
-    TPointStore empty(nullptr);
+    PointStore empty(nullptr);
     EXPECT_FALSE(IndexOfNearestX(empty, 0).has_value());
 }
 

@@ -21,34 +21,34 @@ namespace pidseries {
 
 namespace {
 
-using pidcore::TPoint;
+using pidcore::Point;
 
-constexpr std::size_t kChunk = TPointStore::kChunkSize;
+constexpr std::size_t kChunk = PointStore::kChunkSize;
 const double kInf = std::numeric_limits<double>::infinity();
 const double kMin = std::numeric_limits<double>::denorm_min();
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // n points at X = 0, 1, 2, ... with Y = y(i).
-std::vector<TPoint> Indexed(std::size_t n, const std::function<double(std::size_t)>& y) {
-    std::vector<TPoint> points(n);
+std::vector<Point> Indexed(std::size_t n, const std::function<double(std::size_t)>& y) {
+    std::vector<Point> points(n);
     for (std::size_t i = 0; i < n; ++i) points[i] = {double(i), y(i)};
     return points;
 }
 
-std::vector<TPoint> RandomBits(std::size_t n, unsigned seed) {
+std::vector<Point> RandomBits(std::size_t n, unsigned seed) {
     std::mt19937_64 random(seed);
     return Indexed(n, [&](std::size_t) { return std::bit_cast<double>(random()); });
 }
 
-struct TSeriesCase {
+struct SeriesCase {
     const char* name;
-    std::vector<TPoint> points;
+    std::vector<Point> points;
 };
 
-std::vector<TSeriesCase> Cases() {
+std::vector<SeriesCase> Cases() {
     const std::size_t n = 2 * kChunk + 77;  // whole chunks, whole blocks and a part of each
-    std::vector<TSeriesCase> cases = {
+    std::vector<SeriesCase> cases = {
         {"random bits", RandomBits(n, 1)},
         {"random walk", RandomWalk(n, 2)},
         {"constant", Indexed(n, [](std::size_t) { return 25.0; })},
@@ -84,16 +84,16 @@ std::vector<TSeriesCase> Cases() {
 TEST(PointStore, GivesBackEveryPointBitForBit) {
     for (const auto& c : Cases()) {
         // In one batch, in batches of odd sizes and one point at a time.
-        TPointStore whole(nullptr), batches(nullptr), single(nullptr);
+        PointStore whole(nullptr), batches(nullptr), single(nullptr);
         whole.Append(c.points);
         for (std::size_t at = 0; at < c.points.size(); at += 333)
             batches.Append(std::span(c.points).subspan(at, std::min<std::size_t>(333, c.points.size() - at)));
-        for (const TPoint& p : c.points) single.Append(p.X, p.Y);
+        for (const Point& p : c.points) single.Append(p.X, p.Y);
         // Read in an order that jumps between blocks and chunks.
         std::vector<std::size_t> order(c.points.size());
         std::iota(order.begin(), order.end(), 0);
         std::shuffle(order.begin(), order.end(), std::mt19937(5));
-        for (const TPointStore* store : {&whole, &batches, &single}) {
+        for (const PointStore* store : {&whole, &batches, &single}) {
             ASSERT_EQ(store->Count(), c.points.size()) << c.name;
             std::size_t wrong = 0;
             for (std::size_t i : order)
@@ -105,7 +105,7 @@ TEST(PointStore, GivesBackEveryPointBitForBit) {
 
 TEST(PointStore, MinMaxEqualsAPlainScanForEveryPattern) {
     for (const auto& c : Cases()) {
-        TPointStore store(nullptr);
+        PointStore store(nullptr);
         store.Append(c.points);
         const std::size_t n = c.points.size();
         const std::pair<std::size_t, std::size_t> ranges[] = {
@@ -133,7 +133,7 @@ TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
     const std::size_t n = 16 * kChunk;
     const struct {
         const char* name;
-        std::vector<TPoint> points;
+        std::vector<Point> points;
         double most;  // bytes a point
     } cases[] = {
         {"constant", Indexed(n, [](std::size_t) { return 25.0; }), 1.0},
@@ -142,12 +142,12 @@ TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
         {"random bits", RandomBits(n, 9), 8.75},
     };
     for (const auto& c : cases) {
-        TPointStore store(nullptr);
+        PointStore store(nullptr);
         store.Append(c.points);
         EXPECT_LE(double(store.Bytes()) / double(n), c.most) << c.name;
     }
     // The most a chunk can take: Y and X both as they are, and the summary.
-    EXPECT_LE(double(TPointStore::ChunkBytes()) / double(kChunk), 16.0 * 9 / 8);
+    EXPECT_LE(double(PointStore::ChunkBytes()) / double(kChunk), 16.0 * 9 / 8);
 }
 
 // Reserve takes for the points beforehand all they can need: with the budget
@@ -155,10 +155,10 @@ TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
 TEST(PointStore, ReservedPointsAlwaysFit) {
     const std::size_t n = kChunk + 1000;
     for (const auto& c : Cases()) {
-        TMemoryBudget budget(2 * TPointStore::ChunkBytes());
-        TPointStore store(&budget);
+        MemoryBudget budget(2 * PointStore::ChunkBytes());
+        PointStore store(&budget);
         store.Reserve(n);
-        EXPECT_EQ(budget.Used(), 2 * TPointStore::ChunkBytes()) << c.name;
+        EXPECT_EQ(budget.Used(), 2 * PointStore::ChunkBytes()) << c.name;
         EXPECT_NO_THROW(store.Append(std::span(c.points).first(n))) << c.name;
         EXPECT_THROW(store.Reserve(kChunk), pidtext::EOutOfMemory);
         EXPECT_EQ(budget.Used(), store.Bytes());

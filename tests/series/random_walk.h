@@ -9,8 +9,8 @@
 #include <vector>
 
 // A seeded random walk of n points at X = 0, 1, 2, ...
-inline std::vector<pidcore::TPoint> RandomWalk(std::size_t n, unsigned seed) {
-    std::vector<pidcore::TPoint> points(n);
+inline std::vector<pidcore::Point> RandomWalk(std::size_t n, unsigned seed) {
+    std::vector<pidcore::Point> points(n);
     std::uint64_t state = seed * 6364136223846793005ull + 1442695040888963407ull;
     double y = 0;
     for (std::size_t i = 0; i < n; ++i) {

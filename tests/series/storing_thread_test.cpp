@@ -20,14 +20,14 @@
 namespace pidseries {
 namespace {
 
-using pidcore::TPoint;
+using pidcore::Point;
 
 // A store as a sink, for the run that hands its points directly.
-class TDirectSink final : public pidcore::TSeriesSink {
+class DirectSink final : public pidcore::SeriesSink {
 public:
-    explicit TDirectSink(TPointStore& store) : store_(&store) {}
+    explicit DirectSink(PointStore& store) : store_(&store) {}
     void Clear() override { store_->Clear(); }
-    void Add(std::span<const TPoint> points) override { store_->Append(points); }
+    void Add(std::span<const Point> points) override { store_->Append(points); }
     bool Reserve(std::size_t count) override {
         try {
             store_->Reserve(count);
@@ -38,14 +38,14 @@ public:
     }
 
 private:
-    TPointStore* store_;
+    PointStore* store_;
 };
 
 // Stops the run after a number of reports, and calls look at each.
-class TCountedProgress final : public pidcore::TRunProgress {
+class CountedProgress final : public pidcore::RunProgress {
 public:
-    TCountedProgress(std::int64_t reports, std::function<void()> look) : left_(reports), look_(std::move(look)) {}
-    bool Proceed(pidcore::TController, std::int64_t, std::int64_t) override {
+    CountedProgress(std::int64_t reports, std::function<void()> look) : left_(reports), look_(std::move(look)) {}
+    bool Proceed(pidcore::Controller, std::int64_t, std::int64_t) override {
         if (look_) look_();
         return --left_ > 0;
     }
@@ -56,10 +56,10 @@ private:
 };
 
 // The three stores of a run, with the budget they share.
-struct TStores {
-    explicit TStores(std::size_t budgetBytes) : budget(budgetBytes) {}
-    TMemoryBudget budget;
-    TPointStore series[3] = {TPointStore(&budget), TPointStore(&budget), TPointStore(&budget)};
+struct Stores {
+    explicit Stores(std::size_t budgetBytes) : budget(budgetBytes) {}
+    MemoryBudget budget;
+    PointStore series[3] = {PointStore(&budget), PointStore(&budget), PointStore(&budget)};
 };
 
 // The example's loop at a Limit that spans several chunks; it faults (an
@@ -70,18 +70,18 @@ const char* const kStableMemo1 = "0.1\n0.1\n0.01\n1";
 const char* const kOverflowingMemo1 = "3\n1\n1\n2";
 
 // What the run threw, as its message ("" when it completed).
-std::string RunOn(pidcore::TSeriesSink& s1, pidcore::TSeriesSink& s2, pidcore::TSeriesSink& s3, const char* memo1,
-                std::int64_t limit, pidcore::TRunProgress* progress) {
+std::string RunOn(pidcore::SeriesSink& s1, pidcore::SeriesSink& s2, pidcore::SeriesSink& s3, const char* memo1,
+                std::int64_t limit, pidcore::RunProgress* progress) {
     try {
-        pidcore::RunCommand(pidcore::TTextLines(Memo5(limit)), pidcore::TTextLines(kMemo3),
-                            pidcore::TTextLines(memo1), s1, s2, s3, '.', progress);
+        pidcore::RunCommand(pidcore::TextLines(Memo5(limit)), pidcore::TextLines(kMemo3),
+                            pidcore::TextLines(memo1), s1, s2, s3, '.', progress);
     } catch (const std::exception& e) {
         return e.what();
     }
     return "";
 }
 
-void ExpectSame(const TPointStore& expected, const TPointStore& actual, const std::string& what) {
+void ExpectSame(const PointStore& expected, const PointStore& actual, const std::string& what) {
     ASSERT_EQ(actual.Count(), expected.Count()) << what;
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < expected.Count(); ++i)
@@ -91,7 +91,7 @@ void ExpectSame(const TPointStore& expected, const TPointStore& actual, const st
     EXPECT_EQ(actual.Bytes(), expected.Bytes()) << what;
 }
 
-struct TRunCase {
+struct RunCase {
     const char* name;
     const char* memo1;
     std::size_t budgetBytes;
@@ -103,12 +103,12 @@ constexpr std::int64_t kLimit = 300'000;
 const std::size_t kRoomy = std::size_t{1} << 32;
 // The normal run's series, full chunks packed, takes less than a quarter of
 // a chunk being filled besides the one it is filling.
-const std::size_t kChunk = TPointStore::ChunkBytes();
+const std::size_t kChunk = PointStore::ChunkBytes();
 
 // Each run goes twice, the second emptying what the first left: once handed
 // directly, once through the thread, read under pauses as it goes.
 TEST(StoringThread, StoresEndAsWhenHandedDirectly) {
-    const TRunCase cases[] = {
+    const RunCase cases[] = {
         {"completed", kStableMemo1, kRoomy, INT64_MAX, ""},
         {"a fault replayed step by step", kOverflowingMemo1, kRoomy, INT64_MAX, nullptr},
         {"cancelled", kStableMemo1, kRoomy, 700, "Run cancelled"},
@@ -117,26 +117,26 @@ TEST(StoringThread, StoresEndAsWhenHandedDirectly) {
         {"out of memory at the scaled run's first points", kStableMemo1, 2 * kChunk + kChunk / 4, INT64_MAX,
          "Out of memory"},
     };
-    for (const TRunCase& c : cases) {
-        TStores direct(c.budgetBytes), threaded(c.budgetBytes);
-        TDirectSink d1(direct.series[0]), d2(direct.series[1]), d3(direct.series[2]);
+    for (const RunCase& c : cases) {
+        Stores direct(c.budgetBytes), threaded(c.budgetBytes);
+        DirectSink d1(direct.series[0]), d2(direct.series[1]), d3(direct.series[2]);
         std::string directErrors[2], threadedErrors[2];
         for (int round = 0; round < 2; ++round) {
-            TCountedProgress progress(c.reports, nullptr);
+            CountedProgress progress(c.reports, nullptr);
             directErrors[round] = RunOn(d1, d2, d3, c.memo1, kLimit, &progress);
         }
         for (int round = 0; round < 2; ++round) {
-            TStoringThread storing;
-            pidcore::TSeriesSink& s1 = storing.SinkOf(threaded.series[0]);
-            pidcore::TSeriesSink& s2 = storing.SinkOf(threaded.series[1]);
-            pidcore::TSeriesSink& s3 = storing.SinkOf(threaded.series[2]);
+            StoringThread storing;
+            pidcore::SeriesSink& s1 = storing.SinkOf(threaded.series[0]);
+            pidcore::SeriesSink& s2 = storing.SinkOf(threaded.series[1]);
+            pidcore::SeriesSink& s3 = storing.SinkOf(threaded.series[2]);
             storing.InStep(s2, s3);
             // Now and then the stores are read while the run goes on: they
             // hold a beginning of what the run hands, in step.
             std::int64_t reports = 0;
-            TCountedProgress progress(c.reports, [&] {
+            CountedProgress progress(c.reports, [&] {
                 if (++reports % 97 != 0) return;
-                const TStoringThread::TPause pause(storing);
+                const StoringThread::Pause pause(storing);
                 const std::size_t n2 = threaded.series[1].Count(), n3 = threaded.series[2].Count();
                 EXPECT_TRUE(n3 == n2 || n3 + 1 == n2) << c.name;
                 if (n3 > 0) {
@@ -165,13 +165,13 @@ TEST(StoringThread, StoresEndAsWhenHandedDirectly) {
 
 // Batches of any size, larger than what the thread takes at once, go in order.
 TEST(StoringThread, TakesBatchesOfAnySize) {
-    const auto walk = RandomWalk(3 * TPointStore::kChunkSize + 777, 5);
-    TPointStore direct(nullptr), threaded(nullptr);
+    const auto walk = RandomWalk(3 * PointStore::kChunkSize + 777, 5);
+    PointStore direct(nullptr), threaded(nullptr);
     direct.Append(walk);
     {
-        TStoringThread storing;
-        pidcore::TSeriesSink& sink = storing.SinkOf(threaded);
-        const std::span<const TPoint> all(walk);
+        StoringThread storing;
+        pidcore::SeriesSink& sink = storing.SinkOf(threaded);
+        const std::span<const Point> all(walk);
         sink.Add(all.first(1));
         sink.Add(all.subspan(1, 100'000));
         sink.Add(all.subspan(100'001));
@@ -183,11 +183,11 @@ TEST(StoringThread, TakesBatchesOfAnySize) {
 // Once storing has failed, the run hears of it at its next batch, and Finish
 // reports it too; the first failure is the one reported.
 TEST(StoringThread, AFailureReachesTheHandingThread) {
-    TMemoryBudget budget(kChunk);
-    TPointStore store(&budget);
-    TStoringThread storing;
-    pidcore::TSeriesSink& sink = storing.SinkOf(store);
-    const auto walk = RandomWalk(2 * TPointStore::kChunkSize, 6);
+    MemoryBudget budget(kChunk);
+    PointStore store(&budget);
+    StoringThread storing;
+    pidcore::SeriesSink& sink = storing.SinkOf(store);
+    const auto walk = RandomWalk(2 * PointStore::kChunkSize, 6);
     bool thrown = false;
     try {
         for (std::size_t at = 0; at < walk.size(); at += 512) sink.Add(std::span(walk).subspan(at, 512));
@@ -198,7 +198,7 @@ TEST(StoringThread, AFailureReachesTheHandingThread) {
     EXPECT_TRUE(thrown);
     EXPECT_THROW(sink.Add(std::span(walk).first(1)), pidtext::EOutOfMemory);
     EXPECT_THROW(storing.Finish([] {}), pidtext::EOutOfMemory);
-    EXPECT_EQ(store.Count(), TPointStore::kChunkSize);
+    EXPECT_EQ(store.Count(), PointStore::kChunkSize);
 }
 
 }  // namespace

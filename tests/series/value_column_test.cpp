@@ -16,11 +16,11 @@
 namespace pidseries {
 namespace {
 
-using pidcore::TPoint;
+using pidcore::Point;
 
 // n points at X = the step, Y of every bit pattern.
-std::vector<TPoint> Steps(std::size_t n) {
-    std::vector<TPoint> points(n);
+std::vector<Point> Steps(std::size_t n) {
+    std::vector<Point> points(n);
     std::uint64_t state = 11;
     for (std::size_t i = 0; i < n; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -30,9 +30,9 @@ std::vector<TPoint> Steps(std::size_t n) {
 }
 
 TEST(ValueColumn, GivesBackEveryYBitForBitAcrossChunks) {
-    const auto points = Steps(2 * TValueColumn::kChunkSize + 77);
-    TMemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    TValueColumn column(budget);
+    const auto points = Steps(2 * ValueColumn::kChunkSize + 77);
+    MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    ValueColumn column(budget);
     // Batches of odd sizes, so that some span two chunks.
     for (std::size_t at = 0; at < points.size(); at += 100'003)
         column.Add(std::span(points).subspan(at, std::min<std::size_t>(100'003, points.size() - at)));
@@ -41,7 +41,7 @@ TEST(ValueColumn, GivesBackEveryYBitForBitAcrossChunks) {
     for (std::size_t i = 0; i < points.size(); ++i)
         wrong += std::bit_cast<std::uint64_t>(column.Y(i)) != std::bit_cast<std::uint64_t>(points[i].Y);
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(budget.Used(), 3 * TValueColumn::kChunkBytes);
+    EXPECT_EQ(budget.Used(), 3 * ValueColumn::kChunkBytes);
     column.Clear();
     EXPECT_EQ(column.Count(), 0u);
     EXPECT_EQ(budget.Used(), 0u);
@@ -50,14 +50,14 @@ TEST(ValueColumn, GivesBackEveryYBitForBitAcrossChunks) {
 // Reserve takes whole chunks beforehand, or says it cannot; Add then keeps
 // the values that fit and throws "Out of memory".
 TEST(ValueColumn, SpentBudgetKeepsTheValuesThatFit) {
-    TMemoryBudget budget(2 * TValueColumn::kChunkBytes);
-    TValueColumn column(budget);
-    EXPECT_TRUE(column.Reserve(TValueColumn::kChunkSize + 1));
-    EXPECT_EQ(budget.Used(), 2 * TValueColumn::kChunkBytes);
-    EXPECT_FALSE(column.Reserve(2 * TValueColumn::kChunkSize + 1));
-    const auto points = Steps(3 * TValueColumn::kChunkSize);
+    MemoryBudget budget(2 * ValueColumn::kChunkBytes);
+    ValueColumn column(budget);
+    EXPECT_TRUE(column.Reserve(ValueColumn::kChunkSize + 1));
+    EXPECT_EQ(budget.Used(), 2 * ValueColumn::kChunkBytes);
+    EXPECT_FALSE(column.Reserve(2 * ValueColumn::kChunkSize + 1));
+    const auto points = Steps(3 * ValueColumn::kChunkSize);
     EXPECT_THROW(column.Add(points), pidtext::EOutOfMemory);
-    ASSERT_EQ(column.Count(), 2 * TValueColumn::kChunkSize);
+    ASSERT_EQ(column.Count(), 2 * ValueColumn::kChunkSize);
     const std::size_t last = column.Count() - 1;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(column.Y(last)), std::bit_cast<std::uint64_t>(points[last].Y));
     EXPECT_EQ(budget.Used(), budget.Limit());

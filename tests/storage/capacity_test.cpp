@@ -12,7 +12,7 @@ namespace pidstorage::test {
 namespace {
 
 // A box text around the capacity; fits says whether it loads back into a box.
-struct TFitCase {
+struct FitCase {
     const char* name;
     std::string text;
     bool fits;
@@ -23,7 +23,7 @@ std::string Filled(std::size_t count, const std::string& tail = "")
     return std::string(count, 'a') + tail;
 }
 
-class MemoCapacityTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TFitCase> {};
+class MemoCapacityTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<FitCase> {};
 
 TEST_P(MemoCapacityTest, FitsWhatTheBoxTakesAfterCuttingAndNormalising)
 {
@@ -38,7 +38,7 @@ TEST_P(MemoCapacityTest, SaveRefusesBeforeAnyFileIsWritten)
 
     // Only the last box is too full: the first two files must not change either.
     try {
-        SaveParameterFiles(TStringMemo("new 1"), TStringMemo("new 3"), TStringMemo(GetParam().text));
+        SaveParameterFiles(StringMemo("new 1"), StringMemo("new 3"), StringMemo(GetParam().text));
         EXPECT_TRUE(GetParam().fits) << "no error";
     } catch (const EFileError& e) {
         EXPECT_FALSE(GetParam().fits) << e.what();
@@ -60,7 +60,7 @@ TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses)
     WriteFile("memo1.txt", GetParam().text);
     WriteFile("memo3.txt", "3");
     WriteFile("memo5.txt", "5");
-    TStringMemo memo1, memo3, memo5;
+    StringMemo memo1, memo3, memo5;
     bool loaded = true;
     try {
         LoadParameterFiles(memo1, memo3, memo5);
@@ -78,21 +78,21 @@ TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MemoCapacityTest,
-    ::testing::Values(TFitCase{"Empty", "", true},
-                      TFitCase{"Full", Filled(kMemoCapacity), true},
-                      TFitCase{"OneOver", Filled(kMemoCapacity + 1), false},
-                      TFitCase{"FullOfCrLf", [] {
+    ::testing::Values(FitCase{"Empty", "", true},
+                      FitCase{"Full", Filled(kMemoCapacity), true},
+                      FitCase{"OneOver", Filled(kMemoCapacity + 1), false},
+                      FitCase{"FullOfCrLf", [] {
                                    std::string text;
                                    for (std::size_t i = 0; i < kMemoCapacity / 2; ++i)
                                        text += "\r\n";
                                    return text;
                                }(), true},
-                      TFitCase{"FullOnlyAfterNormalisingLoneLf", std::string(kMemoCapacity / 2, '\n'), true},
-                      TFitCase{"OverOnlyAfterNormalisingLoneLf", Filled(kMemoCapacity - 1, "\n"), false},
-                      TFitCase{"OverOnlyAfterNormalisingLoneCr", "\r" + Filled(kMemoCapacity - 1), false},
-                      TFitCase{"NulBeforeTheExcess", Filled(kMemoCapacity, std::string("\0", 1) + Filled(100)), true},
-                      TFitCase{"NulAfterTheExcess", Filled(kMemoCapacity + 1, std::string("\0", 1)), false},
-                      TFitCase{"NulSplitsCrLfLeavingALoneCr", Filled(kMemoCapacity - 1, std::string("\r\0\n", 3)),
+                      FitCase{"FullOnlyAfterNormalisingLoneLf", std::string(kMemoCapacity / 2, '\n'), true},
+                      FitCase{"OverOnlyAfterNormalisingLoneLf", Filled(kMemoCapacity - 1, "\n"), false},
+                      FitCase{"OverOnlyAfterNormalisingLoneCr", "\r" + Filled(kMemoCapacity - 1), false},
+                      FitCase{"NulBeforeTheExcess", Filled(kMemoCapacity, std::string("\0", 1) + Filled(100)), true},
+                      FitCase{"NulAfterTheExcess", Filled(kMemoCapacity + 1, std::string("\0", 1)), false},
+                      FitCase{"NulSplitsCrLfLeavingALoneCr", Filled(kMemoCapacity - 1, std::string("\r\0\n", 3)),
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 

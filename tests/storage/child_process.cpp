@@ -31,7 +31,7 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
-TChildResult RunInChild(const std::function<void()>& prepare, const std::function<void()>& step)
+ChildResult RunInChild(const std::function<void()>& prepare, const std::function<void()>& step)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -54,7 +54,7 @@ TChildResult RunInChild(const std::function<void()>& prepare, const std::functio
         Report(fds[1], 0, "");
     }
     ::close(fds[1]);
-    TChildResult result;
+    ChildResult result;
     char buffer[512];
     ssize_t got;
     while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {

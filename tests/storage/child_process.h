@@ -7,14 +7,14 @@
 
 namespace pidstorage::test {
 
-struct TChildResult {
+struct ChildResult {
     int ExitCode = -1;    // 0: the step returned; 1: it threw; else the child failed
     std::string Message;  // what() of the exception it threw
 };
 
 // Runs prepare (system calls only), then step, in a child; the result comes
 // back through a pipe and the exit status.
-TChildResult RunInChild(const std::function<void()>& prepare, const std::function<void()>& step);
+ChildResult RunInChild(const std::function<void()>& prepare, const std::function<void()>& step);
 
 // For prepare: become uid/gid 65534 when running as root. Otherwise the
 // caller already is an ordinary user and permission bits hold as they are.

@@ -18,9 +18,9 @@ namespace {
 
 // Pieces of different sizes, an empty one among them; counts how often it
 // was asked for them.
-class TPieces final : public TFileContents {
+class Pieces final : public FileContents {
 public:
-    void WriteTo(const TPieceWriter& write) const override {
+    void WriteTo(const PieceWriter& write) const override {
         ++asked;
         for (const std::string& piece : pieces) write(piece);
     }
@@ -34,11 +34,11 @@ public:
     mutable int asked = 0;
 };
 
-using ContentsSaveTest = TScratchDirectoryTest;
+using ContentsSaveTest = ScratchDirectoryTest;
 
 TEST_F(ContentsSaveTest, NewAndReplacedFilesHoldThePiecesInOrder)
 {
-    const TPieces contents;
+    const Pieces contents;
     EXPECT_EQ(ContentsSize(contents), contents.Whole().size());
     SaveFileAtomically("table.csv", contents);
     EXPECT_EQ(ReadFile("table.csv"), contents.Whole());
@@ -53,7 +53,7 @@ TEST_F(ContentsSaveTest, InPlaceRewriteMeasuresThenWrites)
     WriteFile("table.csv", "an old table longer than nothing");
     ASSERT_EQ(::chmod("table.csv", 0666), 0);
     ASSERT_EQ(::chmod(".", 0555), 0);
-    const TPieces contents;
+    const Pieces contents;
     // Root may add to any directory, so the save runs as an ordinary user.
     const auto result = RunInChild(BecomeUnprivilegedUser, [&contents] {
         SaveFileAtomically("table.csv", contents);

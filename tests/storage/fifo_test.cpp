@@ -18,11 +18,11 @@ namespace {
 // A blocked read or write would hang the test; the alarm ends it instead.
 constexpr unsigned kHangSeconds = 30;
 
-class FifoTest : public TScratchDirectoryTest {
+class FifoTest : public ScratchDirectoryTest {
 protected:
     void SetUp() override
     {
-        TScratchDirectoryTest::SetUp();
+        ScratchDirectoryTest::SetUp();
         ASSERT_EQ(::mkfifo("memo1.txt", 0666), 0);
         WriteFile("memo3.txt", "old 3");
         WriteFile("memo5.txt", "old 5");
@@ -31,51 +31,51 @@ protected:
     void TearDown() override
     {
         ::alarm(0);
-        TScratchDirectoryTest::TearDown();
+        ScratchDirectoryTest::TearDown();
     }
 
     // A reader that never reads, with the smallest pipe buffer there is.
     void OpenIdleReader()
     {
-        reader_ = TFileHandle(::open("memo1.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        reader_ = FileHandle(::open("memo1.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         ASSERT_TRUE(reader_.IsOpen());
         ASSERT_GT(::fcntl(reader_.Get(), F_SETPIPE_SZ, 4096), 0);
     }
 
-    TFileHandle reader_;
+    FileHandle reader_;
 };
 
 // ---- Loading: what another program has written so far, without waiting ----
 
-struct TFifoLoadCase {
+struct FifoLoadCase {
     const char* name;
     bool writerHoldsItOpen;
     std::string written;
     std::string text;
 };
 
-class FifoLoadTest : public FifoTest, public ::testing::WithParamInterface<TFifoLoadCase> {};
+class FifoLoadTest : public FifoTest, public ::testing::WithParamInterface<FifoLoadCase> {};
 
 TEST_P(FifoLoadTest, TakesWhatIsThereWithoutWaitingForTheWriter)
 {
-    TFileHandle writer;
+    FileHandle writer;
     if (GetParam().writerHoldsItOpen) {
         OpenIdleReader();  // a writer may only open a FIFO someone reads
-        writer = TFileHandle(::open("memo1.txt", O_WRONLY | O_CLOEXEC));
+        writer = FileHandle(::open("memo1.txt", O_WRONLY | O_CLOEXEC));
         ASSERT_TRUE(writer.IsOpen());
         const std::string& bytes = GetParam().written;
         ASSERT_EQ(::write(writer.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    TStringMemo memo1, memo3, memo5;
+    StringMemo memo1, memo3, memo5;
     LoadParameterFiles(memo1, memo3, memo5);
     EXPECT_EQ(memo1.Text(), GetParam().text);
     EXPECT_EQ(memo5.Text(), "old 5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FifoLoadTest,
-                         ::testing::Values(TFifoLoadCase{"WroteAndHoldsItOpen", true, "1\n2", "1\r\n2"},
-                                           TFifoLoadCase{"HoldsItOpenWithoutWriting", true, "", ""},
-                                           TFifoLoadCase{"NoWriter", false, "", ""}),
+                         ::testing::Values(FifoLoadCase{"WroteAndHoldsItOpen", true, "1\n2", "1\r\n2"},
+                                           FifoLoadCase{"HoldsItOpenWithoutWriting", true, "", ""},
+                                           FifoLoadCase{"NoWriter", false, "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Saving into a FIFO fails instead of waiting for a reader -------------
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, FifoLoadTest,
 TEST_F(FifoTest, SaveWithNoReaderCannotCreateTheFile)
 {
     try {
-        SaveParameterFiles(TStringMemo("1"), TStringMemo("3"), TStringMemo("5"));
+        SaveParameterFiles(StringMemo("1"), StringMemo("3"), StringMemo("5"));
         ADD_FAILURE() << "no error";
     } catch (const EFileError& e) {
         EXPECT_EQ(e.what(), FileMessage("Cannot create file", "memo1.txt", ENXIO));
@@ -95,7 +95,7 @@ TEST_F(FifoTest, SaveToAReaderThatDoesNotReadFailsToWrite)
 {
     OpenIdleReader();
     try {
-        SaveParameterFiles(TStringMemo(std::string(3 * 4096, '1')), TStringMemo("3"), TStringMemo("5"));
+        SaveParameterFiles(StringMemo(std::string(3 * 4096, '1')), StringMemo("3"), StringMemo("5"));
         ADD_FAILURE() << "no error";
     } catch (const EFileError& e) {
         EXPECT_STREQ(e.what(), "Stream write error");

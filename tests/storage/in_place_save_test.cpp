@@ -17,7 +17,7 @@ namespace {
 
 // memo1.txt is writable but its directory is not: the save must rewrite the
 // file itself instead of renaming a new one over it.
-struct TInPlaceCase {
+struct InPlaceCase {
     const char* name;
     std::string old;
     std::string bytes;
@@ -25,7 +25,7 @@ struct TInPlaceCase {
     const char* error;     // nullptr: the save succeeds
 };
 
-class InPlaceSaveTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TInPlaceCase> {};
+class InPlaceSaveTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<InPlaceCase> {};
 
 TEST_P(InPlaceSaveTest, EndsWithTheNewBytesExactlyOrTheOldFileWhole)
 {
@@ -69,12 +69,12 @@ constexpr rlim_t kSmallDisk = 4096;
 INSTANTIATE_TEST_SUITE_P(
     Files, InPlaceSaveTest,
     ::testing::Values(
-        TInPlaceCase{"Shrinks", "an old text longer than the new one\r\n", "1\r\n2", RLIM_INFINITY, nullptr},
-        TInPlaceCase{"Grows", "1", std::string(100 * 1024, 'n'), RLIM_INFINITY, nullptr},
-        TInPlaceCase{"Empties", "old", "", RLIM_INFINITY, nullptr},
-        TInPlaceCase{"DiskFullKeepsTheOldFileWhole", "old\r\ntext", std::string(3 * kSmallDisk, 'n'), kSmallDisk,
+        InPlaceCase{"Shrinks", "an old text longer than the new one\r\n", "1\r\n2", RLIM_INFINITY, nullptr},
+        InPlaceCase{"Grows", "1", std::string(100 * 1024, 'n'), RLIM_INFINITY, nullptr},
+        InPlaceCase{"Empties", "old", "", RLIM_INFINITY, nullptr},
+        InPlaceCase{"DiskFullKeepsTheOldFileWhole", "old\r\ntext", std::string(3 * kSmallDisk, 'n'), kSmallDisk,
                      "Stream write error"},
-        TInPlaceCase{"DiskFullKeepsALongerOldFileWhole", std::string(kSmallDisk - 100, 'o'),
+        InPlaceCase{"DiskFullKeepsALongerOldFileWhole", std::string(kSmallDisk - 100, 'o'),
                      std::string(kSmallDisk + 100, 'n'), kSmallDisk, "Stream write error"}),
     [](const auto& info) { return std::string(info.param.name); });
 

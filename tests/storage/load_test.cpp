@@ -25,13 +25,13 @@ const std::array<std::string, 3> kFiles = {"memo1.txt", "memo3.txt", "memo5.txt"
 
 // ---- Loading and saving back -------------------------------------------
 
-struct TRoundTripCase {
+struct RoundTripCase {
     const char* name;
     std::string bytes;  // as another program left the file
     std::string text;   // what the box shows, and what saving writes
 };
 
-class RoundTripTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TRoundTripCase> {};
+class RoundTripTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
 {
@@ -39,7 +39,7 @@ TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
     WriteFile("memo1.txt", GetParam().bytes);
     WriteFile("memo3.txt", "3:" + GetParam().bytes);
     WriteFile("memo5.txt", "5:" + GetParam().bytes);
-    TStringMemo memo1, memo3, memo5;
+    StringMemo memo1, memo3, memo5;
     LoadParameterFiles(memo1, memo3, memo5);
     EXPECT_EQ(memo1.Text(), GetParam().text);
     EXPECT_EQ(memo3.Text(), "3:" + GetParam().text);
@@ -50,7 +50,7 @@ TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
     EXPECT_EQ(ReadFile("memo3.txt"), "3:" + GetParam().text);
     EXPECT_EQ(ReadFile("memo5.txt"), "5:" + GetParam().text);
 
-    TStringMemo again1, again3, again5;
+    StringMemo again1, again3, again5;
     LoadParameterFiles(again1, again3, again5);
     EXPECT_EQ(again1.Text(), memo1.Text());
 }
@@ -58,20 +58,20 @@ TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
 INSTANTIATE_TEST_SUITE_P(
     Files, RoundTripTest,
     ::testing::Values(
-        TRoundTripCase{"CrLfUnchanged", "0,5\r\n2\r\n-1e3", "0,5\r\n2\r\n-1e3"},
-        TRoundTripCase{"LfOnly", "1\n2\n3", "1\r\n2\r\n3"},
-        TRoundTripCase{"CrOnly", "1\r2\r3", "1\r\n2\r\n3"},
-        TRoundTripCase{"LfCrGivesTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
-        TRoundTripCase{"StopsAtNul", std::string("1\r\n2\0\r\n3", 8), "1\r\n2"},
-        TRoundTripCase{"Utf8BomKept", "\xEF\xBB\xBF" "1\r\n2", "\xEF\xBB\xBF" "1\r\n2"},
-        TRoundTripCase{"NotUtf8BackByteForByte", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80"},
-        TRoundTripCase{"Empty", "", ""},
-        TRoundTripCase{"EndsInBreak", "1\r\n2\n", "1\r\n2\r\n"}),
+        RoundTripCase{"CrLfUnchanged", "0,5\r\n2\r\n-1e3", "0,5\r\n2\r\n-1e3"},
+        RoundTripCase{"LfOnly", "1\n2\n3", "1\r\n2\r\n3"},
+        RoundTripCase{"CrOnly", "1\r2\r3", "1\r\n2\r\n3"},
+        RoundTripCase{"LfCrGivesTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
+        RoundTripCase{"StopsAtNul", std::string("1\r\n2\0\r\n3", 8), "1\r\n2"},
+        RoundTripCase{"Utf8BomKept", "\xEF\xBB\xBF" "1\r\n2", "\xEF\xBB\xBF" "1\r\n2"},
+        RoundTripCase{"NotUtf8BackByteForByte", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80"},
+        RoundTripCase{"Empty", "", ""},
+        RoundTripCase{"EndsInBreak", "1\r\n2\n", "1\r\n2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files that cannot be opened ----------------------------------------
 
-struct TOpenFailureCase {
+struct OpenFailureCase {
     const char* name;
     int failing;  // index into kFiles
     int errnum;
@@ -80,7 +80,7 @@ struct TOpenFailureCase {
     std::function<int(const std::string&)> spoil;
 };
 
-class OpenFailureTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TOpenFailureCase> {};
+class OpenFailureTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 
 TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
 {
@@ -89,7 +89,7 @@ TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
         WriteFile(file, "from " + file);
     const int held = param.spoil(kFiles[param.failing]);
 
-    std::array<TStringMemo, 3> memos{TStringMemo("before"), TStringMemo("before"), TStringMemo("before")};
+    std::array<StringMemo, 3> memos{StringMemo("before"), StringMemo("before"), StringMemo("before")};
     try {
         LoadParameterFiles(memos[0], memos[1], memos[2]);
         ADD_FAILURE() << "no error";
@@ -135,15 +135,15 @@ int MakeLinkLoop(const std::string& file)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OpenFailureTest,
-    ::testing::Values(TOpenFailureCase{"Memo1Missing", 0, ENOENT, Remove},
-                      TOpenFailureCase{"Memo3Missing", 1, ENOENT, Remove},
-                      TOpenFailureCase{"Memo5Missing", 2, ENOENT, Remove},
-                      TOpenFailureCase{"Memo1IsADirectory", 0, EISDIR, MakeDirectory},
-                      TOpenFailureCase{"Memo3LockedByAWriter", 1, EWOULDBLOCK, LockForWriting},
-                      TOpenFailureCase{"Memo5LinkLoop", 2, ELOOP, MakeLinkLoop}),
+    ::testing::Values(OpenFailureCase{"Memo1Missing", 0, ENOENT, Remove},
+                      OpenFailureCase{"Memo3Missing", 1, ENOENT, Remove},
+                      OpenFailureCase{"Memo5Missing", 2, ENOENT, Remove},
+                      OpenFailureCase{"Memo1IsADirectory", 0, EISDIR, MakeDirectory},
+                      OpenFailureCase{"Memo3LockedByAWriter", 1, EWOULDBLOCK, LockForWriting},
+                      OpenFailureCase{"Memo5LinkLoop", 2, ELOOP, MakeLinkLoop}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using LoadTest = TScratchDirectoryTest;
+using LoadTest = ScratchDirectoryTest;
 
 TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened)
 {
@@ -153,7 +153,7 @@ TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened)
     ASSERT_EQ(::chmod("memo3.txt", 0200), 0);
     // Root reads anything, so the load runs as an ordinary user.
     const auto result = RunInChild(BecomeUnprivilegedUser, [] {
-        TStringMemo memo1, memo3, memo5;
+        StringMemo memo1, memo3, memo5;
         LoadParameterFiles(memo1, memo3, memo5);
     });
     EXPECT_EQ(result.ExitCode, 1) << result.Message;
@@ -162,7 +162,7 @@ TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened)
 
 // ---- Capacity ------------------------------------------------------------
 
-struct TCapacityCase {
+struct CapacityCase {
     const char* name;
     std::string head;
     char fill;
@@ -170,14 +170,14 @@ struct TCapacityCase {
     std::size_t loadedSize;  // 0: too large
 };
 
-class CapacityTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TCapacityCase> {};
+class CapacityTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<CapacityCase> {};
 
 TEST_P(CapacityTest, RefusesANormalisedTextAboveCapacityBeforeTheBoxSeesIt)
 {
     WriteFile("memo1.txt", GetParam().head + std::string(GetParam().fillCount, GetParam().fill));
     WriteFile("memo3.txt", "3");
     WriteFile("memo5.txt", "5");
-    TStringMemo memo1, memo3, memo5;
+    StringMemo memo1, memo3, memo5;
     if (GetParam().loadedSize > 0) {
         LoadParameterFiles(memo1, memo3, memo5);
         EXPECT_EQ(memo1.Text().size(), GetParam().loadedSize);
@@ -196,11 +196,11 @@ TEST_P(CapacityTest, RefusesANormalisedTextAboveCapacityBeforeTheBoxSeesIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, CapacityTest,
-    ::testing::Values(TCapacityCase{"Full", "", 'a', kMemoCapacity, kMemoCapacity},
-                      TCapacityCase{"OneByteOver", "", 'a', kMemoCapacity + 1, 0},
-                      TCapacityCase{"FullAfterNormalising", "", '\n', kMemoCapacity / 2, kMemoCapacity},
-                      TCapacityCase{"OverAfterNormalising", "", '\n', kMemoCapacity / 2 + 1, 0},
-                      TCapacityCase{"HugeTailAfterNul", std::string("x\0", 2), 'a', kMemoCapacity + 10, 1}),
+    ::testing::Values(CapacityCase{"Full", "", 'a', kMemoCapacity, kMemoCapacity},
+                      CapacityCase{"OneByteOver", "", 'a', kMemoCapacity + 1, 0},
+                      CapacityCase{"FullAfterNormalising", "", '\n', kMemoCapacity / 2, kMemoCapacity},
+                      CapacityCase{"OverAfterNormalising", "", '\n', kMemoCapacity / 2 + 1, 0},
+                      CapacityCase{"HugeTailAfterNul", std::string("x\0", 2), 'a', kMemoCapacity + 10, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 namespace pidstorage::test {
 
-class TStringMemo final : public TMemoText {
+class StringMemo final : public MemoText {
 public:
-    TStringMemo() = default;
-    explicit TStringMemo(std::string text) : text_(std::move(text)) {}
+    StringMemo() = default;
+    explicit StringMemo(std::string text) : text_(std::move(text)) {}
 
     std::string Text() const override { return text_; }
     void SetText(const std::string& text) override

@@ -39,19 +39,19 @@ std::string Snapshot(const std::string& path)
 
 void SaveNewTexts()
 {
-    SaveParameterFiles(TStringMemo("new 1"), TStringMemo("new 3"), TStringMemo("new 5"));
+    SaveParameterFiles(StringMemo("new 1"), StringMemo("new 3"), StringMemo("new 5"));
 }
 
 // ---- memo3.txt cannot be created: memo1 is saved, memo3 and memo5 stay ---
 
-struct TCreateFailureCase {
+struct CreateFailureCase {
     const char* name;
     std::function<int()> spoilMemo3;  // returns a descriptor to close afterwards, or -1
     int errnum;
     bool unprivileged;  // as an ordinary user: root would write anyway
 };
 
-class CreateFailureTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TCreateFailureCase> {};
+class CreateFailureTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<CreateFailureCase> {};
 
 TEST_P(CreateFailureTest, StopsAfterMemo1AndLeavesTheLaterFilesAsTheyWere)
 {
@@ -129,25 +129,25 @@ int LockedByAnotherWriter()
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CreateFailureTest,
-    ::testing::Values(TCreateFailureCase{"ReadOnly", ReadOnly, EACCES, true},
-                      TCreateFailureCase{"NoAccess", NoAccess, EACCES, true},
-                      TCreateFailureCase{"LinkIntoAClosedDirectory", LinkIntoAClosedDirectory, EACCES, true},
-                      TCreateFailureCase{"Directory", Directory, EISDIR, false},
-                      TCreateFailureCase{"LinkLoop", LinkLoop, ELOOP, false},
-                      TCreateFailureCase{"LinkIntoAMissingDirectory", LinkIntoAMissingDirectory, ENOENT, false},
-                      TCreateFailureCase{"LockedByAnotherWriter", LockedByAnotherWriter, EWOULDBLOCK, false}),
+    ::testing::Values(CreateFailureCase{"ReadOnly", ReadOnly, EACCES, true},
+                      CreateFailureCase{"NoAccess", NoAccess, EACCES, true},
+                      CreateFailureCase{"LinkIntoAClosedDirectory", LinkIntoAClosedDirectory, EACCES, true},
+                      CreateFailureCase{"Directory", Directory, EISDIR, false},
+                      CreateFailureCase{"LinkLoop", LinkLoop, ELOOP, false},
+                      CreateFailureCase{"LinkIntoAMissingDirectory", LinkIntoAMissingDirectory, ENOENT, false},
+                      CreateFailureCase{"LockedByAnotherWriter", LockedByAnotherWriter, EWOULDBLOCK, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A write that fails half way ------------------------------------------
 
 constexpr rlim_t kFileSizeLimit = 4096;
 
-struct THalfWayCase {
+struct HalfWayCase {
     const char* name;
     int failing;  // 0, 1, 2: which box holds the text that does not fit
 };
 
-class HalfWayWriteTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<THalfWayCase> {};
+class HalfWayWriteTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<HalfWayCase> {};
 
 TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
 {
@@ -167,7 +167,7 @@ TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
         [failing] {
             std::string texts[3] = {"new 1", "new 3", "new 5"};
             texts[failing] = std::string(3 * kFileSizeLimit, '7');
-            SaveParameterFiles(TStringMemo(texts[0]), TStringMemo(texts[1]), TStringMemo(texts[2]));
+            SaveParameterFiles(StringMemo(texts[0]), StringMemo(texts[1]), StringMemo(texts[2]));
         });
 
     EXPECT_EQ(result.ExitCode, 1) << result.Message;
@@ -178,8 +178,8 @@ TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, HalfWayWriteTest,
-                         ::testing::Values(THalfWayCase{"Memo1", 0}, THalfWayCase{"Memo3", 1},
-                                           THalfWayCase{"Memo5", 2}),
+                         ::testing::Values(HalfWayCase{"Memo1", 0}, HalfWayCase{"Memo3", 1},
+                                           HalfWayCase{"Memo5", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

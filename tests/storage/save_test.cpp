@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using SaveTest = TScratchDirectoryTest;
+using SaveTest = ScratchDirectoryTest;
 
 TEST_F(SaveTest, WritesEachBoxTextExactlyAndReplacesLongerOldFiles)
 {
     WriteFile("memo5.txt", "an old and much longer text\r\n");
-    const TStringMemo memo1("1\r\n2"), memo3(""), memo5("lone\nbreaks\rkept\r\n");
+    const StringMemo memo1("1\r\n2"), memo3(""), memo5("lone\nbreaks\rkept\r\n");
     SaveParameterFiles(memo1, memo3, memo5);
     EXPECT_EQ(ReadFile("memo1.txt"), "1\r\n2");
     EXPECT_EQ(ReadFile("memo3.txt"), "");
@@ -33,7 +33,7 @@ TEST_F(SaveTest, WritesEachBoxTextExactlyAndReplacesLongerOldFiles)
 
 TEST_F(SaveTest, SavingTwiceGivesTheSameBytes)
 {
-    const TStringMemo memo1("0,1\r\n0,2"), memo3("\xEF\xBB\xBF" "3"), memo5("\xE9\r\n");
+    const StringMemo memo1("0,1\r\n0,2"), memo3("\xEF\xBB\xBF" "3"), memo5("\xE9\r\n");
     SaveParameterFiles(memo1, memo3, memo5);
     const std::string first[] = {ReadFile("memo1.txt"), ReadFile("memo3.txt"), ReadFile("memo5.txt")};
     SaveParameterFiles(memo1, memo3, memo5);
@@ -45,12 +45,12 @@ TEST_F(SaveTest, SavingTwiceGivesTheSameBytes)
 
 // ---- A parameter file that is a symbolic link stays one -------------------
 
-struct TLinkCase {
+struct LinkCase {
     const char* name;
     std::function<void()> arrange;  // makes memo1.txt a link ending at "real/memo.txt"
 };
 
-class LinkTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TLinkCase> {};
+class LinkTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(LinkTest, WritesWhereTheLinkPointsAndKeepsTheLink)
 {
@@ -61,7 +61,7 @@ TEST_P(LinkTest, WritesWhereTheLinkPointsAndKeepsTheLink)
     if (!fs::exists("real/memo.txt"))
         entries.insert(entries.begin(), "memo.txt");
 
-    SaveParameterFiles(TStringMemo("new 1"), TStringMemo("3"), TStringMemo("5"));
+    SaveParameterFiles(StringMemo("new 1"), StringMemo("3"), StringMemo("5"));
 
     EXPECT_TRUE(fs::is_symlink("memo1.txt"));
     EXPECT_EQ(fs::read_symlink("memo1.txt").string(), link);
@@ -71,23 +71,23 @@ TEST_P(LinkTest, WritesWhereTheLinkPointsAndKeepsTheLink)
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkTest,
-    ::testing::Values(TLinkCase{"Relative",
+    ::testing::Values(LinkCase{"Relative",
                                 [] {
                                     WriteFile("real/memo.txt", "old");
                                     fs::create_symlink("real/memo.txt", "memo1.txt");
                                 }},
-                      TLinkCase{"Absolute",
+                      LinkCase{"Absolute",
                                 [] {
                                     WriteFile("real/memo.txt", "old");
                                     fs::create_symlink(fs::absolute("real/memo.txt"), "memo1.txt");
                                 }},
-                      TLinkCase{"Chain",
+                      LinkCase{"Chain",
                                 [] {
                                     WriteFile("real/memo.txt", "old");
                                     fs::create_symlink("memo.txt", "real/link");
                                     fs::create_symlink("real/link", "memo1.txt");
                                 }},
-                      TLinkCase{"DanglingGetsItsTargetCreated",
+                      LinkCase{"DanglingGetsItsTargetCreated",
                                 [] { fs::create_symlink("real/memo.txt", "memo1.txt"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -100,7 +100,7 @@ TEST_F(SaveTest, AFifoInTheFilesPlaceIsWrittenThroughNotReplaced)
     const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
 
-    SaveParameterFiles(TStringMemo("1\r\n2"), TStringMemo("3"), TStringMemo("5"));
+    SaveParameterFiles(StringMemo("1\r\n2"), StringMemo("3"), StringMemo("5"));
 
     char buffer[16];
     const ssize_t got = ::read(reader, buffer, sizeof buffer);
@@ -113,19 +113,19 @@ TEST_F(SaveTest, AFifoInTheFilesPlaceIsWrittenThroughNotReplaced)
 
 // ---- Permissions and owner -------------------------------------------------
 
-struct TModeCase {
+struct ModeCase {
     const char* name;
     mode_t umask;
     int oldMode;  // -1: no old file
     mode_t mode;
 };
 
-class ModeTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TModeCase> {
+class ModeTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<ModeCase> {
 protected:
     void TearDown() override
     {
         ::umask(saved_);
-        TScratchDirectoryTest::TearDown();
+        ScratchDirectoryTest::TearDown();
     }
     mode_t saved_ = ::umask(022);
 };
@@ -137,7 +137,7 @@ TEST_P(ModeTest, NewFilesFollowTheUmaskAndOldFilesKeepTheirMode)
         WriteFile("memo1.txt", "old");
         ASSERT_EQ(::chmod("memo1.txt", static_cast<mode_t>(GetParam().oldMode)), 0);
     }
-    SaveParameterFiles(TStringMemo("1"), TStringMemo("3"), TStringMemo("5"));
+    SaveParameterFiles(StringMemo("1"), StringMemo("3"), StringMemo("5"));
     struct stat status {};
     ASSERT_EQ(::stat("memo1.txt", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, GetParam().mode);
@@ -145,11 +145,11 @@ TEST_P(ModeTest, NewFilesFollowTheUmaskAndOldFilesKeepTheirMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
-                         ::testing::Values(TModeCase{"NewUnderUmask022", 022, -1, 0644},
-                                           TModeCase{"NewUnderUmask077", 077, -1, 0600},
-                                           TModeCase{"OldGroupReadable", 022, 0640, 0640},
-                                           TModeCase{"OldExecutable", 077, 0755, 0755},
-                                           TModeCase{"OldOthersOnly", 022, 0604, 0604}),
+                         ::testing::Values(ModeCase{"NewUnderUmask022", 022, -1, 0644},
+                                           ModeCase{"NewUnderUmask077", 077, -1, 0600},
+                                           ModeCase{"OldGroupReadable", 022, 0640, 0640},
+                                           ModeCase{"OldExecutable", 077, 0755, 0755},
+                                           ModeCase{"OldOthersOnly", 022, 0604, 0604}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, KeepsTheOwnerWhenRootSavesAnotherUsersFile)
@@ -160,7 +160,7 @@ TEST_F(SaveTest, KeepsTheOwnerWhenRootSavesAnotherUsersFile)
     }
     struct stat before {};
     ASSERT_EQ(::stat("memo1.txt", &before), 0);
-    SaveParameterFiles(TStringMemo("1"), TStringMemo("3"), TStringMemo("5"));
+    SaveParameterFiles(StringMemo("1"), StringMemo("3"), StringMemo("5"));
     struct stat after {};
     ASSERT_EQ(::stat("memo1.txt", &after), 0);
     EXPECT_EQ(after.st_uid, before.st_uid);
@@ -176,7 +176,7 @@ TEST_F(SaveTest, WritableFilesInADirectoryClosedToTheUserAreStillSaved)
     }
     ASSERT_EQ(::chmod(".", 0555), 0);
     const auto result = RunInChild(BecomeUnprivilegedUser, [] {
-        SaveParameterFiles(TStringMemo("1"), TStringMemo("3"), TStringMemo("5"));
+        SaveParameterFiles(StringMemo("1"), StringMemo("3"), StringMemo("5"));
     });
     EXPECT_EQ(result.ExitCode, 0) << result.Message;
     EXPECT_EQ(ReadFile("memo1.txt"), "1");

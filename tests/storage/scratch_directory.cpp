@@ -10,7 +10,7 @@ namespace pidstorage::test {
 
 namespace fs = std::filesystem;
 
-void TScratchDirectoryTest::SetUp()
+void ScratchDirectoryTest::SetUp()
 {
     previous_ = fs::current_path();
     std::string pattern = (fs::temp_directory_path() / "pidstorage-XXXXXX").string();
@@ -19,7 +19,7 @@ void TScratchDirectoryTest::SetUp()
     fs::current_path(scratch_);
 }
 
-void TScratchDirectoryTest::TearDown()
+void ScratchDirectoryTest::TearDown()
 {
     fs::current_path(previous_);
     if (scratch_.empty())

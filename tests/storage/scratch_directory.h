@@ -9,7 +9,7 @@
 
 namespace pidstorage::test {
 
-class TScratchDirectoryTest : public ::testing::Test {
+class ScratchDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

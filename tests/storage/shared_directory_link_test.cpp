@@ -23,7 +23,7 @@ constexpr uid_t kNobody = 65534;
 // A link in the directory "shared" pointing at victim/memo.txt, the file a
 // save through it would overwrite. Lays out files as root; the save itself
 // runs as root or as uid 65534.
-struct TSharedLinkCase {
+struct SharedLinkCase {
     const char* name;
     mode_t sharedMode;
     uid_t sharedOwner;
@@ -33,8 +33,8 @@ struct TSharedLinkCase {
     bool followed;
 };
 
-class SharedDirectoryLinkTest : public TScratchDirectoryTest,
-                                public ::testing::WithParamInterface<TSharedLinkCase> {};
+class SharedDirectoryLinkTest : public ScratchDirectoryTest,
+                                public ::testing::WithParamInterface<SharedLinkCase> {};
 
 TEST_P(SharedDirectoryLinkTest, FollowsALinkOnlyWhereTheKernelsProtectionWould)
 {
@@ -73,13 +73,13 @@ TEST_P(SharedDirectoryLinkTest, FollowsALinkOnlyWhereTheKernelsProtectionWould)
 INSTANTIATE_TEST_SUITE_P(
     Links, SharedDirectoryLinkTest,
     ::testing::Values(
-        TSharedLinkCase{"AnotherUsersInStickySharedDirectory", 01777, kRoot, kNobody, false, false, false},
-        TSharedLinkCase{"TheDirectoryOwnersInStickySharedDirectory", 01777, kNobody, kNobody, false, false, true},
-        TSharedLinkCase{"AnotherUsersInSharedDirectoryWithoutStickyBit", 0777, kRoot, kNobody, false, false, true},
-        TSharedLinkCase{"AnotherUsersInStickyDirectoryOthersMayNotWrite", 01775, kRoot, kNobody, false, false, true},
-        TSharedLinkCase{"TheSavingUsersOwnInStickySharedDirectory", 01777, kRoot, kNobody, true, false, true},
-        TSharedLinkCase{"AnotherUsersAsSecondHop", 01777, kRoot, kNobody, false, true, false},
-        TSharedLinkCase{"TheSavingUsersOwnAsSecondHop", 01777, kRoot, kNobody, true, true, true}),
+        SharedLinkCase{"AnotherUsersInStickySharedDirectory", 01777, kRoot, kNobody, false, false, false},
+        SharedLinkCase{"TheDirectoryOwnersInStickySharedDirectory", 01777, kNobody, kNobody, false, false, true},
+        SharedLinkCase{"AnotherUsersInSharedDirectoryWithoutStickyBit", 0777, kRoot, kNobody, false, false, true},
+        SharedLinkCase{"AnotherUsersInStickyDirectoryOthersMayNotWrite", 01775, kRoot, kNobody, false, false, true},
+        SharedLinkCase{"TheSavingUsersOwnInStickySharedDirectory", 01777, kRoot, kNobody, true, false, true},
+        SharedLinkCase{"AnotherUsersAsSecondHop", 01777, kRoot, kNobody, false, true, false},
+        SharedLinkCase{"TheSavingUsersOwnAsSecondHop", 01777, kRoot, kNobody, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,13 +8,13 @@
 namespace pidstorage {
 namespace {
 
-struct TTrimCase {
+struct TrimCase {
     const char* name;
     const char* text;
     const char* trimmed;
 };
 
-class TrimTrailingBlanksAndStopsTest : public ::testing::TestWithParam<TTrimCase> {};
+class TrimTrailingBlanksAndStopsTest : public ::testing::TestWithParam<TrimCase> {};
 
 TEST_P(TrimTrailingBlanksAndStopsTest, RemovesOnlyTheTail)
 {
@@ -23,11 +23,11 @@ TEST_P(TrimTrailingBlanksAndStopsTest, RemovesOnlyTheTail)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrimTrailingBlanksAndStopsTest,
-    ::testing::Values(TTrimCase{"Untouched", "No such file or directory", "No such file or directory"},
-                      TTrimCase{"FullStop", "Access is denied.", "Access is denied"},
-                      TTrimCase{"StopsAndBlanks", "Denied. . \t\r\n", "Denied"},
-                      TTrimCase{"InnerStopsStay", "e.g. denied", "e.g. denied"},
-                      TTrimCase{"NothingLeft", " . ", ""}),
+    ::testing::Values(TrimCase{"Untouched", "No such file or directory", "No such file or directory"},
+                      TrimCase{"FullStop", "Access is denied.", "Access is denied"},
+                      TrimCase{"StopsAndBlanks", "Denied. . \t\r\n", "Denied"},
+                      TrimCase{"InnerStopsStay", "e.g. denied", "e.g. denied"},
+                      TrimCase{"NothingLeft", " . ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SystemErrorTextTest, IsTheSystemsOwnText)

@@ -48,7 +48,7 @@ void WriteOldFiles()
 
 void SaveNewTexts()
 {
-    SaveParameterFiles(TStringMemo(NewText(0)), TStringMemo(NewText(1)), TStringMemo(NewText(2)));
+    SaveParameterFiles(StringMemo(NewText(0)), StringMemo(NewText(1)), StringMemo(NewText(2)));
 }
 
 bool WritesData(std::uint64_t call)
@@ -100,7 +100,7 @@ int RunKilledAtNthWrite(const std::function<void()>& step, int nth)
     }
 }
 
-using KilledSaveTest = TScratchDirectoryTest;
+using KilledSaveTest = ScratchDirectoryTest;
 
 TEST_F(KilledSaveTest, LeavesNoNewFileAndEveryOldFileWhole)
 {
@@ -161,13 +161,13 @@ void HideProc()
         throw std::runtime_error(std::string("mount: ") + std::strerror(errno));
 }
 
-struct TWithoutProcCase {
+struct WithoutProcCase {
     const char* name;
     rlim_t fileSizeLimit;  // RLIM_INFINITY, or where writes stop as on a full disk
     const char* error;     // nullptr: the save succeeds
 };
 
-class SaveWithoutProcTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TWithoutProcCase> {};
+class SaveWithoutProcTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<WithoutProcCase> {};
 
 TEST_P(SaveWithoutProcTest, UsesANamedTemporaryFileAndRemovesIt)
 {
@@ -195,8 +195,8 @@ TEST_P(SaveWithoutProcTest, UsesANamedTemporaryFileAndRemovesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveWithoutProcTest,
-                         ::testing::Values(TWithoutProcCase{"Saves", RLIM_INFINITY, nullptr},
-                                           TWithoutProcCase{"FailedWrite", 4096, "Stream write error"}),
+                         ::testing::Values(WithoutProcCase{"Saves", RLIM_INFINITY, nullptr},
+                                           WithoutProcCase{"FailedWrite", 4096, "Stream write error"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

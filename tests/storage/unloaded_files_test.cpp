@@ -27,26 +27,26 @@ const std::array<std::string, 3> kFiles = {"memo1.txt", "memo3.txt", "memo5.txt"
 const std::string kOverCapacity(kMemoCapacity + 1, 'a');
 
 // Loads the three files, expecting a failure; returns the unloaded files.
-TUnloadedFiles LoadFailing()
+UnloadedFiles LoadFailing()
 {
-    TUnloadedFiles unloaded;
-    TStringMemo memo1, memo3, memo5;
+    UnloadedFiles unloaded;
+    StringMemo memo1, memo3, memo5;
     EXPECT_THROW(LoadParameterFiles(memo1, memo3, memo5, &unloaded), EFileError);
     return unloaded;
 }
 
-void Save(const std::string& text, TUnloadedFiles& unloaded)
+void Save(const std::string& text, UnloadedFiles& unloaded)
 {
-    SaveParameterFiles(TStringMemo(text + " 1"), TStringMemo(text + " 3"), TStringMemo(text + " 5"), &unloaded);
+    SaveParameterFiles(StringMemo(text + " 1"), StringMemo(text + " 3"), StringMemo(text + " 5"), &unloaded);
 }
 
-struct TUnloadedCase {
+struct UnloadedCase {
     const char* name;
     std::function<void()> spoil;  // after each file holds "from <name>"
     std::vector<std::string> unloaded;
 };
 
-class UnloadedFilesTest : public TScratchDirectoryTest, public ::testing::WithParamInterface<TUnloadedCase> {};
+class UnloadedFilesTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<UnloadedCase> {};
 
 // The first save keeps the bytes the user never saw, replacing an older copy;
 // later saves leave the copy alone, and a file that was loaded gets none.
@@ -60,7 +60,7 @@ TEST_P(UnloadedFilesTest, FirstSaveKeepsTheFilesNotLoaded)
     for (std::size_t i = 0; i < kFiles.size(); ++i)
         original[i] = ReadFile(kFiles[i]);
 
-    TUnloadedFiles unloaded = LoadFailing();
+    UnloadedFiles unloaded = LoadFailing();
     EXPECT_EQ(unloaded.Names(), GetParam().unloaded);
 
     Save("first", unloaded);
@@ -71,16 +71,16 @@ TEST_P(UnloadedFilesTest, FirstSaveKeepsTheFilesNotLoaded)
                           GetParam().unloaded.end();
         EXPECT_EQ(ReadFile(kFiles[i]), "second " + std::string(1, kFiles[i][4]));
         if (kept)
-            EXPECT_EQ(ReadFile(TUnloadedFiles::KeptName(kFiles[i])), original[i]);
+            EXPECT_EQ(ReadFile(UnloadedFiles::KeptName(kFiles[i])), original[i]);
         else if (kFiles[i] == "memo3.txt")
             EXPECT_EQ(ReadFile("memo3.txt~"), "older copy");
         else
-            EXPECT_FALSE(fs::exists(TUnloadedFiles::KeptName(kFiles[i])));
+            EXPECT_FALSE(fs::exists(UnloadedFiles::KeptName(kFiles[i])));
     }
     // Nothing else: no temporary file left behind.
     std::vector<std::string> expected(kFiles.begin(), kFiles.end());
     for (const auto& name : GetParam().unloaded)
-        expected.push_back(TUnloadedFiles::KeptName(name));
+        expected.push_back(UnloadedFiles::KeptName(name));
     expected.push_back("memo3.txt~");
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
@@ -90,15 +90,15 @@ TEST_P(UnloadedFilesTest, FirstSaveKeepsTheFilesNotLoaded)
 INSTANTIATE_TEST_SUITE_P(
     Files, UnloadedFilesTest,
     ::testing::Values(
-        TUnloadedCase{"Memo1OverCapacity", [] { WriteFile("memo1.txt", kOverCapacity); },
+        UnloadedCase{"Memo1OverCapacity", [] { WriteFile("memo1.txt", kOverCapacity); },
                       {"memo1.txt", "memo3.txt", "memo5.txt"}},
-        TUnloadedCase{"Memo3OverCapacity", [] { WriteFile("memo3.txt", kOverCapacity); },
+        UnloadedCase{"Memo3OverCapacity", [] { WriteFile("memo3.txt", kOverCapacity); },
                       {"memo3.txt", "memo5.txt"}},
-        TUnloadedCase{"Memo1MissingTheOthersThere", [] { fs::remove("memo1.txt"); }, {"memo3.txt", "memo5.txt"}},
-        TUnloadedCase{"Memo5Missing", [] { fs::remove("memo5.txt"); }, {}}),
+        UnloadedCase{"Memo1MissingTheOthersThere", [] { fs::remove("memo1.txt"); }, {"memo3.txt", "memo5.txt"}},
+        UnloadedCase{"Memo5Missing", [] { fs::remove("memo5.txt"); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using KeepTest = TScratchDirectoryTest;
+using KeepTest = ScratchDirectoryTest;
 
 // A file the user may not read (but may replace) is kept too, as a second
 // name of the same file. Root reads anything, so this runs as another user.
@@ -110,8 +110,8 @@ TEST_F(KeepTest, AFileTheUserMayNotReadIsKeptAtTheFirstSave)
             WriteFile(file, "from " + file);
         if (::chmod("memo3.txt", 0200) != 0)
             throw std::runtime_error("chmod failed");
-        TUnloadedFiles unloaded;
-        TStringMemo memo1, memo3, memo5;
+        UnloadedFiles unloaded;
+        StringMemo memo1, memo3, memo5;
         try {
             LoadParameterFiles(memo1, memo3, memo5, &unloaded);
         } catch (const EFileError&) {
@@ -135,7 +135,7 @@ TEST_F(KeepTest, ACopyThatCannotBeMadeStopsTheSave)
         WriteFile(file, "from " + file);
     WriteFile("memo3.txt", kOverCapacity);
     fs::create_directory("memo5.txt~");
-    TUnloadedFiles unloaded = LoadFailing();
+    UnloadedFiles unloaded = LoadFailing();
     try {
         Save("first", unloaded);
         ADD_FAILURE() << "no error";

@@ -5,13 +5,13 @@
 namespace pidtext {
 namespace {
 
-struct TBreakCase {
+struct BreakCase {
     const char* name;
     std::string bytes;
     std::string text;
 };
 
-class NormaliseLineBreaksTest : public ::testing::TestWithParam<TBreakCase> {};
+class NormaliseLineBreaksTest : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(NormaliseLineBreaksTest, GivesCrLfForEveryBreak)
 {
@@ -25,14 +25,14 @@ TEST_P(NormaliseLineBreaksTest, NormalisedLengthCountsWithoutBuilding)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NormaliseLineBreaksTest,
-    ::testing::Values(TBreakCase{"Empty", "", ""},
-                      TBreakCase{"CrLfStays", "1\r\n2\r\n", "1\r\n2\r\n"},
-                      TBreakCase{"LoneLf", "1\n2\n", "1\r\n2\r\n"},
-                      TBreakCase{"LoneCr", "1\r2\r", "1\r\n2\r\n"},
-                      TBreakCase{"LfCrIsTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
-                      TBreakCase{"CrCrLf", "1\r\r\n2", "1\r\n\r\n2"},
-                      TBreakCase{"OnlyBreaks", "\n\r\n\r", "\r\n\r\n\r\n"},
-                      TBreakCase{"OtherBytesUntouched", std::string("\xEF\xBB\xBF\xE9\t\x7F", 6),
+    ::testing::Values(BreakCase{"Empty", "", ""},
+                      BreakCase{"CrLfStays", "1\r\n2\r\n", "1\r\n2\r\n"},
+                      BreakCase{"LoneLf", "1\n2\n", "1\r\n2\r\n"},
+                      BreakCase{"LoneCr", "1\r2\r", "1\r\n2\r\n"},
+                      BreakCase{"LfCrIsTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
+                      BreakCase{"CrCrLf", "1\r\r\n2", "1\r\n\r\n2"},
+                      BreakCase{"OnlyBreaks", "\n\r\n\r", "\r\n\r\n\r\n"},
+                      BreakCase{"OtherBytesUntouched", std::string("\xEF\xBB\xBF\xE9\t\x7F", 6),
                                  std::string("\xEF\xBB\xBF\xE9\t\x7F", 6)}),
     [](const auto& info) { return std::string(info.param.name); });
 

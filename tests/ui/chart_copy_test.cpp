@@ -10,10 +10,10 @@
 using pidui::TForm1;
 using pidui::kEscapedErrorWarning;
 
-class TChartCopyTest final : public QObject {
+class ChartCopyTest final : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TWorkDir> workDir_;
+    std::unique_ptr<WorkDir> workDir_;
 
     // The window after a run, the pointer at the named place, focus in the
     // named widget.
@@ -34,7 +34,7 @@ private:
 
 private slots:
     void init() {
-        workDir_ = std::make_unique<TWorkDir>();
+        workDir_ = std::make_unique<WorkDir>();
         QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
         CopyExamples();
         QApplication::clipboard()->setText("before");
@@ -57,7 +57,7 @@ private slots:
         QFETCH(bool, selection);
         QFETCH(QString, pointer);
         QFETCH(QString, copied);
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         Prepare(form, focus, pointer);
         if (selection) {
@@ -86,7 +86,7 @@ private slots:
     }
     void failedCopyIsReported() {
         QFETCH(QString, focus);
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         Prepare(form, focus, "chart");
         form.Chart1->resize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TChartCopyTest)
+PIDCOMPARE_TEST_MAIN(ChartCopyTest)
 #include "chart_copy_test.moc"

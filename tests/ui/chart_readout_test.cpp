@@ -10,20 +10,20 @@
 #include <utility>
 #include <vector>
 
-using pidplot::TChartLayout;
+using pidplot::ChartLayout;
 using pidui::TChart;
 using pidui::TForm1;
 using pidui::kEscapedErrorWarning;
 
 namespace {
 
-using TLines = std::vector<std::pair<QString, QColor>>;
+using Lines = std::vector<std::pair<QString, QColor>>;
 
 // Each line of the readout with the colour it is drawn in.
-TLines ReadoutLines(const QLabel& readout) {
+Lines ReadoutLines(const QLabel& readout) {
     QTextDocument document;
     document.setHtml(readout.text());
-    TLines lines;
+    Lines lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         lines.emplace_back(block.text(), block.begin().fragment().charFormat().foreground().color());
     return lines;
@@ -35,7 +35,7 @@ const QLabel* Readout(const TChart& chart) { return chart.findChild<const QLabel
 bool ReadoutShown(const TChart& chart) { return Readout(chart) != nullptr && Readout(chart)->isVisible(); }
 
 // Counts the chart's repaints.
-class TPaintCounter final : public QObject {
+class PaintCounter final : public QObject {
 public:
     int paints = 0;
 
@@ -60,14 +60,14 @@ void FillSeries(TForm1& form) {
 
 }  // namespace
 
-class TChartReadoutTest final : public QObject {
+class ChartReadoutTest final : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TWorkDir> workDir_;
+    std::unique_ptr<WorkDir> workDir_;
 
 private slots:
     void init() {
-        workDir_ = std::make_unique<TWorkDir>();
+        workDir_ = std::make_unique<WorkDir>();
         QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
     }
     void cleanup() { workDir_.reset(); }
@@ -77,23 +77,23 @@ private slots:
     // window names it, in the chart's number format.
     void readsTheNearestStep_data() {
         QTest::addColumn<double>("pointerAt");  // in steps
-        QTest::addColumn<TLines>("expected");
+        QTest::addColumn<Lines>("expected");
         const QString red = QString::fromUtf8("Нормальный ПИДР: "), green = QString::fromUtf8("ПИДР VEL'a: ");
         QTest::newRow("all three") << 12347.3
-                                   << TLines{{QString::fromUtf8("Шаг: 12.347"), Qt::black},
+                                   << Lines{{QString::fromUtf8("Шаг: 12.347"), Qt::black},
                                              {red + "1.234,5", QColor(255, 0, 0)},
                                              {green + "0,30000000000000004", QColor(0, 128, 0)},
                                              {QString::fromUtf8("график: -2,5E-07"), QColor(0, 0, 255)}};
         QTest::newRow("the setpoint stopped before") << 12354.6
-                                                     << TLines{{QString::fromUtf8("Шаг: 12.355"), Qt::black},
+                                                     << Lines{{QString::fromUtf8("Шаг: 12.355"), Qt::black},
                                                                {red + "1.015", QColor(255, 0, 0)},
                                                                {green + "1,5", QColor(0, 128, 0)}};
     }
     void readsTheNearestStep() {
         QFETCH(double, pointerAt);
-        QFETCH(TLines, expected);
+        QFETCH(Lines, expected);
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         form.Chart1->SetLocale(QLocale(QLocale::German, QLocale::Germany));
@@ -102,7 +102,7 @@ private slots:
         const auto logical = [ratio](qreal x, qreal y) { return QPointF(x / ratio, y / ratio).toPoint(); };
 
         // Zoom to steps 12344 to 12358.
-        TChartLayout layout = form.Chart1->Layout();
+        ChartLayout layout = form.Chart1->Layout();
         const QPoint from = logical(layout.x.map.Snap(12344), layout.plot.top() + 5);
         const QPoint to = logical(layout.x.map.Snap(12358), layout.plot.bottom() - 5);
         QTest::mousePress(form.Chart1, Qt::LeftButton, {}, from);
@@ -114,7 +114,7 @@ private slots:
 
         const int y = layout.plot.center().y();
         const QPoint at = logical(layout.x.map.Snap(pointerAt), y);
-        TPaintCounter counter;
+        PaintCounter counter;
         QTest::qWait(50);  // the zoom's repaint is done
         form.Chart1->installEventFilter(&counter);
         QTest::mouseMove(form.Chart1, at);
@@ -162,7 +162,7 @@ private slots:
     // An empty chart, and a place past every series' end, show none.
     void noReadoutWithoutPoints() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
         const qreal ratio = form.Chart1->devicePixelRatioF();
@@ -172,7 +172,7 @@ private slots:
 
         FillSeries(form);
         // Pan the last steps to the middle of the plot: its right half is past them.
-        TChartLayout layout = form.Chart1->Layout();
+        ChartLayout layout = form.Chart1->Layout();
         const QPoint end = QPointF(layout.x.map.Snap(12359) / ratio, middle.y()).toPoint();
         QTest::mousePress(form.Chart1, Qt::RightButton, {}, end);
         QTest::mouseMove(form.Chart1, middle);
@@ -187,5 +187,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TChartReadoutTest)
+PIDCOMPARE_TEST_MAIN(ChartReadoutTest)
 #include "chart_readout_test.moc"

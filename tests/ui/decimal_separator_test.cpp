@@ -8,9 +8,9 @@
 
 using pidtextqt::DecimalSeparatorOf;
 using pidui::TForm1;
-using pidui::TMemoFileText;
+using pidui::MemoFileText;
 
-class TDecimalSeparatorTest final : public QObject {
+class DecimalSeparatorTest final : public QObject {
     Q_OBJECT
 private slots:
     void firstCharacterOfTheLocaleSymbol_data() {
@@ -35,9 +35,9 @@ private slots:
         if (expected.isEmpty()) QSKIP("run by ctest with a locale and its expected separator");
         const char separator = expected[0];
         const char other = separator == ',' ? '.' : ',';
-        TWorkDir workDir;
+        WorkDir workDir;
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         QCOMPARE(uint{form.DecimalSeparator()}, uint{static_cast<unsigned char>(separator)});
 
@@ -46,7 +46,7 @@ private slots:
         const QByteArray normal("2\r\n0#5\r\n0#05\r\n0#1");
         const auto with = [](QByteArray text, char c) { return text.replace('#', c); };
         const auto set = [](QPlainTextEdit* memo, const QByteArray& bytes) {
-            TMemoFileText(*memo).SetText(bytes.toStdString());
+            MemoFileText(*memo).SetText(bytes.toStdString());
         };
         set(form.Memo5, with(schedule, separator));
         set(form.Memo1, with(gains, separator));
@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TDecimalSeparatorTest)
+PIDCOMPARE_TEST_MAIN(DecimalSeparatorTest)
 #include "decimal_separator_test.moc"

@@ -27,17 +27,17 @@ using pidtextqt::WithFinalFullStop;
 using pidui::ApplicationTitle;
 using pidui::ShowErrorsOf;
 using pidui::TApplication;
-using pidui::TErrorDialog;
+using pidui::ErrorDialog;
 using pidui::kEscapedErrorWarning;
 
 namespace {
 
 // Shows the error in the real box and hands the box to inspect before
 // pressing its OK button.
-void ShowInBox(const QString& message, const std::function<void(TErrorDialog&)>& inspect) {
+void ShowInBox(const QString& message, const std::function<void(ErrorDialog&)>& inspect) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<TErrorDialog*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
         seen = true;
         inspect(*box);
@@ -48,7 +48,7 @@ void ShowInBox(const QString& message, const std::function<void(TErrorDialog&)>&
 }
 
 // Throws from its event handler, as a handler that let an error out would.
-class TThrowingObject final : public QObject {
+class ThrowingObject final : public QObject {
 public:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) throw pidcore::EConvertError("'' is not a valid integer value");
@@ -58,7 +58,7 @@ public:
 
 }  // namespace
 
-class TErrorBoxTest final : public QObject {
+class ErrorBoxTest final : public QObject {
     Q_OBJECT
 private slots:
     void fullStopRule_data() {
@@ -120,10 +120,10 @@ private slots:
     // error box once per event, with the application's title, and the
     // program goes on; it also warns, so that tests catch the handler.
     void eventLoopShowsHandlerErrors() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         for (int i = 0; i < 2; ++i)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString("^") + kEscapedErrorWarning));
-        TThrowingObject object;
+        ThrowingObject object;
         for (int i = 0; i < 2; ++i) {
             QEvent event(QEvent::User);
             QVERIFY(!QCoreApplication::sendEvent(&object, &event));
@@ -136,7 +136,7 @@ private slots:
     // Without a reporter the error is a critical message box with one OK
     // button, owned by the application and blocking every window.
     void defaultBoxIsAnApplicationModalCriticalBox() {
-        ShowInBox("Stream write error", [](TErrorDialog& box) {
+        ShowInBox("Stream write error", [](ErrorDialog& box) {
             QCOMPARE(box.windowTitle(), ApplicationTitle(QCoreApplication::applicationFilePath()));
             QCOMPARE(box.Text(), "Stream write error.");
             QCOMPARE(box.windowModality(), Qt::ApplicationModal);
@@ -166,7 +166,7 @@ private slots:
     void boxFitsTheScreen() {
         QFETCH(QString, message);
         QFETCH(bool, scrolls);
-        ShowInBox(message, [&](TErrorDialog& box) {
+        ShowInBox(message, [&](ErrorDialog& box) {
             const QRect available = box.screen()->availableGeometry();
             QVERIFY2(available.contains(box.frameGeometry()),
                      qPrintable(QString("%1x%2 on %3x%4").arg(box.frameGeometry().width())
@@ -197,17 +197,17 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Tab);
         QVERIFY(second->hasFocus());
         QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
-        ShowInBox("x", [](TErrorDialog&) {});
+        ShowInBox("x", [](ErrorDialog&) {});
         QTRY_VERIFY(second->hasFocus());
         QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
     }
 
     void errorsOutsideEventsUseTheSameBox() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         ShowErrorsOf([] { throw std::bad_alloc(); });
         QCOMPARE(errors.texts, QStringList{"Out of memory."});
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TErrorBoxTest)
+PIDCOMPARE_TEST_MAIN(ErrorBoxTest)
 #include "error_box_test.moc"

@@ -20,7 +20,7 @@ using pidtext::EOutOfResources;
 using pidui::MemoBytes;
 using pidui::FittedFrame;
 using pidui::TForm1;
-using pidui::TMemoFileText;
+using pidui::MemoFileText;
 using pidui::kEscapedErrorWarning;
 
 namespace {
@@ -30,7 +30,7 @@ const QStringList kFiles{"memo1.txt", "memo3.txt", "memo5.txt"};
 QByteArray Text(const QPlainTextEdit* memo) { return QByteArray::fromStdString(MemoBytes(*memo)); }
 
 void SetText(QPlainTextEdit* memo, const QByteArray& bytes) {
-    TMemoFileText(*memo).SetText(bytes.toStdString());
+    MemoFileText(*memo).SetText(bytes.toStdString());
 }
 
 void ClickOk(TForm1& form) { QTest::mouseClick(form.Button1, Qt::LeftButton); }
@@ -43,14 +43,14 @@ QList<QByteArray> FileBytes() {
 
 }  // namespace
 
-class TForm1Test final : public QObject {
+class Form1Test final : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TWorkDir> workDir_;
+    std::unique_ptr<WorkDir> workDir_;
 
 private slots:
     void init() {
-        workDir_ = std::make_unique<TWorkDir>();
+        workDir_ = std::make_unique<WorkDir>();
         // Every handler's error must end in its own wrapper, never in the
         // event loop's last resort.
         QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
@@ -61,7 +61,7 @@ private slots:
     // controls scale with it (ctest also runs this with other resolutions).
     void layoutAtAnyResolution() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -144,7 +144,7 @@ private slots:
     // on several screens, with the frame expected there in EXPECTED_FRAME.
     void windowFitsTheScreen() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -193,7 +193,7 @@ private slots:
     // three files with the boxes' texts.
     void okWithExampleValues() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
         QCOMPARE(Text(form.Memo3), ExampleBytes("memo3.txt"));
@@ -205,7 +205,7 @@ private slots:
         ClickOk(form);
         QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
         for (TLineSeries* series : {form.Series1, form.Series2, form.Series3}) QCOMPARE(series->Count(), 401u);
-        const TPoints setpoint = Points(*form.Series3);
+        const PointList setpoint = Points(*form.Series3);
         // All three levels and the ramp are shown; both loops start at 0 and settle.
         const struct { int step; double value; } schedule[] = {{0, 10}, {100, -5}, {201, 20.1}, {300, 30}, {301, 25}};
         for (const auto& s : schedule) QCOMPARE(setpoint[s.step].second, s.value);
@@ -252,7 +252,7 @@ private slots:
         QFETCH(QString, failedBox);
         QFETCH(QString, selected);
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -290,7 +290,7 @@ private slots:
     // value boxes, label boxes with their design texts; a run then fails at
     // the first value and saves nothing.
     void startInEmptyDirectory() {
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         QCOMPARE(errors.texts.size(), 1);
         QVERIFY2(errors.texts[0].startsWith("Cannot open file \"" + QDir::currentPath() + "/memo1.txt\". "),
@@ -310,7 +310,7 @@ private slots:
     void missingLaterFile() {
         CopyExamples();
         QFile::remove("memo3.txt");
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         QCOMPARE(errors.texts.size(), 1);
         QVERIFY(errors.texts[0].contains("/memo3.txt\""));
@@ -329,7 +329,7 @@ private slots:
         const QByteArray memo5 = ExampleBytes("memo5.txt") + "\r\nnotes kept below the values";
         WriteBytes("memo3.txt", tooLarge);
         WriteBytes("memo5.txt", memo5);
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         QCOMPARE(errors.texts,
                  QStringList{"Text exceeds memo capacity.\nNot loaded: memo3.txt, memo5.txt. The next save keeps "
@@ -351,11 +351,11 @@ private slots:
     // Typing into a label box changes no run and is never stored.
     void labelBoxesAreNotStored() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         {
             TForm1 form;
             ClickOk(form);
-            const TPoints before = Points(*form.Series1);
+            const PointList before = Points(*form.Series1);
             for (QPlainTextEdit* label : {form.Memo2, form.Memo4, form.Memo6}) {
                 label->moveCursor(QTextCursor::Start);
                 QTest::keyClicks(label, "99");
@@ -374,7 +374,7 @@ private slots:
     // A double-click on the chart writes it, at its size, to tmp.bmp.
     void doubleClickExportsTheChart() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -416,7 +416,7 @@ private slots:
         QFETCH(QString, insertion);
         QFETCH(bool, taken);
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         const QByteArray full = "1\r\n" + QByteArray(int(pidstorage::kMemoCapacity) - 3 - room, '7');
         SetText(form.Memo1, full);
@@ -456,7 +456,7 @@ private slots:
     // In a full box, typing over a selection replaces it.
     void fullBoxTakesTypingOverASelection() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         SetText(form.Memo1, QByteArray(int(pidstorage::kMemoCapacity), '7'));
         form.Memo1->moveCursor(QTextCursor::End);
@@ -478,7 +478,7 @@ private slots:
     void returnPressesTheFocusedButton() {
         QFETCH(int, key);
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -492,7 +492,7 @@ private slots:
     // box; the chart draws again once it can.
     void repaintWithoutMemoryOpensNoBox() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ClickOk(form);
         // No memory holds an image of this size.
@@ -508,7 +508,7 @@ private slots:
     // An export that fails is reported by its own handler, once.
     void failedExportIsReportedOnce() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -521,10 +521,10 @@ private slots:
 
     void twoPressesGiveTheSameResult() {
         CopyExamples();
-        TRecordedErrors errors;
+        RecordedErrors errors;
         TForm1 form;
         ClickOk(form);
-        const TPoints first[] = {Points(*form.Series1), Points(*form.Series2), Points(*form.Series3)};
+        const PointList first[] = {Points(*form.Series1), Points(*form.Series2), Points(*form.Series3)};
         const QList<QByteArray> files = FileBytes();
         ClickOk(form);
         QCOMPARE(Points(*form.Series1), first[0]);
@@ -535,5 +535,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TForm1Test)
+PIDCOMPARE_TEST_MAIN(Form1Test)
 #include "form1_test.moc"

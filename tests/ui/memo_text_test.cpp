@@ -10,8 +10,8 @@
 
 using pidui::EncodeLossless;
 using pidui::MemoBytes;
-using pidui::MemoLines;
-using pidui::TMemoFileText;
+using pidui::LinesOf;
+using pidui::MemoFileText;
 
 namespace {
 
@@ -20,14 +20,14 @@ std::string Bytes(const QByteArray& a) { return a.toStdString(); }
 // Sets the bytes as the parameter files do and reads them back the same way.
 QByteArray ThroughBox(const QByteArray& bytes) {
     QPlainTextEdit memo;
-    TMemoFileText text(memo);
+    MemoFileText text(memo);
     text.SetText(Bytes(bytes));
     return QByteArray::fromStdString(text.Text());
 }
 
 }  // namespace
 
-class TMemoTextTest final : public QObject {
+class MemoTextTest final : public QObject {
     Q_OBJECT
 private slots:
     // A file with CR LF breaks comes back byte for byte, whatever it holds.
@@ -100,7 +100,7 @@ private slots:
         QTest::keyClicks(memo, "3");
         QTest::keyClick(memo, Qt::Key_Tab);
         QCOMPARE(MemoBytes(*memo), std::string("1\r\n2\r\n3"));
-        const pidcore::TTextLines lines = MemoLines(*memo);
+        const pidcore::TextLines lines = LinesOf(*memo);
         QCOMPARE(lines.Line(2), std::string("3"));
         QVERIFY(next->hasFocus());
     }
@@ -112,16 +112,16 @@ private slots:
         memo.setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memo.resize(60, 200);
         const std::string longLine = "1" + std::string(5000, '0');
-        TMemoFileText(memo).SetText(longLine + "\r\n7");
+        MemoFileText(memo).SetText(longLine + "\r\n7");
         memo.show();
         QVERIFY(QTest::qWaitForWindowExposed(&memo));
         QVERIFY(memo.document()->documentLayout()->documentSize().height() > 2);
-        const pidcore::TTextLines lines = MemoLines(memo);
+        const pidcore::TextLines lines = LinesOf(memo);
         QCOMPARE(lines.Line(0), longLine);
         QCOMPARE(lines.Line(1), std::string("7"));
         QCOMPARE(lines.Line(2), std::string());
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TMemoTextTest)
+PIDCOMPARE_TEST_MAIN(MemoTextTest)
 #include "memo_text_test.moc"

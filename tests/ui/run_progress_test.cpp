@@ -20,7 +20,7 @@
 
 using pidui::MemoBytes;
 using pidui::TForm1;
-using pidui::TMemoFileText;
+using pidui::MemoFileText;
 using pidui::kEscapedErrorWarning;
 
 namespace {
@@ -65,23 +65,23 @@ void Cancel(QProgressDialog* dialog) { QTest::mouseClick(dialog->findChild<QPush
 
 }  // namespace
 
-class TRunProgressTest final : public QObject {
+class RunProgressTest final : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TWorkDir> workDir_;
-    std::unique_ptr<TRecordedErrors> errors_;
+    std::unique_ptr<WorkDir> workDir_;
+    std::unique_ptr<RecordedErrors> errors_;
     std::unique_ptr<TForm1> form_;
 
 private slots:
     void init() {
         QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
-        workDir_ = std::make_unique<TWorkDir>();
+        workDir_ = std::make_unique<WorkDir>();
         CopyExamples();
-        errors_ = std::make_unique<TRecordedErrors>();
+        errors_ = std::make_unique<RecordedErrors>();
         form_ = std::make_unique<TForm1>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        TMemoFileText(*form_->Memo5).SetText(LongMemo5().toStdString());
+        MemoFileText(*form_->Memo5).SetText(LongMemo5().toStdString());
     }
     void cleanup() {
         form_.reset();
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(form.Series3->Count(), form.Series2->Count());
         QCOMPARE(FileBytes(), files);
 
-        TMemoFileText(*form.Memo5).SetText(ExampleBytes("memo5.txt").toStdString());
+        MemoFileText(*form.Memo5).SetText(ExampleBytes("memo5.txt").toStdString());
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QCOMPARE(form.Series3->Count(), 401u);
         QVERIFY(errors_->texts.isEmpty());
@@ -221,7 +221,7 @@ private slots:
     void dialogShowsForAnyWaitFromTheClick() {
         QElapsedTimer clock;
         clock.start();
-        pidui::TRunProgressDialog progress(form_.get(), kNormalCaption, kScaledCaption);
+        pidui::RunProgressDialog progress(form_.get(), kNormalCaption, kScaledCaption);
         while (ShownProgress() == nullptr && clock.elapsed() < 5000) progress.KeepAnswering();
         QVERIFY(ShownProgress() != nullptr);
         QVERIFY(clock.elapsed() >= 500);
@@ -279,5 +279,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TRunProgressTest)
+PIDCOMPARE_TEST_MAIN(RunProgressTest)
 #include "run_progress_test.moc"

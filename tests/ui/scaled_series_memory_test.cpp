@@ -15,11 +15,11 @@
 #include <string>
 
 using pidplot::TLineSeries;
-using pidseries::TPointStore;
+using pidseries::PointStore;
 using pidtext::EOutOfMemory;
 using pidui::TChart;
 
-class TScaledSeriesMemoryTest final : public QObject {
+class ScaledSeriesMemoryTest final : public QObject {
     Q_OBJECT
 private slots:
     // 200,000 steps. The budget holds what Series1 takes and a few chunks
@@ -40,9 +40,9 @@ private slots:
         const auto run = [&](TChart& chart, QString& error) {
             TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green), chart.AddSeries(Qt::blue)};
             try {
-                pidcore::RunCommand(pidcore::TTextLines(memo5),
-                                    pidcore::TTextLines(ExampleBytes("memo3.txt").toStdString()),
-                                    pidcore::TTextLines(ExampleBytes("memo1.txt").toStdString()), *series[0],
+                pidcore::RunCommand(pidcore::TextLines(memo5),
+                                    pidcore::TextLines(ExampleBytes("memo3.txt").toStdString()),
+                                    pidcore::TextLines(ExampleBytes("memo1.txt").toStdString()), *series[0],
                                     *series[1], *series[2], '.');
             } catch (const EOutOfMemory& e) {
                 error = e.what();
@@ -54,7 +54,7 @@ private slots:
         QString none;
         const std::size_t series1Bytes = run(roomy, none)[0]->Points().Bytes();
 
-        TChart chart(nullptr, series1Bytes + std::size_t(chunksLeft) * TPointStore::ChunkBytes());
+        TChart chart(nullptr, series1Bytes + std::size_t(chunksLeft) * PointStore::ChunkBytes());
         QString error;
         const auto [series1, series2, series3] = run(chart, error);
         QCOMPARE(error, runsOut ? "Out of memory" : "");
@@ -69,5 +69,5 @@ private slots:
     }
 };
 
-PIDCOMPARE_TEST_MAIN(TScaledSeriesMemoryTest)
+PIDCOMPARE_TEST_MAIN(ScaledSeriesMemoryTest)
 #include "scaled_series_memory_test.moc"

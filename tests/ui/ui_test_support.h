@@ -19,13 +19,13 @@
 #include <vector>
 
 // Makes a fresh temporary directory the current one for its lifetime.
-class TWorkDir {
+class WorkDir {
 public:
-    TWorkDir() : previous_(QDir::currentPath()) {
+    WorkDir() : previous_(QDir::currentPath()) {
         QVERIFY2(dir_.isValid(), "no temporary directory");
         QDir::setCurrent(dir_.path());
     }
-    ~TWorkDir() { QDir::setCurrent(previous_); }
+    ~WorkDir() { QDir::setCurrent(previous_); }
     QString Path() const { return dir_.path(); }
 
 private:
@@ -55,15 +55,15 @@ inline void CopyExamples() {
 }
 
 // Records what the error box would show, for its lifetime.
-class TRecordedErrors {
+class RecordedErrors {
 public:
-    TRecordedErrors() {
+    RecordedErrors() {
         pidui::TApplication::Instance()->SetReporter([this](const QString& title, const QString& text) {
             titles << title;
             texts << text;
         });
     }
-    ~TRecordedErrors() { pidui::TApplication::Instance()->SetReporter({}); }
+    ~RecordedErrors() { pidui::TApplication::Instance()->SetReporter({}); }
     QStringList titles;
     QStringList texts;
 };
@@ -79,10 +79,10 @@ inline void ShowOnScreen(QWidget& window) {
     QTRY_COMPARE(window.frameGeometry().topLeft(), window.screen()->availableGeometry().topLeft());
 }
 
-using TPoints = std::vector<std::pair<double, double>>;
+using PointList = std::vector<std::pair<double, double>>;
 
-inline TPoints Points(const pidplot::TLineSeries& series) {
-    TPoints points;
+inline PointList Points(const pidplot::TLineSeries& series) {
+    PointList points;
     for (std::size_t i = 0; i < series.Count(); ++i) points.emplace_back(series.X(i), series.Y(i));
     return points;
 }

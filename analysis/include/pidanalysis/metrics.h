@@ -20,7 +20,7 @@ namespace pidanalysis {
 // relative to the change (overshoot, rise, settling) are empty when the change
 // is zero, or not finite even in extended precision (an infinite or NaN
 // setpoint): there is no direction or band to measure against.
-struct TLevelResponse {
+struct LevelResponse {
     // How far the output went beyond the level in the direction of the change,
     // in percent of |change|; 0 when never beyond.
     std::optional<double> overshootPercent;
@@ -34,11 +34,11 @@ struct TLevelResponse {
     std::optional<std::int64_t> settlingSteps;
     double finalError = 0;  // error at the level's last step
 
-    friend bool operator==(const TLevelResponse&, const TLevelResponse&) = default;
+    friend bool operator==(const LevelResponse&, const LevelResponse&) = default;
 };
 
 // A maximal run of at least two consecutive steps with the same setpoint.
-struct TLevelMetrics {
+struct LevelMetrics {
     std::int64_t firstStep = 0;
     std::int64_t length = 0;
     double value = 0;
@@ -47,57 +47,57 @@ struct TLevelMetrics {
     // controller's output at step 0 (both outputs start at 0), so that the
     // first level measures the response from where the loop starts.
     double change = 0;
-    TLevelResponse normal, scaled;
+    LevelResponse normal, scaled;
 
-    friend bool operator==(const TLevelMetrics&, const TLevelMetrics&) = default;
+    friend bool operator==(const LevelMetrics&, const LevelMetrics&) = default;
 };
 
-struct TLargestError {
+struct LargestError {
     double absError = 0;
     std::int64_t step = 0;  // the first step with this |error|
 
-    friend bool operator==(const TLargestError&, const TLargestError&) = default;
+    friend bool operator==(const LargestError&, const LargestError&) = default;
 };
 
 // One controller over the whole run. Sums are kept in extended precision and
 // rounded to double at the end; one that exceeds the double range reads as
 // infinity. A NaN error makes the sums NaN and is the largest error from the
 // first step it occurs.
-struct TControllerMetrics {
+struct ControllerMetrics {
     double iae = 0;   // sum of |e_i|
     double ise = 0;   // sum of e_i^2
     double itae = 0;  // sum of i * |e_i|
-    std::optional<TLargestError> largestError;  // empty for a run of no steps
+    std::optional<LargestError> largestError;  // empty for a run of no steps
 
-    friend bool operator==(const TControllerMetrics&, const TControllerMetrics&) = default;
+    friend bool operator==(const ControllerMetrics&, const ControllerMetrics&) = default;
 };
 
-struct TRunMetrics {
+struct RunMetrics {
     std::int64_t steps = 0;
-    std::vector<TLevelMetrics> levels;  // in step order, at most the accumulator's limit
+    std::vector<LevelMetrics> levels;  // in step order, at most the accumulator's limit
     std::int64_t levelsNotReported = 0;  // levels past that limit, only counted
-    TControllerMetrics normal, scaled;
+    ControllerMetrics normal, scaled;
 
     // Plain comparison of the numbers: a NaN anywhere makes two results differ.
-    friend bool operator==(const TRunMetrics&, const TRunMetrics&) = default;
+    friend bool operator==(const RunMetrics&, const RunMetrics&) = default;
 };
 
 // Online: fed one step at a time, in step order, so a run of 10^9 steps needs
 // no arrays. No allocation per step: the level list grows only when a level
 // ends. The object holds a few KiB of pending steps; a local one is fine.
-class TMetricsAccumulator {
+class MetricsAccumulator {
 public:
     static constexpr std::size_t kReportedLevels = 1000;
 
     // reportedLevels bounds the level list so that a pathological schedule
     // cannot blow up memory or output; levels past it are only counted.
-    explicit TMetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
+    explicit MetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
 
     // One step present in all three series.
     void Add(double setpoint, double normal, double scaled);
 
     // The metrics of the steps so far; may be called at any time.
-    TRunMetrics Result() const;
+    RunMetrics Result() const;
 
 private:
     // Steps are taken in a chunk at a time: the extended sums and the level
@@ -106,14 +106,14 @@ private:
     static constexpr std::size_t kChunkSteps = 256;
 
     // One controller's errors.
-    struct TErrorSums {
+    struct ErrorSums {
         long double iae = 0, ise = 0, itae = 0;
         // Compared as the double |setpoint - output|, the form it is reported in.
         double largest = -1;  // below any |e|: step 0 always counts
         std::int64_t largestStep = -1;
     };
     // One controller over the current run of equal setpoints.
-    struct TRunTrack {
+    struct RunTrack {
         double peak;  // largest output times the change's sign
         std::int64_t reached10, reached90;
         std::int64_t lastOutside;  // last step outside the settling band
@@ -123,7 +123,7 @@ private:
     // thresholds are worked out in extended precision and rounded outwards to
     // doubles, so that comparing a double output with them gives the same
     // answer as comparing with the extended value.
-    struct TRun {
+    struct Run {
         double value;
         std::int64_t first;
         double start;  // the setpoint before, or the normal output at step 0
@@ -133,43 +133,43 @@ private:
         double at10;    // (start + 10 % of the change) times the sign
         double at90;    // (start + 90 % of the change) times the sign
         double low, high;  // the settling band, +-2 % of |change| around the level
-        TRunTrack normal, scaled;
+        RunTrack normal, scaled;
     };
-    struct TLevelList {
-        std::vector<TLevelMetrics> levels;
+    struct LevelList {
+        std::vector<LevelMetrics> levels;
         std::int64_t notReported = 0;
     };
-    struct TChunk {
+    struct Chunk {
         std::int64_t first;  // step index of the first step
         const double *setpoint, *normal, *scaled;
         std::size_t count;
     };
 
     // Defined in error_sums.cpp.
-    static void SumErrors(TErrorSums& sums, std::int64_t first, const double* setpoint,
+    static void SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint,
                           const double* output, std::size_t count);
-    static TControllerMetrics WholeRun(const TErrorSums& sums);
+    static ControllerMetrics WholeRun(const ErrorSums& sums);
     // Defined in level_tracking.cpp.
-    static TRun NewRun(std::int64_t first, double value, double start);
-    static void TrackLevels(TRun& run, TLevelList& list, std::size_t reportedLevels,
-                            const TChunk& chunk);
-    static void CloseRun(const TRun& run, std::int64_t end, TLevelList& list,
+    static Run NewRun(std::int64_t first, double value, double start);
+    static void TrackLevels(Run& run, LevelList& list, std::size_t reportedLevels,
+                            const Chunk& chunk);
+    static void CloseRun(const Run& run, std::int64_t end, LevelList& list,
                          std::size_t reportedLevels);
 
-    TChunk Pending() const;
+    Chunk Pending() const;
     void TakePending();
 
     std::size_t reportedLevels_;
     std::int64_t steps_ = 0;
     std::size_t pending_ = 0;  // steps added but not yet taken in
     std::array<double, kChunkSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
-    TErrorSums normalSums_, scaledSums_;
-    TRun run_;
-    TLevelList levels_;
+    ErrorSums normalSums_, scaledSums_;
+    Run run_;
+    LevelList levels_;
 };
 
 // Inline: called once per step of runs of up to 10^9 steps.
-inline void TMetricsAccumulator::Add(double setpoint, double normal, double scaled) {
+inline void MetricsAccumulator::Add(double setpoint, double normal, double scaled) {
     pendingSetpoint_[pending_] = setpoint;
     pendingNormal_[pending_] = normal;
     pendingScaled_[pending_] = scaled;
@@ -180,23 +180,23 @@ inline void TMetricsAccumulator::Add(double setpoint, double normal, double scal
 
 // The metrics of three series given as their outputs per step, over the steps
 // present in all three (a stopped run leaves them of unequal length).
-TRunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
+RunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
                       std::span<const double> scaled);
 
 // Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
 // digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
-std::string MetricsTable(const TRunMetrics& metrics);
+std::string MetricsTable(const RunMetrics& metrics);
 
 // One JSON object on one line, ends with '\n'. Numbers in their shortest form
 // that reads back to the same double. JSON has no infinity or NaN: a
 // non-finite number is written as null, as is an undefined figure.
-std::string MetricsJson(const TRunMetrics& metrics);
+std::string MetricsJson(const RunMetrics& metrics);
 
 // One CSV row per value of a swept parameter line: the whole-run figures of
 // both controllers. Numbers as in MetricsJson, except that a non-finite one is
 // written "inf", "-inf" or "nan" (std::from_chars reads them back); an
 // undefined figure is an empty field. value is quoted when it needs to be.
 std::string SweepHeader();
-std::string SweepRow(std::string_view value, const TRunMetrics& metrics);
+std::string SweepRow(std::string_view value, const RunMetrics& metrics);
 
 }  // namespace pidanalysis

@@ -19,50 +19,50 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TBox { Memo1, Memo3, Memo5 };
+enum class Box { Memo1, Memo3, Memo5 };
 
 // Line (from 0) of a value box's text.
-struct TLineRef {
-    TBox box = TBox::Memo1;
+struct LineRef {
+    Box box = Box::Memo1;
     std::size_t line = 0;
 };
 
 // --set: the line's text for this run only.
-struct TLineSetting {
-    TLineRef where;
+struct LineSetting {
+    LineRef where;
     std::string text;
 };
 
-enum class TImageFormat { Png, Bmp };
+enum class ImageFormat { Png, Bmp };
 
-struct TImageRequest {
+struct ImageRequest {
     std::string file;
-    TImageFormat format = TImageFormat::Png;
+    ImageFormat format = ImageFormat::Png;
     int width = 760;  // the window's chart at its design size
     int height = 558;
 };
 
-enum class TMetricsFormat { None, Table, Json };
+enum class MetricsFormat { None, Table, Json };
 
-struct TSweepRequest {
-    TLineRef where;
-    TDecimalRange values;
+struct SweepRequest {
+    LineRef where;
+    DecimalRange values;
 };
 
-struct TBatchOptions {
+struct BatchOptions {
     char32_t decimalSeparator = U'.';
-    std::vector<TLineSetting> settings;  // applied in this order
+    std::vector<LineSetting> settings;  // applied in this order
     std::optional<std::string> csvFile;  // "-" for standard output
-    TMetricsFormat metrics = TMetricsFormat::None;
-    std::optional<TImageRequest> image;
-    std::optional<TSweepRequest> sweep;
+    MetricsFormat metrics = MetricsFormat::None;
+    std::optional<ImageRequest> image;
+    std::optional<SweepRequest> sweep;
 };
 
-enum class TMode { Window, Help, Batch };
+enum class Mode { Window, Help, Batch };
 
-struct TCommandLine {
-    TMode mode = TMode::Window;
-    TBatchOptions batch;  // for TMode::Batch
+struct CommandLine {
+    Mode mode = Mode::Window;
+    BatchOptions batch;  // for Mode::Batch
 };
 
 // The most lines a box's text can have: a full box of line breaks alone.
@@ -81,9 +81,9 @@ bool AsksForCommandLine(std::span<const std::string> args);
 // args: the arguments after the program's name. localeSeparator: the
 // separator the values are read with unless --decimal-separator says
 // otherwise. Throws EUsageError.
-TCommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
+CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
 
 // "memo1", "memo3" or "memo5".
-const char* BoxName(TBox box);
+const char* BoxName(Box box);
 
 }  // namespace pidbatch

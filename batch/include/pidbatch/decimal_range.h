@@ -8,16 +8,16 @@
 
 namespace pidbatch {
 
-class TDecimalRange {
+class DecimalRange {
 public:
-    TDecimalRange() = default;
+    DecimalRange() = default;
 
     // from, to and step are decimal numbers: an optional sign, digits with an
     // optional fraction after a full stop or separator, an optional exponent
     // (e or E). step must be positive and to at least from. Throws
     // EUsageError naming the fault, also when there would be more than
     // maxCount values or the numbers need more than 36 digits side by side.
-    static TDecimalRange Parse(std::string_view from, std::string_view to, std::string_view step,
+    static DecimalRange Parse(std::string_view from, std::string_view to, std::string_view step,
                                char32_t separator, std::size_t maxCount);
 
     std::size_t Count() const { return count_; }

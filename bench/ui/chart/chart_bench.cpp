@@ -22,14 +22,14 @@ namespace {
 
 constexpr std::size_t kSizes[] = {1'000, 10'000'000, 100'000'000};
 
-enum class TView { Automatic, Zoomed, Panned };
+enum class View { Automatic, Zoomed, Panned };
 const char* const kViewNames[] = {"automatic", "zoomed", "panned"};
 
 // One chart per number of points, filled once; each benchmark sets its view.
 // The charts belong to main, so that they go before the application does.
-using TCharts = std::map<std::size_t, std::unique_ptr<pidui::TChart>>;
+using Charts = std::map<std::size_t, std::unique_ptr<pidui::TChart>>;
 
-pidui::TChart& ChartWith(TCharts& charts, std::size_t points, TView view) {
+pidui::TChart& ChartWith(Charts& charts, std::size_t points, View view) {
     auto& chart = charts[points];
     if (!chart) {
         chart = std::make_unique<pidui::TChart>();
@@ -40,14 +40,14 @@ pidui::TChart& ChartWith(TCharts& charts, std::size_t points, TView view) {
     QRect plot = chart->Layout().plot;
     Drag(*chart, Qt::LeftButton, plot.center(), plot.center() - QPoint(50, 50));  // automatic ranges
     plot = chart->Layout().plot;
-    if (view == TView::Zoomed)
+    if (view == View::Zoomed)
         Drag(*chart, Qt::LeftButton, plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4),
              plot.center() + QPoint(plot.width() / 4, plot.height() / 4));
-    if (view == TView::Panned) Drag(*chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-150, 60));
+    if (view == View::Panned) Drag(*chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-150, 60));
     return *chart;
 }
 
-void Repaint(benchmark::State& state, TCharts& charts, std::size_t points, TView view) {
+void Repaint(benchmark::State& state, Charts& charts, std::size_t points, View view) {
     pidui::TChart& chart = ChartWith(charts, points, view);
     for (auto _ : state) {
         QImage image = chart.Render();
@@ -60,15 +60,15 @@ void Repaint(benchmark::State& state, TCharts& charts, std::size_t points, TView
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TCharts charts;
+    Charts charts;
     for (int v = 0; v < 3; ++v)
         for (std::size_t points : kSizes)
             benchmark::RegisterBenchmark(
                 (std::string("Repaint/") + kViewNames[v] + "/" + std::to_string(points)).c_str(),
-                [&charts, points, v](benchmark::State& state) { Repaint(state, charts, points, TView(v)); })
+                [&charts, points, v](benchmark::State& state) { Repaint(state, charts, points, View(v)); })
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Each view's large repaints over its small one.
     for (const char* view : kViewNames) {

@@ -34,23 +34,23 @@
 
 namespace {
 
-using pidcore::TPoint;
+using pidcore::Point;
 
 constexpr std::int64_t kNextSteps = 41;  // the next click's Limit: 40
 
 // The simulation alone, as the command line runs it.
 void BM_BareRun(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    const pidcore::TTextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
-    pidbatch::TDiscardingSink series1, series2, series3;
+    const pidcore::TextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
+    pidbatch::DiscardingSink series1, series2, series3;
     for (auto _ : state) pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
 // The window in a folder of its own that holds its three parameter files.
-class TWindowAt {
+class WindowAt {
 public:
-    TWindowAt() : folder_(std::filesystem::temp_directory_path() / "pidcompare-click-bench"), previous_(std::filesystem::current_path()) {
+    WindowAt() : folder_(std::filesystem::temp_directory_path() / "pidcompare-click-bench"), previous_(std::filesystem::current_path()) {
         std::filesystem::create_directories(folder_);
         for (const auto& [name, text] : {std::pair{"memo1.txt", kMemo1}, {"memo3.txt", kMemo3}, {"memo5.txt", "40"}})
             std::ofstream(folder_ / name) << text;
@@ -58,13 +58,13 @@ public:
         form_ = std::make_unique<pidui::TForm1>();
         form_->Chart1->resize(760, 558);
     }
-    ~TWindowAt() {
+    ~WindowAt() {
         form_.reset();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
-    TWindowAt(const TWindowAt&) = delete;
-    TWindowAt& operator=(const TWindowAt&) = delete;
+    WindowAt(const WindowAt&) = delete;
+    WindowAt& operator=(const WindowAt&) = delete;
 
     void SetSteps(std::int64_t steps) { form_->Memo5->setPlainText(QString::fromStdString(Memo5For(steps))); }
     // OK, and the chart drawn as the repaint after it draws it.
@@ -83,7 +83,7 @@ private:
 
 void BM_Click(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    TWindowAt window;
+    WindowAt window;
     window.SetSteps(steps);
     for (auto _ : state) window.Click();
     if (window.Points() != static_cast<std::size_t>(steps)) state.SkipWithError("the click did not complete");
@@ -93,7 +93,7 @@ void BM_Click(benchmark::State& state) {
 // The click at Limit 40 after one of state.range(0) steps: the chart emptied
 // of the long run's points.
 void BM_NextClick(benchmark::State& state) {
-    TWindowAt window;
+    WindowAt window;
     for (auto _ : state) {
         state.PauseTiming();
         window.SetSteps(state.range(0));
@@ -123,7 +123,7 @@ void BM_BytesPerPoint(benchmark::State& state) {
         pidui::TChart chart(nullptr);
         pidplot::TLineSeries* series[] = {chart.AddSeries(Qt::red), chart.AddSeries(Qt::green),
                                           chart.AddSeries(Qt::blue)};
-        std::vector<TPoint> noise;
+        std::vector<Point> noise;
         if (state.range(0) == 2) {  // made before the peak is measured
             std::mt19937_64 random(1);
             noise.resize(std::size_t{10'000'000} / 4);
@@ -132,8 +132,8 @@ void BM_BytesPerPoint(benchmark::State& state) {
         std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
         const std::size_t before = StatusBytes("VmRSS");
         if (state.range(0) < 2) {
-            pidcore::RunCommand(pidcore::TTextLines(memo5s[state.range(0)]),
-                                pidcore::TTextLines("2\n0.5\n0.05\n0.1"), pidcore::TTextLines("0.1\n0.1\n0.01\n1"),
+            pidcore::RunCommand(pidcore::TextLines(memo5s[state.range(0)]),
+                                pidcore::TextLines("2\n0.5\n0.05\n0.1"), pidcore::TextLines("0.1\n0.1\n0.01\n1"),
                                 *series[0], *series[1], *series[2], '.');
         } else {
             series[0]->Add(noise);
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     BENCHMARK(BM_NextClick)->Arg(100'000'000)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* steps : {"10000000", "100000000"}) {
         const auto bare = reporter.Seconds(std::string("BM_BareRun/") + steps);

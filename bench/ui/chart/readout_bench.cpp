@@ -25,17 +25,17 @@
 
 namespace {
 
-struct TSubject {
+struct Subject {
     std::unique_ptr<pidui::TChart> chart;
     std::vector<const pidplot::TLineSeries*> series;
 };
 
 // One chart per number of points, filled once; the charts go before the
 // application does.
-using TSubjects = std::map<std::size_t, TSubject>;
+using Subjects = std::map<std::size_t, Subject>;
 
-TSubject& ChartWith(TSubjects& subjects, std::size_t points) {
-    TSubject& subject = subjects[points];
+Subject& ChartWith(Subjects& subjects, std::size_t points) {
+    Subject& subject = subjects[points];
     if (!subject.chart) {
         subject.chart = std::make_unique<pidui::TChart>();
         subject.chart->resize(760, 558);
@@ -52,7 +52,7 @@ TSubject& ChartWith(TSubjects& subjects, std::size_t points) {
 
 // Places spread over the whole range in no order, so that reads seldom find
 // their block already decoded.
-class TScatter {
+class Scatter {
 public:
     std::size_t Next(std::size_t below) {
         state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
@@ -63,10 +63,10 @@ private:
     std::uint64_t state_ = 1;
 };
 
-void BM_ReadoutAt(benchmark::State& state, TSubjects* subjects) {
+void BM_ReadoutAt(benchmark::State& state, Subjects* subjects) {
     const auto points = static_cast<std::size_t>(state.range(0));
-    const TSubject& subject = ChartWith(*subjects, points);
-    TScatter scatter;
+    const Subject& subject = ChartWith(*subjects, points);
+    Scatter scatter;
     for (auto _ : state) {
         const double x = static_cast<double>(scatter.Next(points)) + 0.3;
         auto readout = pidplot::ReadoutAt(subject.series, x, 0.5);
@@ -74,10 +74,10 @@ void BM_ReadoutAt(benchmark::State& state, TSubjects* subjects) {
     }
 }
 
-void BM_Hover(benchmark::State& state, TSubjects* subjects) {
+void BM_Hover(benchmark::State& state, Subjects* subjects) {
     pidui::TChart& chart = *ChartWith(*subjects, static_cast<std::size_t>(state.range(0))).chart;
     const QRect plot = chart.Layout().plot;
-    TScatter scatter;
+    Scatter scatter;
     for (auto _ : state) {
         const QPoint at(plot.left() + static_cast<int>(scatter.Next(plot.width())), plot.center().y());
         SendMouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
@@ -89,14 +89,14 @@ void BM_Hover(benchmark::State& state, TSubjects* subjects) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TSubjects subjects;
+    Subjects subjects;
     benchmark::RegisterBenchmark("BM_ReadoutAt", BM_ReadoutAt, &subjects)->Arg(1000)->Arg(100000)->Arg(10000000);
     benchmark::RegisterBenchmark("BM_Hover", BM_Hover, &subjects)
         ->Arg(1000)
         ->Arg(10000000)
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* name;

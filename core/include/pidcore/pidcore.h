@@ -15,23 +15,23 @@ namespace pidcore {
 // Line access to one value box. Line k (from 0) is the text between the k-th
 // and the (k+1)-th line break, without the break; a line the box does not have
 // reads as empty text.
-class TMemoLines {
+class MemoLines {
 public:
-    virtual ~TMemoLines() = default;
+    virtual ~MemoLines() = default;
     virtual std::string Line(std::size_t k) const = 0;
 };
 
 // Lines of a plain text in which CR LF, a lone CR and a lone LF each end a line.
-class TTextLines final : public TMemoLines {
+class TextLines final : public MemoLines {
 public:
-    explicit TTextLines(std::string_view text);
+    explicit TextLines(std::string_view text);
     std::string Line(std::size_t k) const override;
 
 private:
     std::vector<std::string> lines_;
 };
 
-struct TPoint {
+struct Point {
     double X;
     double Y;
 };
@@ -39,11 +39,11 @@ struct TPoint {
 // A chart series as the runs see it. Points arrive in the order the run
 // produced them, in batches; a sink may throw (e.g. std::bad_alloc when its
 // memory budget is spent) after keeping any prefix of the batch.
-class TSeriesSink {
+class SeriesSink {
 public:
-    virtual ~TSeriesSink() = default;
+    virtual ~SeriesSink() = default;
     virtual void Clear() = 0;
-    virtual void Add(std::span<const TPoint> points) = 0;
+    virtual void Add(std::span<const Point> points) = 0;
     // Makes room for count more points, so that adding them cannot fail;
     // false when there is not room for all of them (room made stays made).
     virtual bool Reserve(std::size_t count) = 0;
@@ -54,21 +54,21 @@ public:
 // in step order (a's point, then b's), so that a series that runs out stops
 // the run at the very step it would have one point at a time: b as long as a
 // or one shorter, never a batch behind.
-void AddInStep(TSeriesSink& a, TSeriesSink& b, std::span<const TPoint> pointsA, std::span<const TPoint> pointsB);
+void AddInStep(SeriesSink& a, SeriesSink& b, std::span<const Point> pointsA, std::span<const Point> pointsB);
 
 // The two controller runs of a command, in the order they go.
-enum class TController { Normal, Scaled };
+enum class Controller { Normal, Scaled };
 
 // Told how far a command has got after each batch of steps (a few hundred
 // steps, never a single one); it may stop the command there.
-class TRunProgress {
+class RunProgress {
 public:
-    virtual ~TRunProgress() = default;
+    virtual ~RunProgress() = default;
     // done of total steps of the run of controller (total = Limit + 1, the
     // same for both runs). The normal run's reports come first; within a run
     // done grows from call to call and ends at total when that run completes.
     // False stops the command, which then throws ERunCancelled.
-    virtual bool Proceed(TController controller, std::int64_t done, std::int64_t total) = 0;
+    virtual bool Proceed(Controller controller, std::int64_t done, std::int64_t total) = 0;
 };
 
 // A command stopped through its progress: no fault, nothing to report.
@@ -95,8 +95,8 @@ public:
 // the series the points handed before the failure. decimalSeparator is the
 // user's decimal symbol (a Unicode code point; the lines are UTF-8). progress,
 // when given, is told of the steps done and may cancel.
-void RunCommand(const TMemoLines& memo5, const TMemoLines& memo3, const TMemoLines& memo1,
-                TSeriesSink& series1, TSeriesSink& series2, TSeriesSink& series3,
-                char32_t decimalSeparator, TRunProgress* progress = nullptr);
+void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
+                SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,
+                char32_t decimalSeparator, RunProgress* progress = nullptr);
 
 }  // namespace pidcore

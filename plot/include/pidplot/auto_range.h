@@ -14,13 +14,13 @@ namespace pidplot {
 
 // From the first point's X of any series to the last one's (points are in
 // ascending X); {0, 0} when no series has a point.
-TValueRange DataRangeX(std::span<const TLineSeries* const> series);
+ValueRange DataRangeX(std::span<const TLineSeries* const> series);
 // The smallest and largest Y of all points, NaN ignored; {0, 0} when there is
 // none.
-TValueRange DataRangeY(std::span<const TLineSeries* const> series);
+ValueRange DataRangeY(std::span<const TLineSeries* const> series);
 
 // The series drawn in this order over their automatic ranges, labels written
 // for locale: what the chart shows before any zoom or pan.
-TChartScene AutoRangedScene(std::vector<const TLineSeries*> series, const QLocale& locale);
+ChartScene AutoRangedScene(std::vector<const TLineSeries*> series, const QLocale& locale);
 
 }  // namespace pidplot

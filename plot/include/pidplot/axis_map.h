@@ -12,14 +12,14 @@
 
 namespace pidplot {
 
-struct TValueRange {
+struct ValueRange {
     double min = 0;
     double max = 0;
 };
 
-struct TAxisMap {
-    TAxisMap() = default;
-    TAxisMap(double min, double max, int from, int to);
+struct AxisMap {
+    AxisMap() = default;
+    AxisMap(double min, double max, int from, int to);
 
     double min = 0;  // the value range shown
     double max = 0;
@@ -74,6 +74,6 @@ double ToFiniteDouble(long double value);
 
 // A non-empty range from two finite values: ordered, and widened by one unit
 // in the last place where they are equal.
-TValueRange NonEmptyRange(double a, double b);
+ValueRange NonEmptyRange(double a, double b);
 
 }  // namespace pidplot

@@ -13,16 +13,16 @@
 
 namespace pidplot {
 
-struct TAxisLayout {
-    TAxisMap map;
+struct AxisLayout {
+    AxisMap map;
     std::vector<double> labels;  // values; a degenerate axis has one, at its middle
     double step = 0;             // 0 for a degenerate axis
 };
 
-struct TChartLayout {
+struct ChartLayout {
     QRect plot;  // the framed rectangle; extreme points lie on its edges
-    TAxisLayout x;
-    TAxisLayout y;
+    AxisLayout x;
+    AxisLayout y;
 };
 
 // Fixed sizes of the axis decoration, in pixels.
@@ -30,7 +30,7 @@ inline constexpr int kAxisTick = 4;
 inline constexpr int kMinorTick = 2;
 inline constexpr int kLabelGap = 2;
 
-TChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         TValueRange x, TValueRange y);
+ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
+                         ValueRange x, ValueRange y);
 
 }  // namespace pidplot

@@ -15,10 +15,10 @@
 
 namespace pidplot {
 
-struct TChartScene {
+struct ChartScene {
     std::vector<const TLineSeries*> series;  // drawn in this order
-    TValueRange x;
-    TValueRange y;
+    ValueRange x;
+    ValueRange y;
     QLocale locale;
 };
 
@@ -26,9 +26,9 @@ struct TChartScene {
 QFont ChartLabelFont();
 
 // The layout for an image of this size whose text is measured on device.
-TChartLayout LayoutFor(QSize size, const QPaintDevice* device, const TChartScene& scene);
+ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& scene);
 
 // image must be Format_RGB32; it is painted over completely.
-void RenderChart(QImage& image, const TChartScene& scene, TSegmentMode mode = TSegmentMode::Aggregated);
+void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode = SegmentMode::Aggregated);
 
 }  // namespace pidplot

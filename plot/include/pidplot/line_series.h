@@ -14,17 +14,17 @@
 
 namespace pidplot {
 
-class TLineSeries final : public pidcore::TSeriesSink {
+class TLineSeries final : public pidcore::SeriesSink {
 public:
     // budget, when given, is shared with the other series of the chart and
     // must outlive this series.
-    explicit TLineSeries(QColor color, pidseries::TMemoryBudget* budget = nullptr);
+    explicit TLineSeries(QColor color, pidseries::MemoryBudget* budget = nullptr);
 
     // Removes all points; the chart keeps any zoom or pan.
     void Clear() override;
     // Adds the points in order (each as AddXY would place it). When the memory
     // budget is spent, keeps the points that fit and throws pidtext::EOutOfMemory.
-    void Add(std::span<const pidcore::TPoint> points) override;
+    void Add(std::span<const pidcore::Point> points) override;
     // Takes from the memory budget beforehand what count more points need;
     // false when it cannot (what was taken stays with the series).
     bool Reserve(std::size_t count) override;
@@ -38,10 +38,10 @@ public:
     // The name the owner gives the series, heading its value in the readout.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
-    const pidseries::TPointStore& Points() const { return points_; }
+    const pidseries::PointStore& Points() const { return points_; }
     // For a writer that changes the points itself (the window's storing
     // thread) and then calls Changed().
-    pidseries::TPointStore& Points() { return points_; }
+    pidseries::PointStore& Points() { return points_; }
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -53,7 +53,7 @@ private:
 
     QColor color_;
     QString title_;
-    pidseries::TPointStore points_;
+    pidseries::PointStore points_;
     std::function<void()> onChange_;
 };
 

@@ -16,6 +16,6 @@ QString ReadoutNumber(double value, const QLocale& locale);
 
 // Rich text, one line each: "xTitle: X" in the text's own colour, then
 // "title: Y" in each series' colour. An empty title leaves the number alone.
-QString ReadoutHtml(const TReadout& readout, const QString& xTitle, const QLocale& locale);
+QString ReadoutHtml(const Readout& readout, const QString& xTitle, const QLocale& locale);
 
 }  // namespace pidplot

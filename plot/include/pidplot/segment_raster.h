@@ -14,14 +14,14 @@
 
 namespace pidplot {
 
-struct TPixelClip {
+struct PixelClip {
     std::int64_t left, top, right, bottom;  // inclusive
 };
 
-class TSegmentRaster {
+class SegmentRaster {
 public:
     // image must be Format_RGB32 or (A)RGB32 and outlive the raster.
-    TSegmentRaster(QImage& image, TPixelClip clip, QRgb color);
+    SegmentRaster(QImage& image, PixelClip clip, QRgb color);
 
     // Ends in pixels, where pixel k covers [k - 0.5, k + 0.5); any finite or
     // infinite values (NaN draws nothing).
@@ -39,7 +39,7 @@ private:
 
     uchar* bits_;
     qsizetype stride_;
-    TPixelClip clip_;
+    PixelClip clip_;
     QRgb color_;
 };
 

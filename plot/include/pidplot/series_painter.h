@@ -7,7 +7,7 @@
 
 namespace pidplot {
 
-enum class TSegmentMode {
+enum class SegmentMode {
     // Per pixel column only the first, lowest, highest and last point: the
     // cost follows the chart's width, not the number of points.
     Aggregated,
@@ -16,7 +16,7 @@ enum class TSegmentMode {
 };
 
 // Points need ascending X. A series of fewer than two points draws nothing.
-void DrawSeries(TSegmentRaster& raster, const TPixelClip& clip, const pidseries::TPointStore& points,
-                const TAxisMap& xMap, const TAxisMap& yMap, TSegmentMode mode);
+void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
+                const AxisMap& xMap, const AxisMap& yMap, SegmentMode mode);
 
 }  // namespace pidplot

@@ -10,14 +10,14 @@
 
 namespace pidplot {
 
-struct TReadoutLine {
+struct ReadoutLine {
     const TLineSeries* series;
     double y;
 };
 
-struct TReadout {
+struct Readout {
     double x;                         // the X the lines are read at
-    std::vector<TReadoutLine> lines;  // in the order the series were given
+    std::vector<ReadoutLine> lines;  // in the order the series were given
 };
 
 // The readout at value x of the X axis. x lies over a series within the
@@ -28,6 +28,6 @@ struct TReadout {
 // each of those series with a point at exactly that X gives a line, so a
 // series that stopped short shows none. None when x lies over no series.
 // Costs a binary search per series.
-std::optional<TReadout> ReadoutAt(std::span<const TLineSeries* const> series, double x, double reach);
+std::optional<Readout> ReadoutAt(std::span<const TLineSeries* const> series, double x, double reach);
 
 }  // namespace pidplot

@@ -1,6 +1,6 @@
 // One chunk of a point store as it lies in memory: the min/max summary of its
 // Y, then its points coded block by block (blockcodec) into a stream of words.
-// A chunk is filled where it stays (see TPackedChunks), in room for the most
+// A chunk is filled where it stays (see PackedChunks), in room for the most
 // its points can take, so that filling it never fails; once full it keeps
 // only what its stream took. X takes no room while it is the point's index in
 // the whole store.
@@ -13,7 +13,7 @@
 
 namespace pidseries {
 
-struct TCodedChunk {
+struct CodedChunk {
     static constexpr std::size_t kBits = 16;
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
     static constexpr std::size_t kBlock1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
@@ -40,7 +40,7 @@ struct TCodedChunk {
 
     // An empty chunk at memory, which has room for MostBytes() and whose
     // first populated bytes are backed by pages already.
-    static TCodedChunk* StartAt(void* memory, std::size_t populated) noexcept;
+    static CodedChunk* StartAt(void* memory, std::size_t populated) noexcept;
     // The bytes a copy of the chunk takes: the fixed part and the stream so
     // far, in whole cache lines.
     std::size_t PackedBytes() const { return (HeadBytes() + streamWords * sizeof(std::uint64_t) + 63) / 64 * 64; }
@@ -67,6 +67,6 @@ private:
     void PopulateTo(std::size_t bytes) noexcept;
 };
 
-constexpr std::size_t TCodedChunk::HeadBytes() { return (sizeof(TCodedChunk) + 63) / 64 * 64; }
+constexpr std::size_t CodedChunk::HeadBytes() { return (sizeof(CodedChunk) + 63) / 64 * 64; }
 
 }  // namespace pidseries

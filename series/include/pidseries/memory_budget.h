@@ -10,9 +10,9 @@
 
 namespace pidseries {
 
-class TMemoryBudget {
+class MemoryBudget {
 public:
-    explicit TMemoryBudget(std::size_t limit) : limit_(limit) {}
+    explicit MemoryBudget(std::size_t limit) : limit_(limit) {}
 
     // What the process may still allocate (see MemoryAllowance), less a
     // reserve for everything besides the points: the chart's images, the

@@ -12,6 +12,6 @@ namespace pidseries {
 
 // The index of the point whose X is nearest x; of two equally near, the one
 // with the larger X (as pixels round halves upwards). None for an empty store.
-std::optional<std::size_t> IndexOfNearestX(const TPointStore& points, double x);
+std::optional<std::size_t> IndexOfNearestX(const PointStore& points, double x);
 
 }  // namespace pidseries

@@ -15,28 +15,28 @@
 
 namespace pidseries {
 
-class TPackedChunks {
+class PackedChunks {
 public:
-    TPackedChunks() = default;
-    ~TPackedChunks() { Clear(); }
-    TPackedChunks(const TPackedChunks&) = delete;
-    TPackedChunks& operator=(const TPackedChunks&) = delete;
+    PackedChunks() = default;
+    ~PackedChunks() { Clear(); }
+    PackedChunks(const PackedChunks&) = delete;
+    PackedChunks& operator=(const PackedChunks&) = delete;
 
     // An empty chunk to fill after the last one. Throws pidtext::EOutOfMemory,
     // changing nothing, when the system gives no mapping for it. Only one is
     // filled at a time.
-    TCodedChunk* Start();
+    CodedChunk* Start();
     // The chunk being filled is full: it keeps what its points took.
-    void Close(const TCodedChunk& chunk) noexcept;
+    void Close(const CodedChunk& chunk) noexcept;
     // Maps beforehand room for chunks more chunks to start, so that starting
     // them cannot fail; throws pidtext::EOutOfMemory when it cannot.
     void Reserve(std::size_t chunks);
     // Forgets chunk, full or being filled, and every chunk after it.
-    void DropFrom(const TCodedChunk* chunk) noexcept;
+    void DropFrom(const CodedChunk* chunk) noexcept;
     void Clear() noexcept;
 
 private:
-    struct TRegion {
+    struct Region {
         char* base;
         std::size_t size;
         std::size_t used = 0;
@@ -45,7 +45,7 @@ private:
 
     void MapRegion(std::size_t least);
 
-    std::vector<TRegion> regions_;
+    std::vector<Region> regions_;
     std::size_t current_ = 0;  // the region chunks go into; those after it are empty
     bool filling_ = false;     // a chunk started and not closed, at the current region's used
 };

@@ -1,8 +1,8 @@
 // The points of one series in fixed-size chunks, coded losslessly a block at a
-// time (see TCodedChunk), with a min/max summary of Y kept up to date on
+// time (see CodedChunk), with a min/max summary of Y kept up to date on
 // append so that the extremes of any index range are found without visiting
 // every point. A chunk is filled where it stays, right after the last full
-// one (TPackedChunks): growing never copies points or needs twice the memory,
+// one (PackedChunks): growing never copies points or needs twice the memory,
 // and appending costs the same per point however many there are. The memory is
 // mapped from the system and unmapped when cleared, so that of a long run
 // goes back to the system as soon as the series is emptied.
@@ -27,18 +27,18 @@
 
 namespace pidseries {
 
-class TPointStore {
+class PointStore {
 public:
-    static constexpr std::size_t kChunkBits = TCodedChunk::kBits;
-    static constexpr std::size_t kChunkSize = TCodedChunk::kSize;
-    static constexpr std::size_t kBlock1 = TCodedChunk::kBlock1;
-    static constexpr std::size_t kBlock2 = TCodedChunk::kBlock2;
+    static constexpr std::size_t kChunkBits = CodedChunk::kBits;
+    static constexpr std::size_t kChunkSize = CodedChunk::kSize;
+    static constexpr std::size_t kBlock1 = CodedChunk::kBlock1;
+    static constexpr std::size_t kBlock2 = CodedChunk::kBlock2;
 
     // budget may be null (no limit besides the allocator's).
-    explicit TPointStore(TMemoryBudget* budget);
-    ~TPointStore();
-    TPointStore(const TPointStore&) = delete;
-    TPointStore& operator=(const TPointStore&) = delete;
+    explicit PointStore(MemoryBudget* budget);
+    ~PointStore();
+    PointStore(const PointStore&) = delete;
+    PointStore& operator=(const PointStore&) = delete;
 
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
@@ -50,7 +50,7 @@ public:
     // Both may throw (pidtext::EOutOfMemory, std::bad_alloc) and then change nothing.
     void Append(double x, double y);
     // Appends in order; when memory runs out, keeps those that fit and throws.
-    void Append(std::span<const pidcore::TPoint> points);
+    void Append(std::span<const pidcore::Point> points);
     // Takes beforehand what count more points need, so that adding them
     // cannot fail; throws when it cannot, keeping what it took.
     void Reserve(std::size_t count);
@@ -69,7 +69,7 @@ public:
 
     // Bytes a chunk takes at most (whole pages): what one being filled holds
     // of the memory budget.
-    static std::size_t ChunkBytes() { return TCodedChunk::MostBytes(); }
+    static std::size_t ChunkBytes() { return CodedChunk::MostBytes(); }
     // Bytes the store holds of the memory budget: ChunkBytes() for the chunk
     // being filled and for each one Reserve took ahead, and the full chunks as
     // packed.
@@ -80,12 +80,12 @@ private:
     static constexpr std::size_t kCacheSlots = 4;
 
     // One decoded block, as far as it has been read.
-    struct TCacheSlot {
+    struct CacheSlot {
         std::size_t block = SIZE_MAX;  // index in the store of the block held
         std::size_t decoded = 0;
         std::array<std::uint64_t, kCoded> values;
     };
-    using TCache = std::array<TCacheSlot, kCacheSlots>;
+    using Cache = std::array<CacheSlot, kCacheSlots>;
 
     // The first index of the block still being filled, held uncoded.
     std::size_t StagedFrom() const { return count_ & ~(kCoded - 1); }
@@ -93,13 +93,13 @@ private:
     // block; valid until the next read.
     const std::uint64_t* YRun(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedY_.data() + (i & (kCoded - 1));
-        return Run(yCache_, &TCodedChunk::yCode, i, n);
+        return Run(yCache_, &CodedChunk::yCode, i, n);
     }
     const std::uint64_t* XRun(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedX_.data() + (i & (kCoded - 1));
-        return Run(xCache_, &TCodedChunk::xCode, i, n);
+        return Run(xCache_, &CodedChunk::xCode, i, n);
     }
-    const std::uint64_t* Run(TCache& cache, const std::uint32_t (TCodedChunk::*codes)[TCodedChunk::kBlocks],
+    const std::uint64_t* Run(Cache& cache, const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                              std::size_t i, std::size_t n) const;
 
     // Room in both tables for chunks more chunks.
@@ -107,23 +107,23 @@ private:
     // The next chunk to fill, with the budget of one being filled (taken
     // now, or ahead by Reserve).
     void StartChunk();
-    TCodedChunk& ChunkForNext();
+    CodedChunk& ChunkForNext();
     // The chunk being filled is full: it keeps what its points took.
     void Pack() noexcept;
-    void CloseBlock(TCodedChunk& chunk);
+    void CloseBlock(CodedChunk& chunk);
     void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
-    void Summarise(TCodedChunk& chunk);
+    void Summarise(CodedChunk& chunk);
 
-    TMemoryBudget* budget_;
+    MemoryBudget* budget_;
     // The last chunk while it is being filled, null once it is full.
-    TCodedChunk* filling_ = nullptr;
+    CodedChunk* filling_ = nullptr;
     std::size_t chunksAhead_ = 0;  // chunks whose budget Reserve took ahead
-    TPackedChunks packed_;
+    PackedChunks packed_;
     // Every chunk in order: the full ones, then the one being filled. Both
     // tables grow geometrically, so that growing them costs the same per
     // chunk however many there are.
-    std::vector<const TCodedChunk*> chunks_;
+    std::vector<const CodedChunk*> chunks_;
     // Lowest and highest Y of each full chunk, in one array: a range over
     // thousands of chunks reads them without touching the chunks themselves.
     std::vector<double> chunkExtremes_;
@@ -131,8 +131,8 @@ private:
     std::size_t bytes_ = 0;
     alignas(64) std::array<std::uint64_t, kCoded> stagedY_;
     std::array<std::uint64_t, kCoded> stagedX_;
-    mutable TCache yCache_;
-    mutable TCache xCache_;
+    mutable Cache yCache_;
+    mutable Cache xCache_;
 };
 
 }  // namespace pidseries

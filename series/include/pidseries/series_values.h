@@ -5,9 +5,9 @@
 
 namespace pidseries {
 
-class TSeriesValues {
+class SeriesValues {
 public:
-    virtual ~TSeriesValues() = default;
+    virtual ~SeriesValues() = default;
     virtual std::size_t Count() const = 0;
     virtual double Y(std::size_t step) const = 0;
 };

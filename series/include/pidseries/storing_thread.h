@@ -27,25 +27,25 @@
 
 namespace pidseries {
 
-class TStoringThread {
+class StoringThread {
 public:
     // Starts the thread; throws std::system_error when the system gives none.
-    TStoringThread();
+    StoringThread();
     // Stores what was handed, dropping any failure, and ends the thread.
-    ~TStoringThread();
-    TStoringThread(const TStoringThread&) = delete;
-    TStoringThread& operator=(const TStoringThread&) = delete;
+    ~StoringThread();
+    StoringThread(const StoringThread&) = delete;
+    StoringThread& operator=(const StoringThread&) = delete;
 
     // A sink whose points go to store. It lives as long as this object; only
     // the thread that made it hands points to it (any sink of this object).
     // It takes every batch and reports room for any (Reserve is true): room
     // is made, or found wanting, when the thread stores the points. Once
     // storing has failed, every call throws that failure.
-    pidcore::TSeriesSink& SinkOf(TPointStore& store);
+    pidcore::SeriesSink& SinkOf(PointStore& store);
     // first and second take the points of the same steps, a batch to first
     // and then as many to second: they are stored as pidcore::AddInStep
     // stores them, so that the two stay in step when memory runs out.
-    void InStep(pidcore::TSeriesSink& first, pidcore::TSeriesSink& second);
+    void InStep(pidcore::SeriesSink& first, pidcore::SeriesSink& second);
 
     // Returns once every point handed is stored, calling waiting about every
     // 50 ms meanwhile (without a Pause held). Throws what storing threw
@@ -55,60 +55,60 @@ public:
 
     // While a pause lives the thread waits between two batches, and the
     // stores may be read (not changed) by the thread that made the pause.
-    class TPause {
+    class Pause {
     public:
-        explicit TPause(TStoringThread& storing);
-        ~TPause();
-        TPause(const TPause&) = delete;
-        TPause& operator=(const TPause&) = delete;
+        explicit Pause(StoringThread& storing);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
 
     private:
-        TStoringThread* storing_;
+        StoringThread* storing_;
     };
 
 private:
-    class TSink;
+    class Sink;
     // One batch, or two in step, or the emptying of a store.
-    struct TEntry {
-        enum class TKind : std::uint8_t { Clear, Add, InStep };
-        TKind kind;
-        TPointStore* first;
-        TPointStore* second;
+    struct Entry {
+        enum class Kind : std::uint8_t { Clear, Add, InStep };
+        Kind kind;
+        PointStore* first;
+        PointStore* second;
         std::size_t from;  // of the batch's points in the parcel (second's follow first's)
         std::size_t count;
     };
     // Batches copied one after another; handed to the thread when full.
-    struct TParcel {
-        TParcel();
-        std::vector<pidcore::TPoint> points;
-        std::vector<TEntry> entries;
+    struct Parcel {
+        Parcel();
+        std::vector<pidcore::Point> points;
+        std::vector<Entry> entries;
     };
 
     // Called by the sinks, on the handing thread.
-    void Hand(TEntry::TKind kind, TSink& sink, std::span<const pidcore::TPoint> points);
+    void Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::Point> points);
     void ThrowIfFailed() const;
     // A parcel with room for points more points and an entry, the current
     // one or a fresh one after the current one went to the thread.
-    TParcel& ParcelWithRoom(std::size_t points);
+    Parcel& ParcelWithRoom(std::size_t points);
     void HandOver();
 
     // On the storing thread.
     void Run();
-    void Store(TParcel& parcel);
-    void StoreEntry(const TParcel& parcel, const TEntry& entry);
+    void Store(Parcel& parcel);
+    void StoreEntry(const Parcel& parcel, const Entry& entry);
     void WaitWhilePaused();
 
-    std::vector<std::unique_ptr<TSink>> sinks_;
-    std::unique_ptr<TParcel> current_;  // being filled by the handing thread
+    std::vector<std::unique_ptr<Sink>> sinks_;
+    std::unique_ptr<Parcel> current_;  // being filled by the handing thread
     // The first half of a pair, in current_, waiting for its second half.
-    TEntry* pending_ = nullptr;
-    TSink* pendingSecond_ = nullptr;
+    Entry* pending_ = nullptr;
+    Sink* pendingSecond_ = nullptr;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     // Under mutex_:
-    std::vector<std::unique_ptr<TParcel>> ready_;  // handed over, in order
-    std::vector<std::unique_ptr<TParcel>> free_;
+    std::vector<std::unique_ptr<Parcel>> ready_;  // handed over, in order
+    std::vector<std::unique_ptr<Parcel>> free_;
     std::size_t parcels_ = 0;  // made so far
     bool handerWaiting_ = false;  // for a free parcel or for Finish
     bool storing_ = false;        // the thread is at a parcel, outside the lock

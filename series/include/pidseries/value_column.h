@@ -14,18 +14,18 @@
 
 namespace pidseries {
 
-class TValueColumn final : public pidcore::TSeriesSink, public TSeriesValues {
+class ValueColumn final : public pidcore::SeriesSink, public SeriesValues {
 public:
     // budget must outlive the column; it may be shared with other columns.
-    explicit TValueColumn(TMemoryBudget& budget) : budget_(&budget) {}
-    ~TValueColumn() override;
-    TValueColumn(const TValueColumn&) = delete;
-    TValueColumn& operator=(const TValueColumn&) = delete;
+    explicit ValueColumn(MemoryBudget& budget) : budget_(&budget) {}
+    ~ValueColumn() override;
+    ValueColumn(const ValueColumn&) = delete;
+    ValueColumn& operator=(const ValueColumn&) = delete;
 
     void Clear() override;
     // Points arrive in step order. When the budget is spent, keeps the points
     // that fit and throws pidtext::EOutOfMemory.
-    void Add(std::span<const pidcore::TPoint> points) override;
+    void Add(std::span<const pidcore::Point> points) override;
     bool Reserve(std::size_t count) override;
 
     std::size_t Count() const override { return count_; }
@@ -42,11 +42,11 @@ private:
 
     void AddChunk();
 
-    TMemoryBudget* budget_;
-    struct TFree {
+    MemoryBudget* budget_;
+    struct Free {
         void operator()(double* chunk) const noexcept;
     };
-    std::vector<std::unique_ptr<double[], TFree>> chunks_;
+    std::vector<std::unique_ptr<double[], Free>> chunks_;
     std::size_t count_ = 0;
 };
 

@@ -30,6 +30,6 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes);
 
 // The same for contents handed over a piece at a time; the file rewritten in
 // place asks for them twice, first to claim their size on the disk.
-void SaveFileAtomically(const std::string& name, const TFileContents& contents);
+void SaveFileAtomically(const std::string& name, const FileContents& contents);
 
 }  // namespace pidstorage

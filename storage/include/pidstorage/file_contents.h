@@ -9,32 +9,32 @@
 namespace pidstorage {
 
 // Receives the pieces of a file's contents in order.
-using TPieceWriter = std::function<void(std::string_view piece)>;
+using PieceWriter = std::function<void(std::string_view piece)>;
 
-class TFileContents {
+class FileContents {
 public:
-    virtual ~TFileContents() = default;
+    virtual ~FileContents() = default;
     // Hands the whole contents to write, piece by piece, in order. A save may
     // ask twice (the first time only to measure them), so every call must
     // give the same bytes.
-    virtual void WriteTo(const TPieceWriter& write) const = 0;
+    virtual void WriteTo(const PieceWriter& write) const = 0;
 };
 
 // Contents already whole in memory: one piece. bytes must outlive it.
-class TBytesContents final : public TFileContents {
+class BytesContents final : public FileContents {
 public:
-    explicit TBytesContents(std::string_view bytes) : bytes_(bytes) {}
-    void WriteTo(const TPieceWriter& write) const override { write(bytes_); }
+    explicit BytesContents(std::string_view bytes) : bytes_(bytes) {}
+    void WriteTo(const PieceWriter& write) const override { write(bytes_); }
 
 private:
     std::string_view bytes_;
 };
 
 // The number of bytes the contents hand over.
-std::size_t ContentsSize(const TFileContents& contents);
+std::size_t ContentsSize(const FileContents& contents);
 
 // Writes the contents to an open descriptor (standard output, say) as they
 // come; throws "Stream write error" when a piece does not all get written.
-void WriteContents(int fd, const TFileContents& contents);
+void WriteContents(int fd, const FileContents& contents);
 
 }  // namespace pidstorage

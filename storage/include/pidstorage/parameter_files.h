@@ -23,9 +23,9 @@ bool FitsMemoCapacity(std::string_view text);
 
 // A value box as the parameter files see it: its whole text as bytes, lines
 // separated by CR LF.
-class TMemoText {
+class MemoText {
 public:
-    virtual ~TMemoText() = default;
+    virtual ~MemoText() = default;
     virtual std::string Text() const = 0;
     virtual void SetText(const std::string& text) = 0;
 };
@@ -34,7 +34,7 @@ public:
 // reach them: the one that failed to load (unless it was missing) and those
 // after it. A save would replace them unseen, so the first save keeps each
 // one's bytes beside it first.
-class TUnloadedFiles {
+class UnloadedFiles {
 public:
     // Their names, in loading order, as found at loading.
     const std::vector<std::string>& Names() const { return names_; }
@@ -47,7 +47,7 @@ public:
     void Keep();
 
 private:
-    friend void LoadParameterFiles(TMemoText&, TMemoText&, TMemoText&, TUnloadedFiles*);
+    friend void LoadParameterFiles(MemoText&, MemoText&, MemoText&, UnloadedFiles*);
     std::vector<std::string> names_;
     std::size_t kept_ = 0;  // names_[0, kept_) are kept
 };
@@ -55,15 +55,15 @@ private:
 // Loads memo1.txt, memo3.txt, memo5.txt in that order; the first failure
 // throws and leaves the later boxes untouched. Before it throws, unloaded
 // (when given) learns which files did not reach their boxes.
-void LoadParameterFiles(TMemoText& memo1, TMemoText& memo3, TMemoText& memo5,
-                        TUnloadedFiles* unloaded = nullptr);
+void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5,
+                        UnloadedFiles* unloaded = nullptr);
 
 // Saves the three boxes in the same order; the first failure throws and the
 // later files keep their old contents. A text that would not load back is
 // refused ("Text exceeds memo capacity") before any file is written; then the
 // files of unloaded (when given) are kept, and a file that cannot be kept
 // stops the save before any file is written.
-void SaveParameterFiles(const TMemoText& memo1, const TMemoText& memo3, const TMemoText& memo5,
-                        TUnloadedFiles* unloaded = nullptr);
+void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const MemoText& memo5,
+                        UnloadedFiles* unloaded = nullptr);
 
 }  // namespace pidstorage

@@ -13,10 +13,10 @@ namespace pidui {
 
 using pidplot::ChartLabelFont;
 using pidplot::FormatAxisLabel;
-using pidplot::TAxisLayout;
-using pidplot::TAxisMap;
-using pidplot::TChartLayout;
-using pidplot::TValueRange;
+using pidplot::AxisLayout;
+using pidplot::AxisMap;
+using pidplot::ChartLayout;
+using pidplot::ValueRange;
 using pidplot::kAxisTick;
 using pidplot::kLabelGap;
 
@@ -34,14 +34,14 @@ std::size_t DarkPixels(const QImage& image, QRect area) {
     return n;
 }
 
-struct TExtremeCase {
+struct ExtremeCase {
     const char* name;
     double min, max;
 };
 
-void PrintTo(const TExtremeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExtremeCase& c, std::ostream* os) { *os << c.name; }
 
-class AxisExtremesTest : public ::testing::TestWithParam<TExtremeCase> {
+class AxisExtremesTest : public ::testing::TestWithParam<ExtremeCase> {
 protected:
     // X and Y both span the case's range: the red series rises across it,
     // the green one falls, the blue one crosses at the middle.
@@ -56,20 +56,20 @@ protected:
         f.series[2]->AddXY(max, middle);
     }
 
-    static void ExpectFiniteNonEmpty(TValueRange range, const char* what) {
+    static void ExpectFiniteNonEmpty(ValueRange range, const char* what) {
         EXPECT_TRUE(std::isfinite(range.min) && std::isfinite(range.max)) << what << range.min << " " << range.max;
         EXPECT_LT(range.min, range.max) << what;
     }
 
-    TValueRange X() const { const auto m = f.chart.Layout().x.map; return {m.min, m.max}; }
-    TValueRange Y() const { const auto m = f.chart.Layout().y.map; return {m.min, m.max}; }
+    ValueRange X() const { const auto m = f.chart.Layout().x.map; return {m.min, m.max}; }
+    ValueRange Y() const { const auto m = f.chart.Layout().y.map; return {m.min, m.max}; }
 
-    TChartFixture f;
+    ChartFixture f;
 };
 
 TEST_P(AxisExtremesTest, EveryAxisHasAFiniteStepALabelAndItsExtremesOnTheFrame) {
-    const TChartLayout layout = f.chart.Layout();
-    for (const TAxisLayout* axis : {&layout.x, &layout.y}) {
+    const ChartLayout layout = f.chart.Layout();
+    for (const AxisLayout* axis : {&layout.x, &layout.y}) {
         EXPECT_GT(axis->step, 0);
         EXPECT_TRUE(std::isfinite(axis->step));
         ASSERT_FALSE(axis->labels.empty());
@@ -107,24 +107,24 @@ TEST_P(AxisExtremesTest, ZoomAndPanKeepFiniteNonEmptyRanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, AxisExtremesTest,
-    ::testing::Values(TExtremeCase{"UnstableRun", -1.62e308, 1.78e308},
-                      TExtremeCase{"AllDoubles", -DBL_MAX, DBL_MAX},
-                      TExtremeCase{"SmallestSubnormal", 0, 4.9406564584124654e-324},
-                      TExtremeCase{"SubnormalSpan", 4.9406564584124654e-324, 1e-320},
-                      TExtremeCase{"OneUnitInTheLastPlace", 1, std::nextafter(1.0, 2.0)},
-                      TExtremeCase{"TinyNormals", 1e-300, 3e-300},
-                      TExtremeCase{"NearTheLargest", std::nextafter(DBL_MAX, 0.0), DBL_MAX}),
+    ::testing::Values(ExtremeCase{"UnstableRun", -1.62e308, 1.78e308},
+                      ExtremeCase{"AllDoubles", -DBL_MAX, DBL_MAX},
+                      ExtremeCase{"SmallestSubnormal", 0, 4.9406564584124654e-324},
+                      ExtremeCase{"SubnormalSpan", 4.9406564584124654e-324, 1e-320},
+                      ExtremeCase{"OneUnitInTheLastPlace", 1, std::nextafter(1.0, 2.0)},
+                      ExtremeCase{"TinyNormals", 1e-300, 3e-300},
+                      ExtremeCase{"NearTheLargest", std::nextafter(DBL_MAX, 0.0), DBL_MAX}),
     [](const auto& info) { return info.param.name; });
 
 // A pan that would leave the doubles stops at their edge, keeping the width.
 TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->AddXY(0, -DBL_MAX);
     f.series[0]->AddXY(1, DBL_MAX / 2);
     const QRect plot = f.chart.Layout().plot;
     for (int pan = 0; pan < 5; ++pan)  // dragging down shows higher values
         Drag(f.chart, Qt::RightButton, plot.center() - QPoint(0, 200), plot.center() + QPoint(0, 200));
-    const TAxisMap y = f.chart.Layout().y.map;
+    const AxisMap y = f.chart.Layout().y.map;
     EXPECT_EQ(y.max, DBL_MAX);
     EXPECT_NEAR(double((static_cast<long double>(y.max) - y.min) / DBL_MAX), 1.5, 1e-15);
 }
@@ -132,11 +132,11 @@ TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
 // The bottom labels of long runs fit inside the chart, the last one too.
 TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
     for (const double limit : {1e6, 1e7, 2147483647.0, 1e15}) {
-        TChartFixture f;
+        ChartFixture f;
         f.series[0]->AddXY(0, 0);
         f.series[0]->AddXY(limit, 1);
         const QImage image = f.chart.Render();
-        const TChartLayout layout = f.chart.Layout();
+        const ChartLayout layout = f.chart.Layout();
         const QFontMetrics metrics(ChartLabelFont(), &image);
         const int top = layout.plot.bottom() + 2 + kAxisTick + kLabelGap;
         ASSERT_GE(layout.x.labels.size(), 2u) << limit;

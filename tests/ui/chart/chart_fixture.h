@@ -20,8 +20,8 @@ inline const QColor kRed(255, 0, 0);
 inline const QColor kGreen(0, 128, 0);
 inline const QColor kBlue(0, 0, 255);
 
-struct TChartFixture {
-    TChartFixture() : chart(nullptr) {
+struct ChartFixture {
+    ChartFixture() : chart(nullptr) {
         chart.resize(760, 558);
         chart.SetLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         series = {chart.AddSeries(kRed), chart.AddSeries(kGreen), chart.AddSeries(kBlue)};

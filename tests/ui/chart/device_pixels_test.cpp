@@ -17,10 +17,10 @@
 namespace pidui {
 
 using pidplot::ChartLabelFont;
-using pidplot::TChartLayout;
+using pidplot::ChartLayout;
 
 TEST(DevicePixels, ChartDrawsAndExportsInDevicePixels) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->Add(RandomWalk(1000, 3));
     const qreal ratio = f.chart.devicePixelRatioF();
     if (const char* factor = std::getenv("QT_SCALE_FACTOR")) {
@@ -30,7 +30,7 @@ TEST(DevicePixels, ChartDrawsAndExportsInDevicePixels) {
 
     const QImage image = f.chart.Render();
     ASSERT_EQ(image.size(), device);
-    const TChartLayout layout = f.chart.Layout();
+    const ChartLayout layout = f.chart.Layout();
     EXPECT_LT(layout.plot.right(), device.width());
     EXPECT_GT(layout.plot.right(), device.width() * 9 / 10);
 
@@ -67,14 +67,14 @@ TEST(DevicePixels, ChartDrawsAndExportsInDevicePixels) {
 
 // The pointer moves in logical pixels; the zoom takes the values under it.
 TEST(DevicePixels, ZoomTakesTheValuesUnderThePointer) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->Add(RandomWalk(1000, 4));
     const qreal ratio = f.chart.devicePixelRatioF();
-    const TChartLayout before = f.chart.Layout();
+    const ChartLayout before = f.chart.Layout();
     const QPoint from = (QPointF(before.plot.topLeft() + QPoint(100, 60)) / ratio).toPoint();
     const QPoint to = from + QPoint(120, 90);
     Drag(f.chart, Qt::LeftButton, from, to);
-    const TChartLayout after = f.chart.Layout();
+    const ChartLayout after = f.chart.Layout();
     EXPECT_EQ(after.x.map.min, before.x.map.ValueAt(from.x() * ratio));
     EXPECT_EQ(after.x.map.max, before.x.map.ValueAt(to.x() * ratio));
     EXPECT_EQ(after.y.map.min, before.y.map.ValueAt(to.y() * ratio));

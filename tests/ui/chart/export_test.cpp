@@ -111,8 +111,8 @@ std::string InChild(const std::function<std::string()>& body) {
 }
 
 // A chart with curves and a zoom, so that the export has to follow the view.
-struct TZoomedChart : TChartFixture {
-    TZoomedChart() {
+struct ZoomedChart : ChartFixture {
+    ZoomedChart() {
         series[0]->Add(RandomWalk(5000, 1));
         series[1]->Add(RandomWalk(5000, 2));
         series[2]->Add(RandomWalk(5000, 3));
@@ -124,7 +124,7 @@ struct TZoomedChart : TChartFixture {
 }  // namespace
 
 TEST_F(ExportTest, WritesWhatTheScreenShows) {
-    TZoomedChart f;
+    ZoomedChart f;
     const int bits = BitmapBitsForDepth(f.chart.screen()->depth());
     f.chart.SaveToBitmapFile("tmp.bmp");
     const QImage shown = f.chart.Render();
@@ -137,7 +137,7 @@ TEST_F(ExportTest, WritesWhatTheScreenShows) {
 }
 
 TEST_F(ExportTest, EmptyChartBeforeAnyRun) {
-    TChartFixture f;
+    ChartFixture f;
     f.chart.resize(301, 203);  // rows of 24-bit pixels then need padding
     const std::string bytes = EncodeBitmap(f.chart.Render(), 24);
     EXPECT_EQ(bytes.size(), 54u + 904u * 203u);
@@ -146,7 +146,7 @@ TEST_F(ExportTest, EmptyChartBeforeAnyRun) {
 }
 
 TEST_F(ExportTest, EachScreenDepthDecodes) {
-    TZoomedChart f;
+    ZoomedChart f;
     const QImage shown = f.chart.Render();
     const struct {
         int depth;
@@ -170,7 +170,7 @@ TEST_F(ExportTest, EachScreenDepthDecodes) {
 }
 
 TEST_F(ExportTest, SecondExportReplacesTheFile) {
-    TZoomedChart f;
+    ZoomedChart f;
     WriteAll(Path("tmp.bmp"), std::string(3'000'000, 'x'));
     f.chart.SaveToBitmapFile("tmp.bmp");
     const std::string first = ReadAll(Path("tmp.bmp"));
@@ -197,7 +197,7 @@ TEST_F(ExportTest, ReadOnlyFileStaysAsItWas) {
     WriteAll(Path("tmp.bmp"), old);
     ASSERT_EQ(chmod(Path("tmp.bmp").c_str(), 0444), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
-    const std::string bytes = EncodeBitmap(TChartFixture().chart.Render(), 24);
+    const std::string bytes = EncodeBitmap(ChartFixture().chart.Render(), 24);
     const bool root = geteuid() == 0;
     const std::string message = InChild([&]() -> std::string {
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
@@ -216,7 +216,7 @@ TEST_F(ExportTest, FilesThatCannotBeCreated) {
         const char* name;
         const char* system;
     } cases[] = {{"missing/tmp.bmp", "No such file or directory"}, {"picture.bmp", "Is a directory"}};
-    TChartFixture f;
+    ChartFixture f;
     for (const auto& c : cases) {
         try {
             f.chart.SaveToBitmapFile(c.name);
@@ -243,7 +243,7 @@ TEST_F(ExportTest, ShortWriteLeavesNoFile) {
 }
 
 TEST_F(ExportTest, TooLargeForABitmap) {
-    TChartFixture f;
+    ChartFixture f;
     // Far beyond any address space, so the image cannot be allocated.
     f.chart.resize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     try {

@@ -9,8 +9,8 @@
 
 namespace pidui {
 
-using pidplot::TChartLayout;
-using pidplot::TSegmentMode;
+using pidplot::ChartLayout;
+using pidplot::SegmentMode;
 
 namespace {
 
@@ -25,7 +25,7 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 }  // namespace
 
 TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->Add(RandomWalk(100000, 11));
     f.series[1]->Add(RandomWalk(100000, 12));
     // Repeated X values make vertical runs inside one X as well.
@@ -36,7 +36,7 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
     const QRect plot = f.chart.Layout().plot;
     // Zooms in around the pixel of a point of Series1, so its line stays in view.
     const auto zoomAtPoint = [&](std::size_t i, int half) {
-        const TChartLayout layout = f.chart.Layout();
+        const ChartLayout layout = f.chart.Layout();
         const QPoint at(int(layout.x.map.Snap(f.series[0]->X(i))), int(layout.y.map.Snap(f.series[0]->Y(i))));
         Drag(f.chart, Qt::LeftButton, at - QPoint(half, half), at + QPoint(half, half));
     };
@@ -60,8 +60,8 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
     for (const auto& v : views) {
         Drag(f.chart, Qt::LeftButton, plot.center(), plot.center() - QPoint(50, 50));  // automatic again
         v.go();
-        const QImage fast = f.chart.Render(TSegmentMode::Aggregated);
-        const QImage every = f.chart.Render(TSegmentMode::EverySegment);
+        const QImage fast = f.chart.Render(SegmentMode::Aggregated);
+        const QImage every = f.chart.Render(SegmentMode::EverySegment);
         EXPECT_EQ(DifferentPixels(fast, every), 0) << v.view;
         EXPECT_GT(CountColour(fast, kRed), 100u) << v.view;
     }
@@ -74,7 +74,7 @@ TEST(SeriesDrawing, ExtremeValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
-        std::vector<pidcore::TPoint> points;
+        std::vector<pidcore::Point> points;
         bool finite;
     } cases[] = {
         {"huge", {{0, -1e300}, {1, 1e300}, {2, 0}, {3, 1e300}}, true},
@@ -85,10 +85,10 @@ TEST(SeriesDrawing, ExtremeValues) {
         {"infinite", {{0, 1}, {1, inf}, {2, -inf}, {3, 0}}, false},
     };
     for (const auto& c : cases) {
-        TChartFixture f;
+        ChartFixture f;
         f.series[0]->Add(c.points);
-        const QImage fast = f.chart.Render(TSegmentMode::Aggregated);
-        const QImage every = f.chart.Render(TSegmentMode::EverySegment);
+        const QImage fast = f.chart.Render(SegmentMode::Aggregated);
+        const QImage every = f.chart.Render(SegmentMode::EverySegment);
         if (c.finite) {
             EXPECT_EQ(DifferentPixels(fast, every), 0) << c.name;
             EXPECT_GT(CountColour(fast, kRed), 0u) << c.name;

@@ -13,7 +13,7 @@
 namespace pidui {
 
 using pidplot::TLineSeries;
-using pidseries::TPointStore;
+using pidseries::PointStore;
 
 namespace {
 
@@ -28,10 +28,10 @@ std::size_t StatusBytes(const char* key) {
 // emptied, so the next short run leaves the process at its usual size.
 TEST(MemoryAllowance, ClearingGivesThePointsBackToTheSystem) {
     // Y that does not compress: about 40 MiB, at 8 bytes a point.
-    const std::size_t points = 80 * TPointStore::kChunkSize;
+    const std::size_t points = 80 * PointStore::kChunkSize;
     TChart chart(nullptr, std::size_t{1} << 30);
     TLineSeries* series = chart.AddSeries(kRed);
-    auto walk = RandomWalk(TPointStore::kChunkSize, 3);
+    auto walk = RandomWalk(PointStore::kChunkSize, 3);
     std::uint64_t state = 7;
     for (auto& p : walk) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -40,7 +40,7 @@ TEST(MemoryAllowance, ClearingGivesThePointsBackToTheSystem) {
     for (int round = 0; round < 2; ++round) {
         const std::size_t before = StatusBytes("VmRSS");
         for (std::size_t added = 0; added < points; added += walk.size()) {
-            std::vector<pidcore::TPoint> shifted(walk);
+            std::vector<pidcore::Point> shifted(walk);
             for (auto& p : shifted) p.X += double(added);
             series->Add(shifted);
         }

@@ -8,31 +8,31 @@
 
 namespace pidui {
 
-using pidplot::TAxisMap;
+using pidplot::AxisMap;
 using pidplot::TLineSeries;
-using pidplot::TValueRange;
+using pidplot::ValueRange;
 
 namespace {
 
-struct TMouseFixture : TChartFixture {
-    TMouseFixture() {
+struct MouseFixture : ChartFixture {
+    MouseFixture() {
         const auto walk = RandomWalk(1000, 7);
         series[0]->Add(walk);
         series[2]->AddXY(0, 100);
         series[2]->AddXY(999, -100);
         plot = chart.Layout().plot;
     }
-    TValueRange X() const { const auto m = chart.Layout().x.map; return {m.min, m.max}; }
-    TValueRange Y() const { const auto m = chart.Layout().y.map; return {m.min, m.max}; }
+    ValueRange X() const { const auto m = chart.Layout().x.map; return {m.min, m.max}; }
+    ValueRange Y() const { const auto m = chart.Layout().y.map; return {m.min, m.max}; }
     QRect plot;
 };
 
 }  // namespace
 
 TEST(ChartMouse, ZoomTakesTheRubberBandsRange) {
-    TMouseFixture f;
-    const TAxisMap x = f.chart.Layout().x.map;
-    const TAxisMap y = f.chart.Layout().y.map;
+    MouseFixture f;
+    const AxisMap x = f.chart.Layout().x.map;
+    const AxisMap y = f.chart.Layout().y.map;
     const QPoint from = f.plot.topLeft() + QPoint(100, 50);
     const QPoint to = from + QPoint(200, 150);
     Drag(f.chart, Qt::LeftButton, from, to);
@@ -52,7 +52,7 @@ TEST(ChartMouse, RubberBandNeedsMoreThanSixteenPixelsBothWays) {
         {{100, 0}, false},   {{17, 200}, true},  {{0, 0}, false},
     };
     for (const auto& c : cases) {
-        TMouseFixture f;
+        MouseFixture f;
         const QPoint from = f.plot.center() - QPoint(150, 150);
         Drag(f.chart, Qt::LeftButton, from, from + c.move);
         EXPECT_EQ(!f.chart.AutomaticRanges(), c.zoomed) << c.move.x() << "," << c.move.y();
@@ -62,9 +62,9 @@ TEST(ChartMouse, RubberBandNeedsMoreThanSixteenPixelsBothWays) {
 TEST(ChartMouse, DragLeftOrUpRestoresAutomaticRanges) {
     const QPoint backs[] = {{-30, -30}, {-30, 30}, {30, -30}};
     for (const QPoint back : backs) {
-        TMouseFixture f;
-        const TValueRange autoX = f.X();
-        const TValueRange autoY = f.Y();
+        MouseFixture f;
+        const ValueRange autoX = f.X();
+        const ValueRange autoY = f.Y();
         const QPoint from = f.plot.center() - QPoint(100, 100);
         Drag(f.chart, Qt::LeftButton, from, from + QPoint(100, 100));
         ASSERT_FALSE(f.chart.AutomaticRanges());
@@ -81,9 +81,9 @@ TEST(ChartMouse, DragLeftOrUpRestoresAutomaticRanges) {
 }
 
 TEST(ChartMouse, RightDragPansWhileInsideThePlot) {
-    TMouseFixture f;
-    const TAxisMap x = f.chart.Layout().x.map;
-    const TAxisMap y = f.chart.Layout().y.map;
+    MouseFixture f;
+    const AxisMap x = f.chart.Layout().x.map;
+    const AxisMap y = f.chart.Layout().y.map;
     const double unitsPerPixelX = (x.max - x.min) / (x.to - x.from);
     const double unitsPerPixelY = (y.max - y.min) / (y.from - y.to);
     const QPoint start = f.plot.center();
@@ -97,7 +97,7 @@ TEST(ChartMouse, RightDragPansWhileInsideThePlot) {
     EXPECT_NEAR(f.Y().max - f.Y().min, y.max - y.min, 1e-9 * (y.max - y.min));
 
     // Moves outside the plot area leave the view alone.
-    const TValueRange before = f.X();
+    const ValueRange before = f.X();
     SendMouse(f.chart, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, start);
     SendMouse(f.chart, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPoint(2, 2));
     SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(2, 2));
@@ -105,11 +105,11 @@ TEST(ChartMouse, RightDragPansWhileInsideThePlot) {
 }
 
 TEST(ChartMouse, ZoomAndPanStayForLaterRuns) {
-    TMouseFixture f;
+    MouseFixture f;
     Drag(f.chart, Qt::LeftButton, f.plot.topLeft() + QPoint(50, 50), f.plot.center());
     Drag(f.chart, Qt::RightButton, f.plot.center(), f.plot.center() + QPoint(10, 10));
-    const TValueRange x = f.X();
-    const TValueRange y = f.Y();
+    const ValueRange x = f.X();
+    const ValueRange y = f.Y();
     const QImage before = f.chart.Render();
     for (TLineSeries* s : f.series) s->Clear();
     EXPECT_EQ(f.X().min, x.min);
@@ -122,7 +122,7 @@ TEST(ChartMouse, ZoomAndPanStayForLaterRuns) {
 }
 
 TEST(ChartMouse, WheelDoesNothing) {
-    TMouseFixture f;
+    MouseFixture f;
     const QImage before = f.chart.Render();
     QWheelEvent wheel(QPointF(f.plot.center()), f.chart.mapToGlobal(QPointF(f.plot.center())), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -133,7 +133,7 @@ TEST(ChartMouse, WheelDoesNothing) {
 }
 
 TEST(ChartMouse, DoubleClickEmitsAndItsSecondPressStartsAZoom) {
-    TMouseFixture f;
+    MouseFixture f;
     QSignalSpy spy(&f.chart, &TChart::DblClick);
     const QPoint at = f.plot.topLeft() + QPoint(30, 30);
     SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);

@@ -13,10 +13,10 @@ namespace pidui {
 using pidplot::ChartLabelFont;
 using pidplot::FormatAxisLabel;
 using pidplot::LabelValues;
-using pidplot::TAxisLayout;
-using pidplot::TChartLayout;
+using pidplot::AxisLayout;
+using pidplot::ChartLayout;
 using pidplot::TLineSeries;
-using pidplot::TSegmentMode;
+using pidplot::SegmentMode;
 using pidplot::kAxisTick;
 
 namespace {
@@ -33,16 +33,16 @@ int DarkPixels(const QImage& image, QRect area) {
     return n;
 }
 
-void AddLine(TLineSeries* s, std::initializer_list<pidcore::TPoint> points) {
-    s->Add(std::span<const pidcore::TPoint>(points.begin(), points.size()));
+void AddLine(TLineSeries* s, std::initializer_list<pidcore::Point> points) {
+    s->Add(std::span<const pidcore::Point>(points.begin(), points.size()));
 }
 
 }  // namespace
 
 TEST(ChartRender, EmptyChartHasFrameAxesAndTwoZeroLabels) {
-    TChartFixture f;
+    ChartFixture f;
     const QImage image = f.chart.Render();
-    const TChartLayout layout = f.chart.Layout();
+    const ChartLayout layout = f.chart.Layout();
     const QRect plot = layout.plot;
     ASSERT_EQ(layout.x.labels, std::vector<double>{0.0});
     ASSERT_EQ(layout.y.labels, std::vector<double>{0.0});
@@ -73,7 +73,7 @@ TEST(ChartRender, EmptyChartHasFrameAxesAndTwoZeroLabels) {
 }
 
 TEST(ChartRender, SeriesLieInTheirColoursWithExtremesOnTheFrame) {
-    TChartFixture f;
+    ChartFixture f;
     AddLine(f.series[0], {{0, 1}, {10, 1}});  // lowest: the bottom edge
     AddLine(f.series[1], {{0, 2}, {10, 2}});  // the middle
     AddLine(f.series[2], {{0, 3}, {10, 3}});  // highest: the top edge
@@ -96,7 +96,7 @@ TEST(ChartRender, LaterSeriesCoverEarlierOnes) {
         QColor visible;
     } cases[] = {{{0, 1, 2}, kBlue}, {{0, 1}, kGreen}, {{0, 2}, kBlue}, {{0}, kRed}};
     for (const auto& c : cases) {
-        TChartFixture f;
+        ChartFixture f;
         for (int s : c.drawn) AddLine(f.series[s], {{0, 0}, {5, 5}});
         const QImage image = f.chart.Render();
         const QRect plot = f.chart.Layout().plot;
@@ -107,11 +107,11 @@ TEST(ChartRender, LaterSeriesCoverEarlierOnes) {
 }
 
 TEST(ChartRender, SinglePointShowsNothingAndEqualValuesLieOnTheMiddle) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->AddXY(3, 7);
     const QImage one = f.chart.Render();
     EXPECT_EQ(CountColour(one, kRed), 0u);
-    const TChartLayout layout = f.chart.Layout();
+    const ChartLayout layout = f.chart.Layout();
     ASSERT_EQ(layout.x.labels, std::vector<double>{3.0});
     ASSERT_EQ(layout.y.labels, std::vector<double>{7.0});
 
@@ -130,12 +130,12 @@ TEST(ChartRender, LabelStepIsTheSmallestThatFits) {
         double min, max;
     } ranges[] = {{0, 1}, {0, 7}, {-5, 5}, {0, 1000}, {0, 123456}, {0, 1e-6}, {2, 2.5}, {1e6, 1e6 + 1}};
     for (const auto& r : ranges) {
-        TChartFixture f;
+        ChartFixture f;
         AddLine(f.series[0], {{r.min, r.min}, {r.max, r.max}});
-        const TChartLayout layout = f.chart.Layout();
+        const ChartLayout layout = f.chart.Layout();
         const QImage probe = f.chart.Render();
         const QFontMetrics metrics(QFont("Arial", 8), &probe);
-        for (const TAxisLayout* axis : {&layout.x, &layout.y}) {
+        for (const AxisLayout* axis : {&layout.x, &layout.y}) {
             const bool vertical = axis == &layout.y;
             SCOPED_TRACE(testing::Message() << r.min << ".." << r.max << (vertical ? " left" : " bottom"));
             const auto labelSize = [&](double step) {
@@ -176,12 +176,12 @@ TEST(ChartRender, LabelFontIsArialOrItsMetricTwin) {
 // A window shrunk to almost nothing still draws (what fits) without failing.
 TEST(ChartRender, TinySizes) {
     for (const QSize size : {QSize(1, 1), QSize(7, 5), QSize(40, 30), QSize(2000, 12)}) {
-        TChartFixture f;
+        ChartFixture f;
         f.series[0]->Add(RandomWalk(500, 5));
         f.chart.resize(size);
         const QImage image = f.chart.Render();
         EXPECT_EQ(image.size(), size);
-        EXPECT_EQ(f.chart.Render(TSegmentMode::EverySegment), image);
+        EXPECT_EQ(f.chart.Render(SegmentMode::EverySegment), image);
     }
 }
 

@@ -9,7 +9,7 @@
 namespace pidui {
 
 TEST(ChartSample, WritesPicture) {
-    TChartFixture f;
+    ChartFixture f;
     for (int i = 0; i < 300; ++i) {
         const double setpoint = i < 100 ? 0 : i < 200 ? 50 : 20;
         f.series[0]->AddXY(i, setpoint + 15 * std::exp(-0.03 * (i % 100)) * std::sin(0.3 * i));
@@ -25,7 +25,7 @@ TEST(ChartSample, WritesPicture) {
     const QRect plot = f.chart.Layout().plot;
     Drag(f.chart, Qt::LeftButton, plot.topLeft() + QPoint(240, 20), plot.topLeft() + QPoint(420, 200));
     ASSERT_TRUE(f.chart.Render().save(PIDCHART_SAMPLE_DIR "/chart-sample-zoomed.png"));
-    TChartFixture empty;
+    ChartFixture empty;
     ASSERT_TRUE(empty.chart.Render().save(PIDCHART_SAMPLE_DIR "/chart-sample-empty.png"));
 }
 

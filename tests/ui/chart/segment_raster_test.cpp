@@ -12,32 +12,32 @@
 
 namespace pidui {
 
-using pidplot::TChartLayout;
-using pidplot::TPixelClip;
-using pidplot::TSegmentRaster;
+using pidplot::ChartLayout;
+using pidplot::PixelClip;
+using pidplot::SegmentRaster;
 
 namespace {
 
 constexpr QRgb kInk = 0xFFFF0000;
-const TPixelClip kClip{10, 10, 189, 89};
+const PixelClip kClip{10, 10, 189, 89};
 
 long double Round(long double v) { return std::floor(v + 0.5L); }
 
-struct TSegmentCase {
+struct SegmentCase {
     const char* name;
     long double x0, y0, x1, y1;
     bool visible;
 };
 
-void PrintTo(const TSegmentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
 
-class SegmentGeometryTest : public ::testing::TestWithParam<TSegmentCase> {};
+class SegmentGeometryTest : public ::testing::TestWithParam<SegmentCase> {};
 
 TEST_P(SegmentGeometryTest, PixelsLieOnTheTrueLine) {
     const auto& c = GetParam();
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
-    TSegmentRaster(image, kClip, kInk).Draw(c.x0, c.y0, c.x1, c.y1);
+    SegmentRaster(image, kClip, kInk).Draw(c.x0, c.y0, c.x1, c.y1);
 
     const bool alongX = std::fabs(c.x1 - c.x0) >= std::fabs(c.y1 - c.y0);
     // The pixels drawn, by their position along the major axis.
@@ -74,14 +74,14 @@ TEST_P(SegmentGeometryTest, PixelsLieOnTheTrueLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Segments, SegmentGeometryTest,
-    ::testing::Values(TSegmentCase{"SteepFarBothWays", 50.3L, -1e12L, 60.7L, 2e12L, true},
-                      TSegmentCase{"ShallowFarBothWays", -1e12L, 20.2L, 1e12L, 70.9L, true},
-                      TSegmentCase{"DiagonalFar", -1e9L, -1e9L + 3, 1e9L, 1e9L + 3, true},
-                      TSegmentCase{"OneEndInside", 100.4L, 50.6L, 1e11L, -3e11L, true},
-                      TSegmentCase{"FarBeyondLongDoublePixels", -1e15L, 30.25L, 1e15L, 60.75L, true},
-                      TSegmentCase{"PassesBesideTheClip", 0, -1e12L, 5, 1e12L, false},
-                      TSegmentCase{"IntegerEndsInside", 20, 30, 150, 77, true},
-                      TSegmentCase{"FractionalEndsInside", 20.4L, 30.6L, 150.5L, 76.5L, true}),
+    ::testing::Values(SegmentCase{"SteepFarBothWays", 50.3L, -1e12L, 60.7L, 2e12L, true},
+                      SegmentCase{"ShallowFarBothWays", -1e12L, 20.2L, 1e12L, 70.9L, true},
+                      SegmentCase{"DiagonalFar", -1e9L, -1e9L + 3, 1e9L, 1e9L + 3, true},
+                      SegmentCase{"OneEndInside", 100.4L, 50.6L, 1e11L, -3e11L, true},
+                      SegmentCase{"FarBeyondLongDoublePixels", -1e15L, 30.25L, 1e15L, 60.75L, true},
+                      SegmentCase{"PassesBesideTheClip", 0, -1e12L, 5, 1e12L, false},
+                      SegmentCase{"IntegerEndsInside", 20, 30, 150, 77, true},
+                      SegmentCase{"FractionalEndsInside", 20.4L, 30.6L, 150.5L, 76.5L, true}),
     [](const auto& info) { return info.param.name; });
 
 // Integer ends draw exactly as integer arithmetic says: each column's row is
@@ -91,7 +91,7 @@ TEST(SegmentRaster, IntegerEndsAreExact) {
     for (const auto& e : cases) {
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::white);
-        TSegmentRaster(image, kClip, kInk).Draw(std::int64_t{e[0]}, std::int64_t{e[1]}, std::int64_t{e[2]}, std::int64_t{e[3]});
+        SegmentRaster(image, kClip, kInk).Draw(std::int64_t{e[0]}, std::int64_t{e[1]}, std::int64_t{e[2]}, std::int64_t{e[3]});
         const bool alongX = std::abs(e[2] - e[0]) >= std::abs(e[3] - e[1]);
         const int a0 = alongX ? e[0] : e[1], a1 = alongX ? e[2] : e[3];
         const int b0 = alongX ? e[1] : e[0], b1 = alongX ? e[3] : e[2];
@@ -111,20 +111,20 @@ TEST(SegmentRaster, IntegerEndsAreExact) {
 // (0, -1e10) to (1, 2e10) in a view of x 0..1, y -1..1 passes y = 0 a third
 // of the way across.
 TEST(SegmentRaster, SteepSegmentCrossesTheViewWhereItTrulyDoes) {
-    TChartFixture f;
+    ChartFixture f;
     f.series[0]->AddXY(0, -1e10);
     f.series[0]->AddXY(1, 2e10);
     f.series[1]->AddXY(0, -1);
     f.series[1]->AddXY(1, 1);
     // Zoom in on y = 0 over the whole width, until the view is about -1..1.
     for (int zoom = 0; zoom < 20; ++zoom) {
-        const TChartLayout before = f.chart.Layout();
+        const ChartLayout before = f.chart.Layout();
         if (before.y.map.max - before.y.map.min < 4) break;
         const int zero = int(before.y.map.Snap(0.0));
         Drag(f.chart, Qt::LeftButton, QPoint(before.plot.left(), zero - 9), QPoint(before.plot.right(), zero + 9));
     }
     ASSERT_LT(f.chart.Layout().y.map.max - f.chart.Layout().y.map.min, 4);
-    const TChartLayout layout = f.chart.Layout();
+    const ChartLayout layout = f.chart.Layout();
     const QImage zoomed = f.chart.Render();
     const long double x0 = layout.x.map.Position(0.0), y0 = layout.y.map.Position(-1e10);
     const long double x1 = layout.x.map.Position(1.0), y1 = layout.y.map.Position(2e10);

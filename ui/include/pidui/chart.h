@@ -23,7 +23,7 @@
 
 namespace pidui {
 
-class TReadoutPopup;
+class ReadoutPopup;
 
 class TChart final : public QWidget {
     Q_OBJECT
@@ -44,9 +44,9 @@ public:
     // What the screen shows (without a rubber band being dragged), drawn anew
     // in the screen's own pixels: lines one device pixel wide, text at the
     // screen's resolution.
-    QImage Render(pidplot::TSegmentMode mode = pidplot::TSegmentMode::Aggregated) const;
+    QImage Render(pidplot::SegmentMode mode = pidplot::SegmentMode::Aggregated) const;
     // The current plot rectangle and axes, in device pixels.
-    pidplot::TChartLayout Layout() const;
+    pidplot::ChartLayout Layout() const;
     // The chart's size in device pixels.
     QSize DeviceSize() const;
     // False once a zoom or pan has fixed the axes.
@@ -81,40 +81,40 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    pidplot::TChartScene Scene() const;
+    pidplot::ChartScene Scene() const;
     std::vector<const pidplot::TLineSeries*> SeriesList() const;
     QImage NewImage(QSize imageSize) const;
     QPointF ToDevice(QPoint at) const;
-    pidplot::TValueRange DataRangeX() const;
-    pidplot::TValueRange DataRangeY() const;
-    pidplot::TValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
-    pidplot::TValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
+    pidplot::ValueRange DataRangeX() const;
+    pidplot::ValueRange DataRangeY() const;
+    pidplot::ValueRange ShownX() const { return xFixed_ ? *xFixed_ : DataRangeX(); }
+    pidplot::ValueRange ShownY() const { return yFixed_ ? *yFixed_ : DataRangeY(); }
     void Invalidate();
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
     void PanTo(QPoint at);
     // The layout the pointer is read against, made anew only after a change.
-    const pidplot::TChartLayout& HoverLayout();
+    const pidplot::ChartLayout& HoverLayout();
     // The readout for the pointer at (in this widget's coordinates) beside
     // it, or none where the plot shows no point.
     void ShowReadout(QPointF at, QPoint globalAt);
     void HideReadout();
     // The readout's window, made when first shown.
-    TReadoutPopup& ReadoutPopup();
+    ReadoutPopup& Popup();
     // Runs a mouse handler's work; an error ends the drag and is handed on
     // through Failed() instead of unwinding into the event loop.
     template <class Work>
     void Guarded(Work&& work);
 
-    pidseries::TMemoryBudget budget_;  // declared before the series, which use it
+    pidseries::MemoryBudget budget_;  // declared before the series, which use it
     std::vector<std::unique_ptr<pidplot::TLineSeries>> series_;
     QLocale locale_ = QLocale::system();
     // Ranges fixed by a zoom or pan; empty while ranging automatically.
-    std::optional<pidplot::TValueRange> xFixed_;
-    std::optional<pidplot::TValueRange> yFixed_;
+    std::optional<pidplot::ValueRange> xFixed_;
+    std::optional<pidplot::ValueRange> yFixed_;
 
-    enum class TDrag { None, Zoom, Pan };
-    TDrag drag_ = TDrag::None;
+    enum class Drag { None, Zoom, Pan };
+    Drag drag_ = Drag::None;
     QPoint dragStart_;
     QPoint dragNow_;
 
@@ -125,12 +125,12 @@ private:
 
     // Hovering reads the values under the pointer many times a second, so
     // the layout it maps through is kept with the device size it is for.
-    std::optional<pidplot::TChartLayout> hoverLayout_;
+    std::optional<pidplot::ChartLayout> hoverLayout_;
     QSize hoverLayoutSize_;
     QString xTitle_;
     // A window of the chart's, deleted with it. Made only when needed: a
     // chart that is never hovered has no window besides its own.
-    TReadoutPopup* readout_ = nullptr;
+    ReadoutPopup* readout_ = nullptr;
 };
 
 }  // namespace pidui

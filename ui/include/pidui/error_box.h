@@ -21,7 +21,7 @@ namespace pidui {
 QString ApplicationTitle(const QString& executablePath);
 
 // Receives the title and the final text (full stop already applied).
-using TErrorReporter = std::function<void(const QString& title, const QString& text)>;
+using ErrorReporter = std::function<void(const QString& title, const QString& text)>;
 
 // The start of the warning printed when an error escapes its handler and
 // reaches the event loop.
@@ -40,7 +40,7 @@ public:
     void ShowError(std::exception_ptr error);
 
     // Replaces the message box; an empty function restores it.
-    void SetReporter(TErrorReporter reporter);
+    void SetReporter(ErrorReporter reporter);
 
     QString Title() const { return title_; }
 
@@ -49,7 +49,7 @@ public:
 
 private:
     QString title_;
-    TErrorReporter reporter_;
+    ErrorReporter reporter_;
 };
 
 // Shows the error through the running TApplication's error box, or in a plain

@@ -65,7 +65,7 @@ private:
     bool frameFitted_ = false;
     bool running_ = false;  // a click's run is going on
     // The parameter files that existed at start-up but were not loaded.
-    pidstorage::TUnloadedFiles unloaded_;
+    pidstorage::UnloadedFiles unloaded_;
 };
 
 }  // namespace pidui
