@@ -31,8 +31,15 @@ std::string Cell(const std::optional<LargestError>& largest) {
                    : "-";
 }
 
-void WholeRun(TextColumns& table, const RunMetrics& m) {
-    table.Row({"Whole run: " + std::to_string(m.steps) + " steps", kNormalLabel, kScaledLabel});
+void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::string>& stopMessage) {
+    if (!stopMessage) {
+        table.Row({"Whole run: " + std::to_string(m.steps) + " steps", kNormalLabel, kScaledLabel});
+    } else {
+        // A line of its own: a long message would widen the first column.
+        table.Line("Run stopped at step " + std::to_string(m.steps) + ": " + *stopMessage);
+        table.Row({m.steps > 0 ? "Steps 0 to " + std::to_string(m.steps - 1) : "No steps", kNormalLabel,
+                   kScaledLabel});
+    }
     table.Row({"IAE", ReadableText(m.normal.iae), ReadableText(m.scaled.iae)});
     table.Row({"ISE", ReadableText(m.normal.ise), ReadableText(m.scaled.ise)});
     table.Row({"ITAE", ReadableText(m.normal.itae), ReadableText(m.scaled.itae)});
@@ -55,9 +62,9 @@ void Level(TextColumns& table, std::size_t number, const LevelMetrics& level) {
 
 }  // namespace
 
-std::string MetricsTable(const RunMetrics& metrics) {
+std::string MetricsTable(const RunMetrics& metrics, const std::optional<std::string>& stopMessage) {
     TextColumns table;
-    WholeRun(table, metrics);
+    WholeRun(table, metrics, stopMessage);
     for (std::size_t k = 0; k < metrics.levels.size(); ++k) Level(table, k + 1, metrics.levels[k]);
     if (metrics.levelsNotReported > 0) {
         table.Line("");

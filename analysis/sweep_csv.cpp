@@ -12,6 +12,8 @@ using pidtext::ExactText;
 
 namespace {
 
+constexpr std::string_view kControllerColumns[] = {"iae", "ise", "itae", "max_abs_error", "max_error_step"};
+
 std::string Controller(const ControllerMetrics& c) {
     const auto& largest = c.largestError;
     return ExactText(c.iae) + ',' + ExactText(c.ise) + ',' + ExactText(c.itae) + ',' +
@@ -22,14 +24,21 @@ std::string Controller(const ControllerMetrics& c) {
 }  // namespace
 
 std::string SweepHeader() {
-    return "value,steps,"
-           "normal_iae,normal_ise,normal_itae,normal_max_abs_error,normal_max_error_step,"
-           "scaled_iae,scaled_ise,scaled_itae,scaled_max_abs_error,scaled_max_error_step\n";
+    std::string header = "value,steps";
+    for (const char* controller : {"normal_", "scaled_"})
+        for (std::string_view column : kControllerColumns) header += ',' + (controller + std::string(column));
+    return header + ",error\n";
 }
 
 std::string SweepRow(std::string_view value, const RunMetrics& metrics) {
-    return CsvField(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) +
-           ',' + Controller(metrics.scaled) + '\n';
+    return CsvField(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) + ',' +
+           Controller(metrics.scaled) + ",\n";
+}
+
+std::string SweepErrorRow(std::string_view value, std::string_view message) {
+    // Every figure empty: steps and both controllers' columns.
+    const std::string empty(1 + 2 * std::size(kControllerColumns), ',');
+    return CsvField(value) + empty + ',' + CsvField(message) + '\n';
 }
 
 }  // namespace pidanalysis

@@ -1,14 +1,11 @@
 #include "text_columns.h"
 
+#include <pidtext/utf8.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace pidanalysis {
-
-std::size_t DisplayWidth(std::string_view utf8) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 void TextColumns::Line(std::string text) { entries_.push_back({false, {std::move(text)}}); }
 
@@ -22,7 +19,7 @@ std::string TextColumns::Text() const {
         if (!e.isRow) continue;
         widths.resize(std::max(widths.size(), e.cells.size()));
         for (std::size_t k = 0; k < e.cells.size(); ++k)
-            widths[k] = std::max(widths[k], DisplayWidth(e.cells[k]));
+            widths[k] = std::max(widths[k], pidtext::CodePointCount(e.cells[k]));
     }
     std::string text;
     for (const Entry& e : entries_) {
@@ -32,7 +29,7 @@ std::string TextColumns::Text() const {
             continue;
         }
         for (std::size_t k = 0; k < e.cells.size(); ++k) {
-            const std::size_t pad = widths[k] - DisplayWidth(e.cells[k]);
+            const std::size_t pad = widths[k] - pidtext::CodePointCount(e.cells[k]);
             const bool last = k + 1 == e.cells.size();
             if (k == 0) {
                 text += e.cells[k];

@@ -10,9 +10,6 @@
 
 namespace pidanalysis {
 
-// Code points in UTF-8 text (bytes that do not continue a sequence).
-std::size_t DisplayWidth(std::string_view utf8);
-
 class TextColumns {
 public:
     // A line outside the columns (a heading, a blank line).

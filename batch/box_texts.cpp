@@ -1,6 +1,7 @@
-#include "box_texts.h"
+#include <pidbatch/box_texts.h>
 
 #include <pidstorage/parameter_files.h>
+#include <pidtext/line_breaks.h>
 
 namespace pidbatch {
 namespace {
@@ -37,19 +38,12 @@ std::string WithLine(std::string_view text, std::size_t line, std::string_view v
     std::string result;
     result.reserve(text.size() + value.size() + 2 * line);
     std::size_t k = 0;
-    std::size_t start = 0;
     const auto append = [&](std::string_view piece) {
-        if (k != 0) result += "\r\n";
+        if (k != 0) result += pidtext::kLineBreak;
         result += k == line ? value : piece;
         ++k;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        append(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    append(text.substr(start));
+    pidtext::ForEachLine(text, append);
     while (k <= line) append({});
     return result;
 }

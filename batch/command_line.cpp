@@ -1,15 +1,18 @@
 #include <pidbatch/command_line.h>
 
 #include <pidstorage/parameter_files.h>
-
-#include <QList>
-#include <QString>
+#include <pidtext/messages.h>
+#include <pidtext/utf8.h>
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <tuple>
 
 namespace pidbatch {
 namespace {
+
+using pidtext::Message;
 
 bool IsOption(const std::string& arg, std::string_view name) {
     return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
@@ -26,7 +29,7 @@ public:
 
     std::string ValueOf(const std::string& arg, std::string_view name) {
         if (arg.size() > name.size()) return arg.substr(name.size() + 1);
-        if (AtEnd()) throw EUsageError(std::string(name) + " needs a value");
+        if (AtEnd()) throw EUsageError(Message(pidtext::kNeedsValue, {name}));
         return Take();
     }
 
@@ -37,7 +40,7 @@ private:
 
 template <class T>
 void SetOnce(std::optional<T>& slot, T value, std::string_view name) {
-    if (slot) throw EUsageError(std::string(name) + " given twice");
+    if (slot) throw EUsageError(Message(pidtext::kGivenTwice, {name}));
     slot = std::move(value);
 }
 
@@ -52,49 +55,53 @@ std::optional<std::size_t> ParseCount(std::string_view digits) {
 
 // "memo3:0" (or "memo3.txt:0").
 LineRef ParseLineRef(std::string_view text, std::string_view option) {
-    const auto fail = [&](const std::string& why) {
-        return EUsageError(std::string(option) + ": " + why + " in '" + std::string(text) + "'");
-    };
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) throw fail("no FILE:LINE");
-    std::string_view file = text.substr(0, colon);
-    if (file.ends_with(".txt")) file.remove_suffix(4);
+    if (colon == std::string_view::npos) throw EUsageError(Message(pidtext::kNoLineRef, {option, text}));
+    const std::string_view file = text.substr(0, colon);
+    const auto box = std::find_if(std::begin(pidstorage::kBoxes), std::end(pidstorage::kBoxes), [&](Box b) {
+        const std::string_view name = pidstorage::ParameterFileName(b);
+        return file == name || file == name.substr(0, name.rfind('.'));
+    });
+    if (box == std::end(pidstorage::kBoxes)) throw EUsageError(Message(pidtext::kNotABox, {option, text}));
     LineRef ref;
-    if (file == "memo1") ref.box = Box::Memo1;
-    else if (file == "memo3") ref.box = Box::Memo3;
-    else if (file == "memo5") ref.box = Box::Memo5;
-    else throw fail("FILE is not memo1, memo3 or memo5");
+    ref.box = *box;
     const auto line = ParseCount(text.substr(colon + 1));
-    if (!line) throw fail("LINE is not a line number");
+    if (!line) throw EUsageError(Message(pidtext::kNotALine, {option, text}));
     if (*line >= MaxBoxLines())
-        throw fail("LINE is beyond the " + std::to_string(MaxBoxLines()) + " lines a box holds");
+        throw EUsageError(Message(pidtext::kLineBeyondBox, {option, std::to_string(MaxBoxLines()), text}));
     ref.line = *line;
     return ref;
 }
 
 LineSetting ParseSetting(const std::string& value) {
     const std::size_t equals = value.find('=');
-    if (equals == std::string::npos) throw EUsageError("--set: no '=' in '" + value + "'");
+    if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--set", value}));
     LineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
     if (setting.text.find_first_of("\r\n") != std::string::npos)
-        throw EUsageError("--set: TEXT is one line; it may not hold a line break");
+        throw EUsageError(pidtext::kSetHoldsBreak);
     return setting;
 }
 
+// The part after the last full stop, in ASCII lower case.
+std::string Suffix(std::string_view file) {
+    const std::size_t stop = file.rfind('.');
+    if (stop == std::string_view::npos) return {};
+    std::string suffix(file.substr(stop + 1));
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return suffix;
+}
+
 ImageRequest ParseImage(const std::string& file) {
-    const QString suffix = QString::fromStdString(file).section(u'.', -1).toLower();
-    const bool hasSuffix = file.find('.') != std::string::npos;
-    if (hasSuffix && suffix == u"png") return {file, ImageFormat::Png};
-    if (hasSuffix && suffix == u"bmp") return {file, ImageFormat::Bmp};
-    throw EUsageError("--image: '" + file + "' does not end in .png or .bmp");
+    const std::string suffix = Suffix(file);
+    if (suffix == "png") return {file, ImageFormat::Png};
+    if (suffix == "bmp") return {file, ImageFormat::Bmp};
+    throw EUsageError(Message(pidtext::kNotAnImageFile, {file}));
 }
 
 std::pair<int, int> ParseSize(const std::string& value) {
     const std::size_t x = value.find('x');
-    const auto fail = [&] {
-        return EUsageError("--size: '" + value + "' is not WxH with each side from 1 to " +
-                           std::to_string(kMaxImageSide));
-    };
+    const auto fail = [&] { return EUsageError(Message(pidtext::kNotASize, {value, std::to_string(kMaxImageSide)})); };
     if (x == std::string::npos) throw fail();
     const auto width = ParseCount(std::string_view(value).substr(0, x));
     const auto height = ParseCount(std::string_view(value).substr(x + 1));
@@ -106,11 +113,9 @@ std::pair<int, int> ParseSize(const std::string& value) {
 }
 
 char32_t ParseSeparator(const std::string& value) {
-    const QString text = QString::fromStdString(value);
-    const QList<uint> codePoints = text.toUcs4();
-    if (codePoints.size() != 1 || text.toStdString() != value)
-        throw EUsageError("--decimal-separator: '" + value + "' is not one character");
-    return codePoints.front();
+    if (value.empty() || pidtext::FirstSequence(value).length != value.size())
+        throw EUsageError(Message(pidtext::kNotOneCharacter, {value}));
+    return pidtext::FirstSequence(value).codePoint;
 }
 
 // The sweep's parts, kept as text until the separator is known.
@@ -121,13 +126,13 @@ struct SweepText {
 
 SweepText ParseSweep(const std::string& value) {
     const std::size_t equals = value.find('=');
-    if (equals == std::string::npos) throw EUsageError("--sweep: no '=' in '" + value + "'");
+    if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--sweep", value}));
     SweepText sweep{ParseLineRef(std::string_view(value).substr(0, equals), "--sweep"), {}, {}, {}};
     const std::string range = value.substr(equals + 1);
     const std::size_t first = range.find(':');
     const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
     if (second == std::string::npos || range.find(':', second + 1) != std::string::npos)
-        throw EUsageError("--sweep: '" + range + "' is not FROM:TO:STEP");
+        throw EUsageError(Message(pidtext::kNotARange, {range}));
     sweep.from = range.substr(0, first);
     sweep.to = range.substr(first + 1, second - first - 1);
     sweep.step = range.substr(second + 1);
@@ -137,15 +142,6 @@ SweepText ParseSweep(const std::string& value) {
 }  // namespace
 
 std::size_t MaxBoxLines() { return pidstorage::kMemoCapacity / 2; }
-
-const char* BoxName(Box box) {
-    switch (box) {
-    case Box::Memo1: return "memo1";
-    case Box::Memo3: return "memo3";
-    case Box::Memo5: return "memo5";
-    }
-    return "";
-}
 
 bool AsksForCommandLine(std::span<const std::string> args) {
     return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg == "--batch" || arg == "--help"; });
@@ -160,6 +156,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
     std::optional<std::string> csv;
     std::optional<ImageRequest> image;
     std::optional<std::pair<int, int>> size;
+    bool legend = false;
     std::optional<SweepText> sweep;
     bool batch = false;
     Arguments arguments(args);
@@ -176,7 +173,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
             options.settings.push_back(ParseSetting(arguments.ValueOf(arg, "--set")));
         } else if (IsOption(arg, "--csv")) {
             SetOnce(csv, arguments.ValueOf(arg, "--csv"), "--csv");
-            if (csv->empty()) throw EUsageError("--csv needs a file name, or - for standard output");
+            if (csv->empty()) throw EUsageError(pidtext::kCsvNeedsName);
         } else if (arg == "--metrics") {
             if (options.metrics == MetricsFormat::None) options.metrics = MetricsFormat::Table;
         } else if (arg == "--json") {
@@ -185,27 +182,30 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
             SetOnce(image, ParseImage(arguments.ValueOf(arg, "--image")), "--image");
         } else if (IsOption(arg, "--size")) {
             SetOnce(size, ParseSize(arguments.ValueOf(arg, "--size")), "--size");
+        } else if (arg == "--legend") {
+            legend = true;
         } else if (IsOption(arg, "--sweep")) {
             SetOnce(sweep, ParseSweep(arguments.ValueOf(arg, "--sweep")), "--sweep");
         } else {
-            throw EUsageError("unknown argument '" + arg + "'");
+            throw EUsageError(Message(pidtext::kUnknownArgument, {arg}));
         }
     }
-    if (!batch) throw EUsageError("the options need --batch");
+    if (!batch) throw EUsageError(pidtext::kNeedsBatch);
 
     options.decimalSeparator = separator.value_or(localeSeparator);
     options.csvFile = std::move(csv);
-    if (size && !image) throw EUsageError("--size needs --image");
+    if (size && !image) throw EUsageError(pidtext::kSizeNeedsImage);
+    if (legend && !image) throw EUsageError(pidtext::kLegendNeedsImage);
     if (image && size) std::tie(image->width, image->height) = *size;
+    if (image) image->legend = legend;
     options.image = std::move(image);
     if (options.csvFile == "-" && options.metrics != MetricsFormat::None)
-        throw EUsageError("--csv - and --metrics/--json would both write to standard output");
+        throw EUsageError(pidtext::kBothOnStandardOutput);
     if (options.csvFile && options.image && *options.csvFile == options.image->file)
-        throw EUsageError("--csv and --image name the same file");
+        throw EUsageError(pidtext::kCsvAndImageOneFile);
     if (sweep) {
-        if (options.csvFile || options.image) throw EUsageError("--sweep takes neither --csv nor --image");
-        if (options.metrics != MetricsFormat::None)
-            throw EUsageError("--sweep prints its own metrics rows; it takes neither --metrics nor --json");
+        if (options.csvFile || options.image) throw EUsageError(pidtext::kSweepWithFiles);
+        if (options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
         options.sweep = SweepRequest{
             sweep->where, DecimalRange::Parse(sweep->from, sweep->to, sweep->step, options.decimalSeparator,
                                                kMaxSweepValues)};

@@ -1,14 +1,6 @@
-#include "common_steps.h"
-
-#include <algorithm>
+#include <pidbatch/common_steps.h>
 
 namespace pidbatch {
-
-void ForEachCommonStep(const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
-                       const pidseries::SeriesValues& setpoint, const StepConsumer& consume) {
-    const std::size_t steps = std::min({normal.Count(), scaled.Count(), setpoint.Count()});
-    for (std::size_t step = 0; step < steps; ++step) consume(setpoint.Y(step), normal.Y(step), scaled.Y(step));
-}
 
 StreamedSteps::StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume)
     : normal_(budget), consume_(std::move(consume)) {}
@@ -27,7 +19,10 @@ void StreamedSteps::Pass() {
     while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
         // Series1 is complete before the scaled run starts; a step it lacks
         // was reached by fewer than three series.
-        if (passed_ < normal_.Count()) consume_(setpoint_.waiting.front(), normal_.Y(passed_), scaled_.waiting.front());
+        if (passed_ < normal_.Count())
+            consume_({.normal = normal_.Y(passed_),
+                      .scaled = scaled_.waiting.front(),
+                      .setpoint = setpoint_.waiting.front()});
         ++passed_;
         scaled_.waiting.pop_front();
         setpoint_.waiting.pop_front();

@@ -1,8 +1,9 @@
 #include <pidbatch/decimal_range.h>
 
 #include <pidbatch/command_line.h>
-
-#include <QString>
+#include <pidcore/real_syntax.h>
+#include <pidtext/messages.h>
+#include <pidtext/utf8.h>
 
 #include <algorithm>
 #include <string>
@@ -25,68 +26,29 @@ struct Decimal {
     int exponent = 0;  // the value is mantissa · 10^exponent
 };
 
-std::string Utf8Of(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// One of FROM, TO, STEP; name says which, for the message.
+// One of FROM, TO, STEP, read as a value box reads a real, with the
+// separator in use or a full stop; name says which, for the message.
 Decimal ParseDecimal(std::string_view text, const std::string& separator, const char* name) {
-    const auto fail = [&] {
-        return EUsageError(std::string("--sweep: ") + name + " '" + std::string(text) + "' is not a decimal number");
-    };
-    std::size_t p = 0;
-    bool negative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-    std::string digits;
-    int exponent = 0;
-    bool anyDigit = false;
-    const auto takeDigits = [&](bool fraction) {
-        for (; p < text.size() && IsDigit(text[p]); ++p) {
-            anyDigit = true;
-            if (digits.empty() && text[p] == '0') {
-                if (fraction) --exponent;  // a leading zero of the fraction only moves the point
-                continue;
-            }
-            digits += text[p];
-            if (fraction) --exponent;
-        }
-    };
-    takeDigits(false);
-    if (text.substr(p).starts_with('.')) {
-        ++p;
-        takeDigits(true);
-    } else if (!separator.empty() && text.substr(p).starts_with(separator)) {
-        p += separator.size();
-        takeDigits(true);
-    }
-    if (!anyDigit) throw fail();
-    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < text.size() && (text[p] == '+' || text[p] == '-')) negativeExponent = text[p++] == '-';
-        const std::size_t start = p;
-        int e = 0;
-        for (; p < text.size() && IsDigit(text[p]); ++p) {
-            if (p - start == 4) throw fail();  // beyond any extended value anyway
-            e = e * 10 + (text[p] - '0');
-        }
-        if (p == start) throw fail();
-        exponent += negativeExponent ? -e : e;
-    }
-    if (p != text.size()) throw fail();
-    // Trailing zeros go into the exponent, so only significant digits count.
+    auto real = pidcore::ScanReal(text, separator);
+    if (!real) real = pidcore::ScanReal(text, ".");
+    if (!real)
+        throw EUsageError(pidtext::Message(pidtext::kNotADecimal, {name, text}));
+    std::string digits = std::string(real->integerDigits) + std::string(real->fractionDigits);
+    int exponent = (real->negativeExponent ? -real->exponent : real->exponent) -
+                   static_cast<int>(real->fractionDigits.size());
+    // Only significant digits count: leading zeros go, trailing ones move
+    // into the exponent.
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
     while (!digits.empty() && digits.back() == '0') {
         digits.pop_back();
         ++exponent;
     }
     if (digits.size() > kMaxDigits)
-        throw EUsageError(std::string("--sweep: ") + name + " has more than " + std::to_string(kMaxDigits) +
-                          " significant digits");
+        throw EUsageError(pidtext::Message(pidtext::kTooManyDigits, {name, std::to_string(kMaxDigits)}));
     Decimal d;
     for (char c : digits) d.mantissa = d.mantissa * 10 + (c - '0');
-    if (negative) d.mantissa = -d.mantissa;
-    if (digits.empty()) d.exponent = 0;
-    else d.exponent = exponent;
+    if (real->negative) d.mantissa = -d.mantissa;
+    d.exponent = digits.empty() ? 0 : exponent;
     return d;
 }
 
@@ -105,7 +67,7 @@ std::string Digits(__int128 magnitude) {
 DecimalRange DecimalRange::Parse(std::string_view from, std::string_view to, std::string_view step,
                                    char32_t separator, std::size_t maxCount) {
     DecimalRange range;
-    range.separator_ = Utf8Of(separator);
+    range.separator_ = pidtext::EncodeUtf8(separator);
     Decimal values[] = {ParseDecimal(from, range.separator_, "FROM"), ParseDecimal(to, range.separator_, "TO"),
                          ParseDecimal(step, range.separator_, "STEP")};
     const int exponent = std::min({values[0].exponent, values[1].exponent, values[2].exponent});
@@ -114,17 +76,16 @@ DecimalRange DecimalRange::Parse(std::string_view from, std::string_view to, std
         // Brought to the common exponent; stops as soon as it would grow too large.
         for (int e = v.exponent; e > exponent; --e) {
             if (v.mantissa >= limit / 10 || v.mantissa <= -limit / 10)
-                throw EUsageError("--sweep: FROM, TO and STEP need more than " + std::to_string(kMaxDigits) +
-                                  " digits side by side");
+                throw EUsageError(pidtext::Message(pidtext::kTooFarApart, {std::to_string(kMaxDigits)}));
             v.mantissa *= 10;
         }
     }
     const auto& [first, last, stride] = values;
-    if (stride.mantissa <= 0) throw EUsageError("--sweep: STEP must be positive");
-    if (last.mantissa < first.mantissa) throw EUsageError("--sweep: TO is below FROM");
+    if (stride.mantissa <= 0) throw EUsageError(pidtext::kStepNotPositive);
+    if (last.mantissa < first.mantissa) throw EUsageError(pidtext::kToBelowFrom);
     const __int128 count = (last.mantissa - first.mantissa) / stride.mantissa + 1;
     if (count > static_cast<__int128>(maxCount))
-        throw EUsageError("--sweep: more than " + std::to_string(maxCount) + " values");
+        throw EUsageError(pidtext::Message(pidtext::kTooManyValues, {std::to_string(maxCount)}));
     range.from_ = first.mantissa;
     range.step_ = stride.mantissa;
     range.exponent_ = exponent;

@@ -1,10 +1,11 @@
-#include "help_text.h"
+#include <pidbatch/help_text.h>
 
 namespace pidbatch {
 
 const char* const kUsageText =
     R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
-                        [--csv FILE] [--metrics | --json] [--image FILE [--size WxH]]
+                        [--csv FILE] [--metrics | --json]
+                        [--image FILE [--size WxH] [--legend]]
                         [--sweep FILE:LINE=FROM:TO:STEP]
        pidcompare --help)";
 
@@ -50,7 +51,8 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             series did not reach that step is empty.
   --metrics                 print step-response metrics of both controllers
                             against the setpoint, over the steps that all three
-                            series reached
+                            series reached; for a run that stopped, headed
+                            "Run stopped at step N: MESSAGE" (steps 0 to N-1)
   --json                    the same metrics as JSON
   --image FILE              draw the chart into FILE as the window draws it
                             before any zoom or pan: FILE ends in .png, or in
@@ -58,6 +60,10 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             off-screen; no display is needed.
   --size WxH                the image's size in pixels, 1 to 10000 each way
                             (default 760x558, the window's chart)
+  --legend                  with the legend and the X axis's title, as the
+                            window's chart shows them with "Legend and axis
+                            titles": each curve named by its group box's
+                            caption in its colour, the X axis titled "Шаг"
   --sweep FILE:LINE=FROM:TO:STEP
                             run once for each value FROM, FROM+STEP, ... up to
                             TO (computed exactly in decimal; at most 1000000

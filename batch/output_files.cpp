@@ -1,9 +1,10 @@
-#include "output_files.h"
-
-#include "csv_table.h"
+#include <pidbatch/output_files.h>
 
 #include <pidbatch/command_line.h>
+#include <pidseries/csv_table.h>
 #include <pidstorage/atomic_file.h>
+#include <pidstorage/parameter_file_names.h>
+#include <pidtext/messages.h>
 
 #include <unistd.h>
 
@@ -27,14 +28,14 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void CheckNotParameterFile(const std::string& file, const char* option) {
-    for (const char* name : {"memo1.txt", "memo3.txt", "memo5.txt"})
-        if (SameFile(file, name))
-            throw EUsageError(std::string(option) + ": '" + file + "' is the parameter file " + name);
+    for (const pidstorage::Box box : pidstorage::kBoxes)
+        if (const char* name = pidstorage::ParameterFileName(box); SameFile(file, name))
+            throw EUsageError(pidtext::Message(pidtext::kIsAParameterFile, {option, file, name}));
 }
 
 void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
               const pidseries::SeriesValues& setpoint) {
-    const CsvTable table(normal, scaled, setpoint);
+    const pidseries::CsvTable table(normal, scaled, setpoint);
     if (file == "-") {
         std::fflush(stdout);
         pidstorage::WriteContents(STDOUT_FILENO, table);

@@ -1,6 +1,6 @@
-#include "standard_streams.h"
+#include <pidbatch/standard_streams.h>
 
-#include <pidtextqt/error_text.h>
+#include <pidtext/error_text.h>
 
 #include <cstdio>
 
@@ -8,10 +8,7 @@ namespace pidbatch {
 
 void PrintOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void PrintError(std::exception_ptr error) {
-    const QByteArray text = pidtextqt::ErrorBoxText(error).toUtf8();
-    PrintErrorLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-}
+void PrintError(std::exception_ptr error) { PrintErrorLine(pidtext::ErrorText(error)); }
 
 void PrintErrorLine(std::string_view text) {
     // Anything printed before comes first.

@@ -31,8 +31,8 @@ public:
         points.clear();
     }
     void Clear() override { points.clear(); }
-    void Add(std::span<const pidcore::Point> batch) override {
-        points.insert(points.end(), batch.begin(), batch.end());
+    void Add(std::span<const pidcore::Point> added) override {
+        points.insert(points.end(), added.begin(), added.end());
     }
     bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
     std::vector<pidcore::Point> points;

@@ -10,3 +10,11 @@ if(PIDCOMPARE_SANITIZE)
   add_compile_options(-fsanitize=${PIDCOMPARE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${PIDCOMPARE_SANITIZE})
 endif()
+
+# The fuzzing build: every library carries the fuzzer's coverage and runs
+# under AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets add
+# libFuzzer's main (fuzz/CMakeLists.txt).
+if(PIDCOMPARE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

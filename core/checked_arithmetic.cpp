@@ -1,11 +1,12 @@
 #include "checked_arithmetic.h"
 
 #include <pidcore/pidcore.h>
+#include <pidtext/messages.h>
 
 namespace pidcore {
 
-void ThrowDivisionByZero() { throw EMathError(kDivisionByZeroMessage); }
-void ThrowInvalidOperation() { throw EMathError(kInvalidOperationMessage); }
-void ThrowOverflow() { throw EMathError(kOverflowMessage); }
+void ThrowDivisionByZero() { throw EMathError(pidtext::kDivisionByZero); }
+void ThrowInvalidOperation() { throw EMathError(pidtext::kInvalidOperation); }
+void ThrowOverflow() { throw EMathError(pidtext::kOverflow); }
 
 }  // namespace pidcore

@@ -13,10 +13,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit extended format (64-bit significand)");
 static_assert(std::numeric_limits<long double>::is_iec559);
 
-inline constexpr const char* kDivisionByZeroMessage = "Floating point division by zero";
-inline constexpr const char* kInvalidOperationMessage = "Invalid floating point operation";
-inline constexpr const char* kOverflowMessage = "Floating point overflow";
-
 [[noreturn]] void ThrowDivisionByZero();
 [[noreturn]] void ThrowInvalidOperation();
 [[noreturn]] void ThrowOverflow();

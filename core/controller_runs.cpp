@@ -54,43 +54,44 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const Point>(&point, 1));
 }
 
-// Steps are computed in chunks with plain arithmetic into a local buffer and
-// handed to the sinks, and counted for the progress, a chunk at a time: no
+// Steps are computed in slices with plain arithmetic into a local buffer and
+// handed to the sinks, and counted for the progress, a slice at a time: no
 // virtual call and no allocation per step, and nothing on the arithmetic's
 // critical path but the arithmetic.
 //
 // A fault is seen after the fact: an overflow or invalid operation leaves an
 // infinity or NaN that reaches the output (nothing divides by a computed value,
 // nothing is compared or dropped) and then stays in it, so every later point
-// and the chunk's final output carry it; a point beyond the double range is an
+// and the slice's final output carry it; a point beyond the double range is an
 // infinity itself. Each point adds y - y (0 unless y is infinite or NaN) to a
-// running sum. When a chunk shows a fault, it is replayed from its saved state
+// running sum. When a slice shows a fault, it is replayed from its saved state
 // with a check on every operation and the points handed one by one, which
-// stops at the very operation that faulted. Chunks are small enough for the
+// stops at the very operation that faulted. Slices are small enough for the
 // buffers to stay in the first-level cache.
-constexpr std::int64_t kChunkSteps = 512;
+constexpr std::int64_t kSliceSteps = 512;
 
 }  // namespace
 
-void AddInStep(SeriesSink& a, SeriesSink& b, std::span<const Point> pointsA, std::span<const Point> pointsB) {
-    if (a.Reserve(pointsA.size()) && b.Reserve(pointsB.size())) [[likely]] {
-        a.Add(pointsA);
-        b.Add(pointsB);
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3) {
+    if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
+        series2.Add(points2);
+        series3.Add(points3);
         return;
     }
-    for (std::size_t k = 0; k < pointsA.size(); ++k) {
-        a.Add(pointsA.subspan(k, 1));
-        b.Add(pointsB.subspan(k, 1));
+    for (std::size_t k = 0; k < points2.size(); ++k) {
+        series2.Add(points2.subspan(k, 1));
+        series3.Add(points3.subspan(k, 1));
     }
 }
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
                   TLoopState& state, SeriesSink& series1, StepCounter& steps) {
     state.Output = 0;
-    std::array<Point, kChunkSteps> points1;
+    std::array<Point, kSliceSteps> points1;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
-    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
-        const std::int64_t count = std::min(kChunkSteps, end - first);
+    for (std::int64_t first = 0; first < end; first += kSliceSteps) {
+        const std::int64_t count = std::min(kSliceSteps, end - first);
         TLoopState s = state;
         double faults = 0;
         for (std::int64_t k = 0; k < count; ++k) {
@@ -118,11 +119,11 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
                   TLoopState& state, SeriesSink& series2, SeriesSink& series3,
                   StepCounter& steps) {
     state.Output = 0;
-    std::array<Point, kChunkSteps> points2;
-    std::array<Point, kChunkSteps> points3;
+    std::array<Point, kSliceSteps> points2;
+    std::array<Point, kSliceSteps> points3;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;
-    for (std::int64_t first = 0; first < end; first += kChunkSteps) {
-        const std::int64_t count = std::min(kChunkSteps, end - first);
+    for (std::int64_t first = 0; first < end; first += kSliceSteps) {
+        const std::int64_t count = std::min(kSliceSteps, end - first);
         TLoopState s = state;
         double faults = 0;
         for (std::int64_t k = 0; k < count; ++k) {
@@ -138,8 +139,8 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            AddInStep(series2, series3, std::span<const Point>(points2.data(), count),
-                      std::span<const Point>(points3.data(), count));
+            HandInStep(series2, series3, std::span<const Point>(points2.data(), count),
+                       std::span<const Point>(points3.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);

@@ -1,5 +1,7 @@
 #include <pidcore/pidcore.h>
 
+#include <pidtext/messages.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -7,6 +9,8 @@
 #include "value_conversion.h"
 
 namespace pidcore {
+
+const char* ERunCancelled::what() const noexcept { return pidtext::kRunCancelled; }
 
 void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
                 SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,

@@ -8,7 +8,8 @@
 namespace pidcore {
 
 // Counts the steps whose points the series have taken and tells the progress,
-// when there is one, after each batch; throws ERunCancelled when it says stop.
+// when there is one, after each slice of steps; throws ERunCancelled when it
+// says stop.
 class StepCounter {
 public:
     StepCounter(RunProgress* progress, Controller controller, std::int64_t total)

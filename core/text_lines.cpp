@@ -1,17 +1,11 @@
 #include <pidcore/pidcore.h>
 
+#include <pidtext/line_breaks.h>
+
 namespace pidcore {
 
 TextLines::TextLines(std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines_.emplace_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    lines_.emplace_back(text.substr(start));
+    pidtext::ForEachLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
 }
 
 std::string TextLines::Line(std::size_t k) const {

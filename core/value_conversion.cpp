@@ -1,6 +1,7 @@
 #include "value_conversion.h"
 
 #include <pidcore/pidcore.h>
+#include <pidcore/real_syntax.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "checked_arithmetic.h"  // the extended format the values are rounded to
 
+#include <pidtext/messages.h>
 #include <pidtext/utf8.h>
 
 namespace pidcore {
@@ -90,58 +92,55 @@ std::optional<std::int32_t> ParseInteger(std::string_view line) {
     return ParseDecimalDigits(number, negative);
 }
 
-std::optional<long double> ParseReal(std::string_view line, char32_t decimalSeparator) {
-    // A separator that UTF-8 cannot carry encodes to nothing and matches nothing.
-    const std::string separator = pidtext::EncodeUtf8(decimalSeparator);
+std::optional<RealSyntax> ScanReal(std::string_view line, std::string_view separator) {
+    RealSyntax real;
     std::size_t p = SkipSpaces(line, 0);
-
-    bool negative = false;
     if (p < line.size() && (line[p] == '+' || line[p] == '-')) {
-        negative = line[p] == '-';
+        real.negative = line[p] == '-';
         ++p;
     }
 
     const std::size_t integerStart = p;
     p = SkipDigits(line, p);
-    const std::string_view integerDigits = line.substr(integerStart, p - integerStart);
+    real.integerDigits = line.substr(integerStart, p - integerStart);
 
     bool hasSeparator = false;
-    std::string_view fractionDigits;
     if (!separator.empty() && line.substr(p).starts_with(separator)) {
         hasSeparator = true;
         p += separator.size();
         const std::size_t fractionStart = p;
         p = SkipDigits(line, p);
-        fractionDigits = line.substr(fractionStart, p - fractionStart);
+        real.fractionDigits = line.substr(fractionStart, p - fractionStart);
     }
-    if (integerDigits.empty() && !hasSeparator) return std::nullopt;
+    if (real.integerDigits.empty() && !hasSeparator) return std::nullopt;
 
-    // Exponent digits are taken while the value so far is below 500, so an
-    // exponent never exceeds 4999.
-    bool negativeExponent = false;
-    int exponent = 0;
     if (p < line.size() && (line[p] == 'e' || line[p] == 'E')) {
         ++p;
         if (p < line.size() && (line[p] == '+' || line[p] == '-')) {
-            negativeExponent = line[p] == '-';
+            real.negativeExponent = line[p] == '-';
             ++p;
         }
         for (; p < line.size() && IsDigit(line[p]); ++p) {
-            if (exponent >= 500) return std::nullopt;
-            exponent = exponent * 10 + (line[p] - '0');
+            if (real.exponent >= 500) return std::nullopt;
+            real.exponent = real.exponent * 10 + (line[p] - '0');
         }
     }
 
     if (SkipSpaces(line, p) != line.size()) return std::nullopt;
+    return real;
+}
 
+std::optional<long double> ParseReal(std::string_view line, char32_t decimalSeparator) {
+    const auto real = ScanReal(line, pidtext::EncodeUtf8(decimalSeparator));
+    if (!real) return std::nullopt;
     std::string normalised;
-    normalised.reserve(integerDigits.size() + fractionDigits.size() + 10);
-    if (negative) normalised += '-';
-    normalised += integerDigits.empty() ? std::string_view("0") : integerDigits;
+    normalised.reserve(real->integerDigits.size() + real->fractionDigits.size() + 10);
+    if (real->negative) normalised += '-';
+    normalised += real->integerDigits.empty() ? std::string_view("0") : real->integerDigits;
     normalised += '.';
-    normalised += fractionDigits.empty() ? std::string_view("0") : fractionDigits;
-    normalised += negativeExponent ? "e-" : "e";
-    normalised += std::to_string(exponent);
+    normalised += real->fractionDigits.empty() ? std::string_view("0") : real->fractionDigits;
+    normalised += real->negativeExponent ? "e-" : "e";
+    normalised += std::to_string(real->exponent);
 
     const long double value = StrToLongDoubleC(normalised);
     if (std::isinf(value)) return std::nullopt;
@@ -150,12 +149,12 @@ std::optional<long double> ParseReal(std::string_view line, char32_t decimalSepa
 
 std::int32_t ConvertInteger(std::string_view line) {
     if (const auto value = ParseInteger(line)) return *value;
-    throw EConvertError("'" + std::string(line) + "' is not a valid integer value");
+    throw EConvertError(pidtext::Message(pidtext::kNotAnInteger, {line}));
 }
 
 long double ConvertReal(std::string_view line, char32_t decimalSeparator) {
     if (const auto value = ParseReal(line, decimalSeparator)) return *value;
-    throw EConvertError("'" + std::string(line) + "' is not a valid floating point value");
+    throw EConvertError(pidtext::Message(pidtext::kNotAReal, {line}));
 }
 
 }  // namespace pidcore

@@ -1,33 +1,28 @@
 #include <pidplot/line_series.h>
 
-#include <limits>
 #include <new>
 
 namespace pidplot {
 
-TLineSeries::TLineSeries(QColor color, pidseries::MemoryBudget* budget) : color_(color), points_(budget) {}
+TLineSeries::TLineSeries(QColor color, pidseries::MemoryBudget* budget)
+    : color_(color), budget_(budget), points_(std::make_shared<pidseries::PointStore>(budget)) {}
+
+TLineSeries::TLineSeries(QColor color, QString title, std::shared_ptr<pidseries::PointStore> points)
+    : color_(color), title_(std::move(title)), points_(std::move(points)) {}
 
 void TLineSeries::Clear() {
-    points_.Clear();
+    PointsToWrite().Clear();
     Changed();
+}
+
+pidseries::PointStore& TLineSeries::PointsToWrite() {
+    if (points_.use_count() > 1) points_ = std::make_shared<pidseries::PointStore>(budget_);
+    return *points_;
 }
 
 void TLineSeries::Add(std::span<const pidcore::Point> points) {
     try {
-        // Runs of ascending X (all of a simulation's points) go to the end
-        // in one piece; any other point is placed on its own.
-        while (!points.empty()) {
-            double last = Count() ? X(Count() - 1) : -std::numeric_limits<double>::infinity();
-            std::size_t run = 0;
-            while (run < points.size() && points[run].X >= last) last = points[run++].X;
-            if (run == 0) {
-                Place(points[0].X, points[0].Y);
-                run = 1;
-            } else {
-                points_.Append(points.first(run));
-            }
-            points = points.subspan(run);
-        }
+        points_->Append(points);
     } catch (...) {
         Changed();  // the points kept so far are shown
         throw;
@@ -37,34 +32,11 @@ void TLineSeries::Add(std::span<const pidcore::Point> points) {
 
 bool TLineSeries::Reserve(std::size_t count) {
     try {
-        points_.Reserve(count);
+        points_->Reserve(count);
         return true;
     } catch (const std::bad_alloc&) {
         return false;  // the points themselves then say "Out of memory" as they arrive
     }
-}
-
-void TLineSeries::AddXY(double x, double y) {
-    Place(x, y);
-    Changed();
-}
-
-void TLineSeries::Place(double x, double y) {
-    const std::size_t n = points_.Count();
-    if (n == 0 || x >= points_.X(n - 1)) {
-        points_.Append(x, y);
-        return;
-    }
-    // After the last point whose X is <= x: the first whose X is greater.
-    std::size_t lo = 0, hi = n;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (points_.X(mid) <= x)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    points_.Insert(lo, x, y);
 }
 
 void TLineSeries::Changed() {

@@ -1,5 +1,7 @@
 #include <pidplot/readout_text.h>
 
+#include <pidtextqt/grouped_numbers.h>
+
 #include <cmath>
 
 namespace pidplot {
@@ -13,8 +15,7 @@ QString Line(const QString& title, const QString& number, const QString& style) 
 }  // namespace
 
 QString ReadoutNumber(double value, const QLocale& locale) {
-    QLocale grouped = locale;
-    grouped.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QLocale grouped = pidtextqt::Grouped(locale);
     const double magnitude = std::abs(value);
     const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15) || !std::isfinite(value);
     return grouped.toString(value, plain ? 'f' : 'e', QLocale::FloatingPointShortest);

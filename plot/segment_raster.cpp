@@ -62,12 +62,26 @@ void SegmentRaster::Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std:
     if (x0 == x1) {
         if (x0 < clip_.left || x0 > clip_.right) return;
         auto* pixel = reinterpret_cast<uchar*>(bits_) + x0 * sizeof(QRgb);
-        for (std::int64_t y = std::max(std::min(y0, y1), clip_.top), last = std::min(std::max(y0, y1), clip_.bottom);
-             y <= last; ++y)
-            *reinterpret_cast<QRgb*>(pixel + y * stride_) = color_;
+        const std::int64_t first = std::max(std::min(y0, y1), clip_.top);
+        const std::int64_t last = std::min(std::max(y0, y1), clip_.bottom);
+        if (dashPeriod_ != 0) {
+            if (std::max(y0, y1) - std::min(y0, y1) < dashPeriod_) {
+                if (!OnDash(x0)) return;
+            } else {
+                for (std::int64_t y = first; y <= last; ++y)
+                    if (OnDash(y)) *reinterpret_cast<QRgb*>(pixel + y * stride_) = color_;
+                return;
+            }
+        }
+        for (std::int64_t y = first; y <= last; ++y) *reinterpret_cast<QRgb*>(pixel + y * stride_) = color_;
         return;
     }
     DrawLine(x0, y0, x1, y1, true);
+}
+
+void SegmentRaster::SetDash(int on, int period) {
+    dashOn_ = on;
+    dashPeriod_ = period;
 }
 
 void SegmentRaster::Draw(long double x0, long double y0, long double x1, long double y1) {
@@ -115,6 +129,7 @@ void SegmentRaster::DrawLine(long double x0, long double y0, long double x1, lon
     // alongside the integer rather than converted on every pixel.
     long double along = static_cast<long double>(from) - aMajor;
     for (std::int64_t k = from; k <= to; ++k, along += 1) {
+        if (!OnDash(k)) continue;
         if (k == ends[0][major] || k == ends[1][major]) {
             for (const auto& end : ends)
                 if (end[major] == k) Plot(end[0], end[1]);

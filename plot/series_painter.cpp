@@ -79,12 +79,8 @@ private:
     const AxisMap& yMap_;
 };
 
-void DrawEverySegment(SegmentRaster& raster, const SnappedPoints& p, std::size_t n) {
-    for (std::size_t i = 0; i + 1 < n; ++i) p.Segment(raster, i, i + 1);
-}
-
 // Points sharing a column are joined only by segments that stay in it, whose
-// union is the run from their lowest to their highest row; segments between
+// union is the column from their lowest to their highest row; segments between
 // columns are drawn as they are. So each column needs its first and last point and
 // the extremes of its Y, which the summary gives without visiting the points.
 void DrawAggregated(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
@@ -117,14 +113,9 @@ void DrawAggregated(SegmentRaster& raster, const PixelClip& clip, const pidserie
 }  // namespace
 
 void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
-                const AxisMap& xMap, const AxisMap& yMap, SegmentMode mode) {
-    const std::size_t n = points.Count();
-    if (n < 2) return;
-    const SnappedPoints snapped(points, xMap, yMap);
-    if (mode == SegmentMode::EverySegment)
-        DrawEverySegment(raster, snapped, n);
-    else
-        DrawAggregated(raster, clip, points, snapped);
+                const AxisMap& xMap, const AxisMap& yMap) {
+    if (points.Count() < 2) return;
+    DrawAggregated(raster, clip, points, SnappedPoints(points, xMap, yMap));
 }
 
 }  // namespace pidplot

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build (unit, widget and
-# end-to-end tests), the non-Qt parts under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short fuzzing run of the conversions.
+# end-to-end tests), the parts without Qt under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the ordered worker pool and the sweep under
+# ThreadSanitizer, and a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -14,16 +15,22 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --no-tests=error
 
-echo "== Text, core, series, storage and analysis under AddressSanitizer and UndefinedBehaviorSanitizer =="
+echo "== Text, core, series, storage, analysis and batch under AddressSanitizer and UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan -j "$jobs" --no-tests=error
 
-echo "== Fuzzing the value conversions (clang, libFuzzer) =="
+echo "== The ordered worker pool and the sweep under ThreadSanitizer =="
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_SANITIZE=thread -DPIDCOMPARE_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target batch_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --no-tests=error -R '^(RunInOrder|Sweep)\.'
+
+echo "== Fuzzing: value conversions, block codec, point store, command line, decimal ranges (clang, libFuzzer) =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_FUZZ=ON
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzzers
 ctest --test-dir build-fuzz -j "$jobs" --no-tests=error -L fuzz
 
 echo "All test stages passed."

@@ -70,21 +70,6 @@ void PackedChunks::Reserve(std::size_t chunks) {
     MapRegion(chunks * most);
 }
 
-void PackedChunks::DropFrom(const CodedChunk* chunk) noexcept {
-    const char* at = reinterpret_cast<const char*>(chunk);
-    for (std::size_t r = 0; r < regions_.size(); ++r) {
-        Region& region = regions_[r];
-        if (at < region.base || at >= region.base + region.size) continue;
-        region.used = static_cast<std::size_t>(at - region.base);
-        for (std::size_t later = r + 1; later < regions_.size(); ++later)
-            munmap(regions_[later].base, regions_[later].size);
-        regions_.resize(r + 1);
-        current_ = r;
-        filling_ = false;
-        return;
-    }
-}
-
 void PackedChunks::Clear() noexcept {
     for (const Region& region : regions_) munmap(region.base, region.size);
     regions_.clear();

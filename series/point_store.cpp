@@ -72,23 +72,6 @@ PointStore::PointStore(MemoryBudget* budget) : budget_(budget) {}
 
 PointStore::~PointStore() { Clear(); }
 
-void PointStore::DropChunksFrom(std::size_t chunk) noexcept {
-    if (chunk >= chunks_.size()) return;
-    const std::size_t packedEnd = chunks_.size() - (filling_ ? 1 : 0);
-    std::size_t freed = 0;
-    for (std::size_t c = chunk; c < packedEnd; ++c) freed += chunks_[c]->PackedBytes();
-    packed_.DropFrom(chunks_[chunk]);
-    if (filling_) {
-        freed += ChunkBytes();
-        filling_ = nullptr;
-    }
-    chunks_.resize(chunk);
-    chunkExtremes_.resize(std::min(chunkExtremes_.size(), 2 * chunk));
-    bytes_ -= freed;
-    if (budget_) budget_->Release(freed);
-    ForgetDecoded();
-}
-
 void PointStore::Clear() noexcept {
     packed_.Clear();
     filling_ = nullptr;
@@ -173,11 +156,6 @@ void PointStore::CloseBlock(CodedChunk& chunk) {
     if ((count_ & (kChunkSize - 1)) == 0) Pack();
 }
 
-void PointStore::Append(double x, double y) {
-    const pidcore::Point point{x, y};
-    Append(std::span(&point, 1));
-}
-
 void PointStore::Append(std::span<const pidcore::Point> points) {
     while (!points.empty()) {
         CodedChunk& chunk = ChunkForNext();
@@ -206,25 +184,6 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
     }
 }
 
-// Rare (a point out of X order): the chunks from the one of index on are
-// coded again with the point in place.
-void PointStore::Insert(std::size_t index, double x, double y) {
-    if (index >= count_) {
-        Append(x, y);
-        return;
-    }
-    const std::size_t first = index & ~(kChunkSize - 1);
-    std::vector<pidcore::Point> tail;
-    tail.reserve(count_ - first + 1);
-    for (std::size_t i = first; i < count_; ++i) {
-        if (i == index) tail.push_back({x, y});
-        tail.push_back({X(i), Y(i)});
-    }
-    DropChunksFrom(first >> kChunkBits);
-    count_ = first;
-    Append(tail);
-}
-
 // Summarises the block just filled, staged, and the larger blocks it
 // completes. A range reads only whole blocks of the summary, so blocks still
 // filling need no entry.
@@ -232,17 +191,17 @@ void PointStore::Summarise(CodedChunk& c) {
     const std::size_t offset = (count_ - kCoded) & (kChunkSize - 1);
     Extremes e;
     e.TakeBlock(stagedY_.data());
-    c.level1[2 * (offset / kBlock1)] = e.low;
-    c.level1[2 * (offset / kBlock1) + 1] = e.high;
-    const std::size_t end = offset + kBlock1;
-    if (end % kBlock2 != 0) return;
+    c.summary1[2 * (offset / kSummary1)] = e.low;
+    c.summary1[2 * (offset / kSummary1) + 1] = e.high;
+    const std::size_t end = offset + kSummary1;
+    if (end % kSummary2 != 0) return;
     e = {};
-    e.TakePairs(c.level1 + 2 * ((end - kBlock2) / kBlock1), kBlock2 / kBlock1);
-    c.level2[2 * ((end - kBlock2) / kBlock2)] = e.low;
-    c.level2[2 * ((end - kBlock2) / kBlock2) + 1] = e.high;
+    e.TakePairs(c.summary1 + 2 * ((end - kSummary2) / kSummary1), kSummary2 / kSummary1);
+    c.summary2[2 * ((end - kSummary2) / kSummary2)] = e.low;
+    c.summary2[2 * ((end - kSummary2) / kSummary2) + 1] = e.high;
     if (end != kChunkSize) return;
     e = {};
-    e.TakePairs(c.level2, kChunkSize / kBlock2);
+    e.TakePairs(c.summary2, kChunkSize / kSummary2);
     chunkExtremes_.push_back(e.low);
     chunkExtremes_.push_back(e.high);
 }
@@ -250,7 +209,7 @@ void PointStore::Summarise(CodedChunk& c) {
 // A block found in its slot costs one comparison, and is decoded only as far
 // as it is read; blocks in neighbouring slots stay, so the two ends of a
 // column do not evict each other.
-const std::uint64_t* PointStore::Run(Cache& cache,
+const std::uint64_t* PointStore::BlockBits(Cache& cache,
                                       const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                                       std::size_t i, std::size_t n) const {
     const std::size_t block = i / kCoded;
@@ -276,9 +235,9 @@ void PointStore::Prefetch(std::size_t index) const {
     const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
-    const std::size_t block = offset / kBlock1;
-    for (std::size_t k = 2 * (block & ~(kBlock2 / kBlock1 - 1)); k <= 2 * block; k += kLine)
-        __builtin_prefetch(&c.level1[k]);
+    const std::size_t block = offset / kSummary1;
+    for (std::size_t k = 2 * (block & ~(kSummary2 / kSummary1 - 1)); k <= 2 * block; k += kLine)
+        __builtin_prefetch(&c.summary1[k]);
 }
 
 // Climbs from first to ever larger aligned blocks, then back down towards
@@ -290,18 +249,18 @@ std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t las
         const CodedChunk& c = *chunks_[i >> kChunkBits];
         const std::size_t offset = i & (kChunkSize - 1);
         const std::size_t left = last - i;
-        if (offset % kBlock1 != 0 || left < kBlock1) {
-            const std::size_t n = std::min(left, kBlock1 - offset % kBlock1);
-            e.Take(YRun(i, n), n);
+        if (offset % kSummary1 != 0 || left < kSummary1) {
+            const std::size_t n = std::min(left, kSummary1 - offset % kSummary1);
+            e.Take(YBits(i, n), n);
             i += n;
-        } else if (offset % kBlock2 != 0 || left < kBlock2) {
-            const std::size_t n = std::min(left / kBlock1, (kBlock2 - offset % kBlock2) / kBlock1);
-            e.TakePairs(c.level1 + 2 * (offset / kBlock1), n);
-            i += n * kBlock1;
+        } else if (offset % kSummary2 != 0 || left < kSummary2) {
+            const std::size_t n = std::min(left / kSummary1, (kSummary2 - offset % kSummary2) / kSummary1);
+            e.TakePairs(c.summary1 + 2 * (offset / kSummary1), n);
+            i += n * kSummary1;
         } else if (offset != 0 || left < kChunkSize) {
-            const std::size_t n = std::min(left / kBlock2, (kChunkSize - offset) / kBlock2);
-            e.TakePairs(c.level2 + 2 * (offset / kBlock2), n);
-            i += n * kBlock2;
+            const std::size_t n = std::min(left / kSummary2, (kChunkSize - offset) / kSummary2);
+            e.TakePairs(c.summary2 + 2 * (offset / kSummary2), n);
+            i += n * kSummary2;
         } else {
             const std::size_t n = left / kChunkSize;
             e.TakePairs(chunkExtremes_.data() + 2 * (i >> kChunkBits), n);

@@ -22,7 +22,7 @@ constexpr std::size_t kWakeAt = 4;
 constexpr std::size_t kResumeAt = kMostParcels / 2;
 constexpr std::chrono::milliseconds kWaitingInterval{50};
 
-// A store as pidcore::AddInStep takes it, on the storing thread.
+// A store as pidcore::HandInStep takes it, on the storing thread.
 class StoreSink final : public pidcore::SeriesSink {
 public:
     explicit StoreSink(PointStore& store) : store_(&store) {}
@@ -258,7 +258,7 @@ void StoringThread::StoreEntry(const Parcel& parcel, const Entry& entry) {
             break;
         case Entry::Kind::InStep: {
             StoreSink first(*entry.first), second(*entry.second);
-            pidcore::AddInStep(first, second, points,
+            pidcore::HandInStep(first, second, points,
                                std::span<const pidcore::Point>(parcel.points.data() + entry.from + entry.count,
                                                                 entry.count));
             break;

@@ -37,10 +37,10 @@ void ValueColumn::Add(std::span<const pidcore::Point> points) {
         if (count_ == chunks_.size() * kChunkSize) AddChunk();
         double* chunk = chunks_[count_ >> kChunkBits].get();
         const std::size_t offset = count_ & (kChunkSize - 1);
-        const std::size_t run = std::min(points.size(), kChunkSize - offset);
-        for (std::size_t k = 0; k < run; ++k) chunk[offset + k] = points[k].Y;
-        count_ += run;
-        points = points.subspan(run);
+        const std::size_t n = std::min(points.size(), kChunkSize - offset);
+        for (std::size_t k = 0; k < n; ++k) chunk[offset + k] = points[k].Y;
+        count_ += n;
+        points = points.subspan(n);
     }
 }
 

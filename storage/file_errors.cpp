@@ -2,6 +2,8 @@
 
 #include "system_error_text.h"
 
+#include <pidtext/messages.h>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,32 +12,31 @@ namespace pidstorage {
 
 namespace {
 
-EFileError FileError(const char* what, const std::string& name, int errnum)
+EFileError FileError(const char* pattern, const std::string& name, int errnum)
 {
-    return EFileError(std::string(what) + " \"" + PathInCurrentDirectory(name) + "\". " +
-                      SystemErrorText(errnum));
+    return EFileError(pidtext::Message(pattern, {PathInCurrentDirectory(name), SystemErrorText(errnum)}));
 }
 
 }  // namespace
 
 EFileError CannotOpenFileError(const std::string& name, int errnum)
 {
-    return FileError("Cannot open file", name, errnum);
+    return FileError(pidtext::kCannotOpenFile, name, errnum);
 }
 
 EFileError CannotCreateFileError(const std::string& name, int errnum)
 {
-    return FileError("Cannot create file", name, errnum);
+    return FileError(pidtext::kCannotCreateFile, name, errnum);
 }
 
 EFileError StreamWriteError()
 {
-    return EFileError("Stream write error");
+    return EFileError(pidtext::kStreamWriteError);
 }
 
 EFileError CapacityError()
 {
-    return EFileError("Text exceeds memo capacity");
+    return EFileError(pidtext::kTextExceedsCapacity);
 }
 
 std::string PathInCurrentDirectory(const std::string& name)

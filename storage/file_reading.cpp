@@ -16,7 +16,7 @@ namespace pidstorage {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadPiece = 64 * 1024;
 
 FileHandle OpenForReading(const std::string& name, struct stat& status)
 {
@@ -59,11 +59,11 @@ std::string ReadBytesBeforeNul(const std::string& name, std::size_t limit)
     // by step costs more in copies and page faults than the reading itself.
     std::string bytes;
     if (S_ISREG(status.st_mode) && status.st_size > 0)
-        bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), limit) + kReadChunk);
+        bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), limit) + kReadPiece);
     while (bytes.size() <= limit) {
         const std::size_t start = bytes.size();
-        bytes.resize(start + kReadChunk);
-        const ssize_t got = ::read(file.Get(), bytes.data() + start, kReadChunk);
+        bytes.resize(start + kReadPiece);
+        const ssize_t got = ::read(file.Get(), bytes.data() + start, kReadPiece);
         if (got < 0) {
             const int errnum = errno;
             bytes.resize(start);

@@ -1,6 +1,7 @@
 #include <pidstorage/parameter_files.h>
 
 #include <pidstorage/atomic_file.h>
+#include <pidstorage/parameter_file_names.h>
 #include "file_errors.h"
 #include "file_reading.h"
 #include "kept_copy.h"
@@ -48,7 +49,9 @@ void UnloadedFiles::Keep()
 void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, UnloadedFiles* unloaded)
 {
     const std::array<std::pair<const char*, MemoText*>, 3> files = {
-        {{"memo1.txt", &memo1}, {"memo3.txt", &memo3}, {"memo5.txt", &memo5}}};
+        {{ParameterFileName(Box::Memo1), &memo1},
+         {ParameterFileName(Box::Memo3), &memo3},
+         {ParameterFileName(Box::Memo5), &memo5}}};
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
             LoadParameterFile(files[i].first, *files[i].second);
@@ -77,9 +80,9 @@ void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const Memo
             throw CapacityError();
     if (unloaded != nullptr)
         unloaded->Keep();
-    SaveFileAtomically("memo1.txt", texts[0]);
-    SaveFileAtomically("memo3.txt", texts[1]);
-    SaveFileAtomically("memo5.txt", texts[2]);
+    SaveFileAtomically(ParameterFileName(Box::Memo1), texts[0]);
+    SaveFileAtomically(ParameterFileName(Box::Memo3), texts[1]);
+    SaveFileAtomically(ParameterFileName(Box::Memo5), texts[2]);
 }
 
 }  // namespace pidstorage

@@ -6,8 +6,10 @@ namespace pidstorage {
 
 std::string SystemErrorText(int errnum)
 {
-    // The program is single-threaded, so strerror's shared buffer is safe and
-    // spares us the two incompatible strerror_r flavours.
+    // Files are read and written by one thread only (the window's, or the
+    // command line's main thread: a sweep's workers touch no file), so
+    // strerror's shared buffer is safe and spares us the two incompatible
+    // strerror_r flavours.
     return std::string(TrimTrailingBlanksAndStops(std::strerror(errnum)));
 }
 

@@ -6,24 +6,31 @@
 #include <pidplot/bitmap_file.h>
 #include <pidplot/chart_image.h>
 #include <pidplot/chart_render.h>
+#include <pidplot/png_file.h>
 #include <pidplot/readout_text.h>
 #include <pidplot/value_readout.h>
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace pidui {
 namespace {
 
-// A rubber band must span more than this many pixels both ways to count.
-constexpr int kZoomThreshold = 16;
+// A rubber band must span more than this many pixels both ways to count; a
+// right-click may move this far either way and still be one.
+constexpr int kDragThreshold = 16;
+
+// How the readout marks the reference's values.
+const char* const kReferenceMark = " (reference)";
 
 // Presses on the axis lines and their ticks also start a zoom.
 QRect ZoomArea(const QRect& plot) {
@@ -42,6 +49,9 @@ TChart::TChart(QWidget* parent, std::size_t budgetBytes) : QWidget(parent), budg
     setMouseTracking(true);
     // Focused by a click, for Ctrl+C; the Tab order keeps to the boxes.
     setFocusPolicy(Qt::ClickFocus);
+    // Both right-button events come here whatever the platform's habit: a
+    // right drag pans, and only a right-click asks for the menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 TChart::~TChart() = default;
@@ -93,22 +103,66 @@ std::vector<const pidplot::TLineSeries*> TChart::SeriesList() const {
     return list;
 }
 
-pidplot::ValueRange TChart::DataRangeX() const { return pidplot::DataRangeX(SeriesList()); }
+std::vector<const pidplot::TLineSeries*> TChart::ReferenceList() const {
+    std::vector<const pidplot::TLineSeries*> list;
+    for (const auto& s : reference_) list.push_back(s.get());
+    return list;
+}
 
-pidplot::ValueRange TChart::DataRangeY() const { return pidplot::DataRangeY(SeriesList()); }
+std::vector<const pidplot::TLineSeries*> TChart::AllSeries() const {
+    std::vector<const pidplot::TLineSeries*> list = SeriesList();
+    for (const auto& s : reference_) list.push_back(s.get());
+    return list;
+}
+
+bool TChart::HasPoints() const {
+    return std::any_of(series_.begin(), series_.end(), [](const auto& s) { return s->Count() > 0; });
+}
+
+pidplot::ValueRange TChart::DataRangeX() const { return pidplot::DataRangeX(AllSeries()); }
+
+pidplot::ValueRange TChart::DataRangeY() const { return pidplot::DataRangeY(AllSeries()); }
 
 pidplot::ChartScene TChart::Scene() const {
     pidplot::ChartScene scene;
     scene.series = SeriesList();
+    scene.reference = ReferenceList();
     scene.x = ShownX();
     scene.y = ShownY();
     scene.locale = locale_;
+    scene.legend = legendShown_;
+    scene.xTitle = xTitle_;
     return scene;
 }
 
-QImage TChart::Render(pidplot::SegmentMode mode) const {
+void TChart::ResetZoom() {
+    xFixed_.reset();
+    yFixed_.reset();
+    Invalidate();
+}
+
+void TChart::SetLegendShown(bool shown) {
+    legendShown_ = shown;
+    Invalidate();
+}
+
+void TChart::KeepReference() {
+    reference_.clear();
+    for (const auto& s : series_)
+        if (s->Count() > 0)
+            reference_.push_back(std::make_unique<pidplot::TLineSeries>(
+                s->Color(), s->Title() + QString::fromUtf8(kReferenceMark), s->SharePoints()));
+    Invalidate();
+}
+
+void TChart::ClearReference() {
+    reference_.clear();
+    Invalidate();
+}
+
+QImage TChart::Render() const {
     QImage image = NewImage(DeviceSize());
-    pidplot::RenderChart(image, Scene(), mode);
+    pidplot::RenderChart(image, Scene());
     return image;
 }
 
@@ -121,6 +175,8 @@ pidplot::ChartLayout TChart::Layout() const {
 void TChart::CopyToClipboard() const { QGuiApplication::clipboard()->setImage(Render()); }
 
 void TChart::SaveToBitmapFile(const std::string& fileName) { pidplot::SaveBitmapFile(fileName, Render(), screen()); }
+
+void TChart::SaveToPngFile(const std::string& fileName) const { pidplot::SavePngFile(fileName, Render()); }
 
 void TChart::paintEvent(QPaintEvent*) {
     const QSize deviceSize = DeviceSize();
@@ -158,7 +214,7 @@ void TChart::FinishZoom(QPoint at) {
     drag_ = Drag::None;
     const int dx = at.x() - dragStart_.x();
     const int dy = at.y() - dragStart_.y();
-    if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
+    if (std::abs(dx) > kDragThreshold && std::abs(dy) > kDragThreshold) {
         if (dx > 0 && dy > 0) {
             const pidplot::ChartLayout layout = Layout();
             // At the finest ranges neighbouring pixels may hold one and the
@@ -226,24 +282,53 @@ void TChart::ShowReadout(QPointF at, QPoint globalAt) {
     if (layout.plot.contains(device.toPoint())) {
         const pidplot::AxisMap& map = layout.x.map;
         const long double halfPixel = std::abs(map.ValueAtExact(device.x() + 0.5L) - map.ValueAtExact(device.x()));
-        readout = pidplot::ReadoutAt(SeriesList(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
+        readout = pidplot::ReadoutAt(AllSeries(), map.ValueAt(device.x()), static_cast<double>(halfPixel));
     }
     if (readout)
-        Popup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt);
+        Popup().ShowAt(pidplot::ReadoutHtml(*readout, xTitle_, locale_), globalAt, ReadoutRoom(globalAt));
     else
         HideReadout();
+}
+
+// The readout stays over the chart, so that it never hides the panel beside
+// it, and on the screen.
+QRect TChart::ReadoutRoom(QPoint globalAt) const {
+    QRect room(mapToGlobal(QPoint(0, 0)), size());
+    const QScreen* shownOn = QGuiApplication::screenAt(globalAt);
+    if (shownOn == nullptr) shownOn = screen();
+    if (shownOn != nullptr) {
+        const QRect visible = room & shownOn->availableGeometry();
+        if (!visible.isEmpty()) room = visible;
+    }
+    return room;
+}
+
+Qt::MouseButton TChart::DragButton() const {
+    switch (drag_) {
+    case Drag::Zoom: return Qt::LeftButton;
+    case Drag::Pan:
+    case Drag::RightClick: return Qt::RightButton;
+    case Drag::None: break;
+    }
+    return Qt::NoButton;
 }
 
 void TChart::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     HideReadout();
     Guarded([&] {
-        if (drag_ != Drag::None) return;
+        if (drag_ != Drag::None) {
+            if (event->button() != DragButton()) return;
+            // Pressed again without a release: that went to a window that
+            // opened meanwhile (an error box), and the drag it began is over.
+            drag_ = Drag::None;
+        }
         if (event->button() == Qt::LeftButton) {
             BeginZoom(at);
-        } else if (event->button() == Qt::RightButton && Layout().plot.contains(ToDevice(at).toPoint())) {
-            drag_ = Drag::Pan;
+        } else if (event->button() == Qt::RightButton) {
+            drag_ = Drag::RightClick;
             dragStart_ = dragNow_ = at;
+            pressedInPlot_ = Layout().plot.contains(ToDevice(at).toPoint());
         }
     });
     event->accept();
@@ -252,12 +337,24 @@ void TChart::mousePressEvent(QMouseEvent* event) {
 void TChart::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     Guarded([&] {
+        if (drag_ != Drag::None && !(event->buttons() & DragButton())) {
+            // Its button came up where the chart could not see it (in an
+            // error box that opened meanwhile): the drag ends without effect.
+            drag_ = Drag::None;
+            update();
+        }
+        if (drag_ == Drag::RightClick) {
+            const QPoint moved = at - dragStart_;
+            if (std::abs(moved.x()) > kDragThreshold || std::abs(moved.y()) > kDragThreshold)
+                // The plot catches up with the pointer from where it was pressed.
+                drag_ = pressedInPlot_ ? Drag::Pan : Drag::None;
+        }
         if (drag_ == Drag::Zoom) {
             dragNow_ = at;
             update();
         } else if (drag_ == Drag::Pan) {
             PanTo(at);
-        } else {
+        } else if (drag_ == Drag::None) {
             ShowReadout(event->position(), event->globalPosition().toPoint());
         }
     });
@@ -269,6 +366,10 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     Guarded([&] {
         if (drag_ == Drag::Zoom && event->button() == Qt::LeftButton) {
             FinishZoom(at);
+        } else if (drag_ == Drag::RightClick && event->button() == Qt::RightButton) {
+            drag_ = Drag::None;
+            emit MenuRequested(event->globalPosition().toPoint());
+            return;
         } else if (drag_ == Drag::Pan && event->button() == Qt::RightButton) {
             drag_ = Drag::None;
         }
@@ -287,12 +388,22 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 void TChart::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 void TChart::keyPressEvent(QKeyEvent* event) {
-    if (!event->matches(QKeySequence::Copy)) {
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        HideReadout();
+        Guarded([this] { emit MenuRequested(KeyMenuPlace()); });
+    } else if (event->matches(QKeySequence::Copy)) {
+        Guarded([this] { CopyToClipboard(); });
+    } else {
         QWidget::keyPressEvent(event);
         return;
     }
-    Guarded([this] { CopyToClipboard(); });
     event->accept();
+}
+
+QPoint TChart::KeyMenuPlace() const {
+    if (underMouse()) return QCursor::pos();
+    const QPointF centre = QPointF(Layout().plot.center()) / devicePixelRatioF();
+    return mapToGlobal(centre.toPoint());
 }
 
 void TChart::leaveEvent(QEvent* event) {

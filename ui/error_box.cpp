@@ -2,11 +2,15 @@
 
 #include "error_dialog.h"
 
+#include <pidtext/error_text.h>
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
 namespace pidui {
+
+QString ErrorBoxText(std::exception_ptr error) { return QString::fromUtf8(pidtext::ErrorText(error)); }
 
 QString ApplicationTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
@@ -58,14 +62,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        qWarning("%s '%s'", kEscapedErrorWarning, qUtf8Printable(pidtextqt::ExceptionMessage(error)));
+        qWarning("%s '%s'", kEscapedErrorWarning, pidtext::ExceptionMessage(error).c_str());
         ShowError(error);
         return false;
     }
 }
 
 void TApplication::ShowError(std::exception_ptr error) {
-    const QString text = pidtextqt::ErrorBoxText(error);
+    const QString text = ErrorBoxText(error);
     if (reporter_)
         reporter_(title_, text);
     else
@@ -79,7 +83,7 @@ void ReportError(std::exception_ptr error) {
         app->ShowError(error);
         return;
     }
-    ShowMessageBox(ApplicationTitle(QCoreApplication::applicationFilePath()), pidtextqt::ErrorBoxText(error));
+    ShowMessageBox(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorBoxText(error));
 }
 
 }  // namespace pidui

@@ -44,6 +44,9 @@ int NaturalWidth(const QString& text, const QFontMetrics& metrics, int limit) {
 
 ErrorDialog::ErrorDialog(const QString& title, const QString& text) {
     setWindowTitle(title);
+    // The program's other dialogs share its title: window manager rules and
+    // desktop automation tell the error box from them by its X11 role.
+    setWindowRole(QStringLiteral("error"));
     setWindowModality(Qt::ApplicationModal);
 
     auto* icon = new QLabel(this);

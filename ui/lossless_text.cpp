@@ -1,5 +1,8 @@
 #include "lossless_text.h"
 
+#include <pidtext/line_breaks.h>
+#include <pidtext/utf8.h>
+
 #include <cstdint>
 
 namespace pidui {
@@ -13,74 +16,17 @@ bool BecomesBreak(char32_t c) {
     return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
-// Length and value of the valid UTF-8 sequence at the start of s, or 0 when
-// it is not one (overlong forms, surrogates and values above U+10FFFF are
-// invalid).
-std::size_t ValidSequence(std::string_view s, char32_t& value) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t b0 = byte(0);
-    std::size_t length;
-    char32_t min;
-    if (b0 < 0x80) {
-        value = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, min = 0x80, value = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, min = 0x800, value = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, min = 0x10000, value = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return length;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
-
-QString DecodeLossless(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+void AppendLine(QString& text, std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-            text += u'\n';
-            i += crlf ? 2 : 1;
-            continue;
-        }
-        char32_t c = 0;
-        std::size_t length = ValidSequence(bytes.substr(i), c);
-        if (length != 0 && !BecomesBreak(c)) {
-            if (c < 0x10000) {
-                text += QChar(static_cast<char16_t>(c));
+        const pidtext::Utf8Sequence s = pidtext::FirstSequence(bytes.substr(i));
+        std::size_t length = s.length;
+        if (length != 0 && !BecomesBreak(s.codePoint)) {
+            if (s.codePoint < 0x10000) {
+                text += QChar(static_cast<char16_t>(s.codePoint));
             } else {
-                text += QChar(QChar::highSurrogate(c));
-                text += QChar(QChar::lowSurrogate(c));
+                text += QChar(QChar::highSurrogate(s.codePoint));
+                text += QChar(QChar::lowSurrogate(s.codePoint));
             }
         } else {
             length = length == 0 ? 1 : length;
@@ -89,6 +35,19 @@ QString DecodeLossless(std::string_view bytes) {
         }
         i += length;
     }
+}
+
+}  // namespace
+
+QString DecodeLossless(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    bool first = true;
+    pidtext::ForEachLine(bytes, [&](std::string_view line) {
+        if (!first) text += u'\n';
+        AppendLine(text, line);
+        first = false;
+    });
     return text;
 }
 
@@ -98,16 +57,14 @@ std::string EncodeLossless(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         if (u == u'\n' || u == 0x2028 || u == 0x2029) {
-            bytes += "\r\n";
+            bytes += pidtext::kLineBreak;
         } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            AppendUtf8(bytes, QChar::surrogateToUcs4(u, text[i + 1].unicode()));
+            pidtext::AppendUtf8(bytes, QChar::surrogateToUcs4(u, text[i + 1].unicode()));
             ++i;
         } else if (u >= kCarriedByteBase + 0x80 && u <= kCarriedByteBase + 0xFF) {
             bytes += static_cast<char>(u - kCarriedByteBase);
-        } else if (QChar::isSurrogate(u)) {
-            AppendUtf8(bytes, 0xFFFD);
         } else {
-            AppendUtf8(bytes, u);
+            pidtext::AppendUtf8(bytes, u);  // a lone surrogate as U+FFFD
         }
     }
     return bytes;

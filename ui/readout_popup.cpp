@@ -1,7 +1,5 @@
 #include "readout_popup.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QToolTip>
 
 #include <algorithm>
@@ -35,21 +33,16 @@ ReadoutPopup::ReadoutPopup(QWidget* owner)
     setMargin(3);
 }
 
-void ReadoutPopup::ShowAt(const QString& html, QPoint at) {
+void ReadoutPopup::ShowAt(const QString& html, QPoint at, const QRect& room) {
     if (text() != html) {
         setText(html);
         resize(sizeHint());
     }
-    QScreen* screen = QGuiApplication::screenAt(at);
-    if (screen == nullptr) screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     QPoint corner = at + kBelowRight;
-    if (screen != nullptr) {
-        const QRect room = screen->availableGeometry();
-        if (corner.x() + width() - 1 > room.right()) corner.setX(at.x() - kAboveLeft - width());
-        if (corner.y() + height() - 1 > room.bottom()) corner.setY(at.y() - kAboveLeft - height());
-        corner.setX(std::max(corner.x(), room.left()));
-        corner.setY(std::max(corner.y(), room.top()));
-    }
+    if (corner.x() + width() - 1 > room.right()) corner.setX(at.x() - kAboveLeft - width());
+    if (corner.y() + height() - 1 > room.bottom()) corner.setY(at.y() - kAboveLeft - height());
+    corner.setX(std::max(corner.x(), room.left()));
+    corner.setY(std::max(corner.y(), room.top()));
     move(corner);
     if (!isVisible()) show();
 }

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 namespace pidui {
@@ -17,8 +18,9 @@ public:
     explicit ReadoutPopup(QWidget* owner);
 
     // Shows the rich text beside the pointer at the global position at, on
-    // the pointer's side that keeps it within the screen.
-    void ShowAt(const QString& html, QPoint at);
+    // the pointer's side that keeps it within room (global coordinates: the
+    // chart's part of the screen), or as far in as it goes when neither does.
+    void ShowAt(const QString& html, QPoint at, const QRect& room);
 };
 
 }  // namespace pidui

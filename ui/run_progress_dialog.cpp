@@ -2,12 +2,13 @@
 
 #include "window_placement.h"
 
+#include <pidtextqt/grouped_numbers.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
-#include <QScreen>
 #include <QString>
 #include <QWindow>
 
@@ -53,7 +54,8 @@ bool IsInput(QEvent::Type type) {
 }
 
 QString StepText(const QLocale& locale, std::int64_t step, std::int64_t limit) {
-    return QStringLiteral("Step %1 of %2").arg(locale.toString(qlonglong{step}), locale.toString(qlonglong{limit}));
+    const QLocale grouped = pidtextqt::Grouped(locale);
+    return QStringLiteral("Step %1 of %2").arg(grouped.toString(qlonglong{step}), grouped.toString(qlonglong{limit}));
 }
 
 // The widest text StepText gives for a step of a run to limit: as many
@@ -121,7 +123,7 @@ QString RunProgressDialog::Caption(pidcore::Controller controller) const {
 }
 
 void RunProgressDialog::Show() {
-    // A report comes after a batch of at least one step: done steps end at
+    // A report comes after a slice of at least one step: done steps end at
     // step done - 1, and a run's steps go from 0 to Limit = total - 1. Before
     // the first report there is no step to show.
     const QString steps = total_ > 0 ? StepText(QLocale(), done_ - 1, total_ - 1) : QString();
@@ -159,12 +161,7 @@ void RunProgressDialog::ShowDialog() {
     dialog_->setLabelText(longer + u'\n' + widest);
     dialog_->setFixedSize(dialog_->sizeHint());
 
-    // Placed here rather than by the window manager, which under some
-    // managers puts it at the screen's corner now and then.
-    const QWindow* handle = window_->windowHandle();
-    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
-    const QSize outer = dialog_->size().grownBy(frame);
-    dialog_->move(CentredFrame(window_->frameGeometry(), outer, window_->screen()->availableGeometry()));
+    CentreOver(*dialog_, *window_);
     dialog_->show();
 }
 

@@ -1,6 +1,7 @@
 #include <pidui/unit1.h>
 
 #include "chart_copy_keys.h"
+#include "chart_menu.h"
 #include "lossless_text.h"
 #include "memo_adapters.h"
 #include "run_progress_dialog.h"
@@ -8,10 +9,11 @@
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
+#include <pidplot/series_titles.h>
 #include <pidseries/storing_thread.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
-#include <pidtextqt/error_text.h>
+#include <pidtext/error_text.h>
 #include <pidui/error_box.h>
 
 #include <QEvent>
@@ -156,19 +158,19 @@ TForm1::TForm1(QWidget* parent)
     Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
                          scaled(kButton1.height()));
 
-    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8("ПИДР VEL'a"), kPanelBorder, scaled(kGroupHeight12),
+    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8(pidplot::kScaledOutputTitle), kPanelBorder, scaled(kGroupHeight12),
                          Panel1);
     Memo1 = NewMemo<TValueMemo>("Memo1", {}, GroupBox1);
     Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
     DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
 
-    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8("Нормальный ПИДР"), GroupBox1->geometry().bottom() + 1,
+    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8(pidplot::kNormalOutputTitle), GroupBox1->geometry().bottom() + 1,
                          scaled(kGroupHeight12), Panel1);
     Memo3 = NewMemo<TValueMemo>("Memo3", {}, GroupBox2);
     Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
     DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
 
-    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8("график"), GroupBox2->geometry().bottom() + 1,
+    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8(pidplot::kSetpointTitle), GroupBox2->geometry().bottom() + 1,
                          scaled(kGroupHeight3), Panel1);
     Memo5 = NewMemo<TValueMemo>("Memo5", {}, GroupBox3);
     Memo6 = NewMemo("Memo6",
@@ -180,7 +182,7 @@ TForm1::TForm1(QWidget* parent)
     Series1->SetTitle(GroupBox2->title());
     Series2->SetTitle(GroupBox1->title());
     Series3->SetTitle(GroupBox3->title());
-    Chart1->SetXTitle(QString::fromUtf8("Шаг"));
+    Chart1->SetXTitle(QString::fromUtf8(pidplot::kStepTitle));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,6 +204,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Chart1, &TChart::DblClick, this, [this] { ShowErrorsOf([this] { Chart1DblClick(); }); });
     connect(Chart1, &TChart::Failed, this, [](std::exception_ptr error) { ReportError(error); });
     new ChartCopyKeys(Chart1, this);
+    chartMenu_ = new ChartMenu(Chart1, Series1, Series2, Series3, this);
 
     // Placed with no frame yet; once the window manager has framed it, the
     // frame is fitted again.
@@ -217,7 +220,7 @@ void TForm1::FormCreate() {
     } catch (const pidstorage::EFileError& error) {
         if (unloaded_.Names().empty()) throw;
         throw pidstorage::EFileError(
-            (pidtextqt::WithFinalFullStop(QString::fromUtf8(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
+            (QString::fromUtf8(pidtext::WithFinalFullStop(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
                 .toStdString());
     }
 }
@@ -236,9 +239,9 @@ void TForm1::Button1Click() {
     // The run hands its points to a second thread, which stores them while
     // the run goes on and empties the series (unmapping their memory) first.
     pidseries::StoringThread storing;
-    pidcore::SeriesSink& series1 = storing.SinkOf(Series1->Points());
-    pidcore::SeriesSink& series2 = storing.SinkOf(Series2->Points());
-    pidcore::SeriesSink& series3 = storing.SinkOf(Series3->Points());
+    pidcore::SeriesSink& series1 = storing.SinkOf(Series1->PointsToWrite());
+    pidcore::SeriesSink& series2 = storing.SinkOf(Series2->PointsToWrite());
+    pidcore::SeriesSink& series3 = storing.SinkOf(Series3->PointsToWrite());
     storing.InStep(series2, series3);
     const auto seriesChanged = [this] {
         for (pidplot::TLineSeries* series : {Series1, Series2, Series3}) series->Changed();
@@ -270,10 +273,11 @@ void TForm1::Button1Click() {
     }
     seriesChanged();
     // Memory ran out for points handed before whatever else stopped the run.
-    if (storingError) std::rethrow_exception(storingError);
-    if (runError) {
+    const std::exception_ptr error = storingError ? storingError : runError;
+    chartMenu_->RunEnded(error);
+    if (error) {
         try {
-            std::rethrow_exception(runError);
+            std::rethrow_exception(error);
         } catch (const pidcore::EConvertError&) {
             // The error box gives the focus back to where it was: to the line.
             if (lastRead) SelectLine(*lastRead->memo, lastRead->line);

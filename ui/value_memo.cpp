@@ -3,6 +3,7 @@
 #include "lossless_text.h"
 
 #include <pidstorage/parameter_files.h>
+#include <pidtext/line_breaks.h>
 #include <pidui/error_box.h>
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
+
+#include <string_view>
 
 namespace pidui {
 namespace {
@@ -24,12 +27,18 @@ QString TypedText(const QKeyEvent* event) {
     return {};
 }
 
-// Inserted text as the document stores it: CR LF, a lone CR and a lone LF
-// are each one line break.
-QString AsBoxText(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+// Inserted text as the document stores it: every line break one '\n'.
+QString AsBoxText(const QString& text) {
+    QString boxText;
+    boxText.reserve(text.size());
+    bool first = true;
+    pidtext::ForEachLine(std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())),
+                         [&](std::u16string_view line) {
+                             if (!first) boxText += u'\n';
+                             boxText += QStringView(line.data(), static_cast<qsizetype>(line.size()));
+                             first = false;
+                         });
+    return boxText;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "window_placement.h"
 
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
 #include <algorithm>
 
 namespace pidui {
@@ -29,6 +33,13 @@ QPoint CentredFrame(const QRect& over, const QSize& size, const QRect& available
     QRect frame(QPoint(), size);
     frame.moveCenter(over.center());
     return MovedInto(frame, available).topLeft();
+}
+
+void CentreOver(QWidget& dialog, const QWidget& window) {
+    // The dialog has no frame yet; the window manager gives it the window's.
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    dialog.move(CentredFrame(window.frameGeometry(), dialog.size().grownBy(frame), window.screen()->availableGeometry()));
 }
 
 }  // namespace pidui

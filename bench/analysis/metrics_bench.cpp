@@ -41,8 +41,8 @@ Click ClickOf(std::int64_t steps) {
 class ValueSink final : public pidcore::SeriesSink {
 public:
     void Clear() override { values.clear(); }
-    void Add(std::span<const pidcore::Point> batch) override {
-        for (const pidcore::Point& p : batch) values.push_back(p.Y);
+    void Add(std::span<const pidcore::Point> points) override {
+        for (const pidcore::Point& p : points) values.push_back(p.Y);
     }
     bool Reserve(std::size_t) override { return true; }
     std::vector<double> values;
@@ -62,7 +62,7 @@ void Accumulate(benchmark::State& state, const Series& s) {
     for (auto _ : state) {
         pidanalysis::MetricsAccumulator accumulator;
         for (std::size_t i = 0; i < s.setpoint.size(); ++i)
-            accumulator.Add(s.setpoint[i], s.normal[i], s.scaled[i]);
+            accumulator.Add({.normal = s.normal[i], .scaled = s.scaled[i], .setpoint = s.setpoint[i]});
         pidanalysis::RunMetrics m = accumulator.Result();
         benchmark::DoNotOptimize(m);
     }
@@ -94,8 +94,8 @@ void ExtendedSums(benchmark::State& state, const Series& s) {
 class NullSink final : public pidcore::SeriesSink {
 public:
     void Clear() override {}
-    void Add(std::span<const pidcore::Point> batch) override {
-        benchmark::DoNotOptimize(batch.data());
+    void Add(std::span<const pidcore::Point> points) override {
+        benchmark::DoNotOptimize(points.data());
     }
     bool Reserve(std::size_t) override { return true; }
 };

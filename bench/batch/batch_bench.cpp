@@ -6,10 +6,10 @@
 //   run: build/bench/batch/bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "batch_run.h"
 #include "click_workload.h"
-#include "csv_table.h"
 #include "median_reporter.h"
 
 #include <pidcore/pidcore.h>
+#include <pidseries/csv_table.h>
 #include <pidseries/value_column.h>
 #include <pidstorage/atomic_file.h>
 
@@ -42,7 +42,8 @@ void BM_BatchCsv(benchmark::State& state) {
     pidbatch::BatchOptions options;
     options.csvFile = "/dev/null";
     for (auto _ : state)
-        if (pidbatch::RunBatch(options) != pidbatch::kExitCompleted) state.SkipWithError("the run did not complete");
+        if (pidbatchqt::RunBatch(options) != pidbatchqt::kExitCompleted)
+            state.SkipWithError("the run did not complete");
     state.SetItemsProcessed(state.iterations() * steps);
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
@@ -55,7 +56,7 @@ void BM_CsvTable(benchmark::State& state) {
     pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
     pidcore::RunCommand(pidcore::TextLines(Memo5For(steps)), pidcore::TextLines(kMemo3),
                         pidcore::TextLines(kMemo1), series1, series2, series3, '.');
-    const pidbatch::CsvTable table(series1, series2, series3);
+    const pidseries::CsvTable table(series1, series2, series3);
     for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table);
     state.SetItemsProcessed(state.iterations() * steps);
 }

@@ -65,10 +65,10 @@ def start_xvfb():
         ready, _, _ = select.select([read_end], [], [], 30)
         if not ready:
             break
-        chunk = os.read(read_end, 16)
-        if not chunk:
+        piece = os.read(read_end, 16)
+        if not piece:
             break
-        display += chunk
+        display += piece
     os.close(read_end)
     return server, ":" + display.decode().strip()
 

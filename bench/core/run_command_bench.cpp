@@ -1,6 +1,6 @@
 // Throughput of a click's simulation (steps per second) beside a bare loop
 // doing the same extended arithmetic and storing the same doubles with no
-// fault checks, batching, progress or sinks: the ratio of the two is the cost
+// fault checks, slices, progress or sinks: the ratio of the two is the cost
 // of the core's checks and plumbing.
 #include <pidcore/pidcore.h>
 
@@ -51,8 +51,8 @@ class VectorSink final : public pidcore::SeriesSink {
 public:
     explicit VectorSink(std::size_t capacity) { Prepare(points, capacity); }
     void Clear() override { points.clear(); }
-    void Add(std::span<const Point> batch) override {
-        points.insert(points.end(), batch.begin(), batch.end());
+    void Add(std::span<const Point> added) override {
+        points.insert(points.end(), added.begin(), added.end());
     }
     bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
     std::vector<Point> points;

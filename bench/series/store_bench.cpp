@@ -6,7 +6,7 @@
 //
 //   run: build/bench/series/bench_series
 #include "median_reporter.h"
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidcore/pidcore.h>
 #include <pidseries/point_store.h>

@@ -149,7 +149,7 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
     const std::vector<double> scaled = {0, 0.5, 2, 3, 3.1, 3, 0, 1, 1.9, 2, 4, 7};
     MetricsAccumulator accumulator;
     for (std::size_t k = 0; k < setpoint.size(); ++k) {
-        accumulator.Add(setpoint[k], normal[k], scaled[k]);
+        accumulator.Add({.normal = normal[k], .scaled = scaled[k], .setpoint = setpoint[k]});
         const std::vector<double> s(setpoint.begin(), setpoint.begin() + k + 1);
         EXPECT_EQ(accumulator.Result(), Feed(s, normal, scaled)) << "after step " << k;
     }
@@ -158,7 +158,7 @@ TEST(LevelMetricsSeparateTest, ResultAtAnyTimeIsThatOfThePrefix) {
 // A thousand steps: setpoint 0 for 100 steps, a ramp of 0.25 i over steps
 // 100..399, then 200 over steps 400..999 (a change of 200 - 99.75). The normal
 // output jumps to 250 at step 600 and holds 200 from 601; the scaled output
-// stays 0. Long enough for levels and the ramp to cross any internal batching.
+// stays 0. Long enough for levels and the ramp to cross any internal slices.
 struct LongRun {
     std::vector<double> setpoint, normal, scaled;
 
@@ -217,12 +217,12 @@ TEST(LongRunTest, LevelDoesNotDependOnWhereItStarts) {
     }
 }
 
-// As above, over steps that cross any internal batching.
+// As above, over steps that cross any internal slices.
 TEST(LongRunTest, ResultAtAnyTimeIsThatOfThePrefix) {
     const LongRun run;
     MetricsAccumulator accumulator;
     for (std::size_t k = 0; k < run.setpoint.size(); ++k) {
-        accumulator.Add(run.setpoint[k], run.normal[k], run.scaled[k]);
+        accumulator.Add({.normal = run.normal[k], .scaled = run.scaled[k], .setpoint = run.setpoint[k]});
         const std::vector<double> prefix(run.setpoint.begin(), run.setpoint.begin() + k + 1);
         ASSERT_EQ(accumulator.Result(), Feed(prefix, run.normal, run.scaled)) << "after step " << k;
     }

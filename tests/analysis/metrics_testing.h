@@ -53,7 +53,7 @@ inline RunMetrics Feed(const std::vector<double>& setpoint, const std::vector<do
                         std::size_t reportedLevels = MetricsAccumulator::kReportedLevels) {
     MetricsAccumulator accumulator(reportedLevels);
     for (std::size_t i = 0; i < setpoint.size() && i < normal.size() && i < scaled.size(); ++i)
-        accumulator.Add(setpoint[i], normal[i], scaled[i]);
+        accumulator.Add({.normal = normal[i], .scaled = scaled[i], .setpoint = setpoint[i]});
     return accumulator.Result();
 }
 

@@ -74,6 +74,20 @@ TEST(MetricsTextTest, TableAlignsBothControllersPerBlock) {
               "Final error                          0         0.5\n");
 }
 
+// A run that stopped says where and why above the figures of the steps it
+// reached, never "Whole run".
+TEST(MetricsTextTest, StoppedRunIsHeadedWhereAndWhy) {
+    const std::string table = MetricsTable(StepUp(), "Floating point overflow.");
+    EXPECT_TRUE(table.starts_with("Run stopped at step 6: Floating point overflow.\n"
+                                  "Steps 0 to 5           Нормальный ПИДР  ПИДР VEL'a\n"
+                                  "IAE                                5.5         7.5\n"))
+        << table;
+    EXPECT_EQ(table.find("Whole run"), std::string::npos);
+    const std::vector<std::string> none = Split(MetricsTable(RunMetrics{}, "'x' is not a valid integer value."), '\n');
+    EXPECT_EQ(none[0], "Run stopped at step 0: 'x' is not a valid integer value.");
+    EXPECT_TRUE(none[1].starts_with("No steps ") && none[1].ends_with("Нормальный ПИДР  ПИДР VEL'a")) << none[1];
+}
+
 TEST(MetricsTextTest, JsonHasEveryFigureWithNullForUndefined) {
     EXPECT_EQ(MetricsJson(StepUp()),
               R"({"steps":6,)"
@@ -139,13 +153,15 @@ TEST_P(SweepRoundTripTest, RowReadsBackBitForBit) {
     const std::vector<std::string> fields = Split(row.substr(0, row.size() - 1), ',');
     const std::string header = SweepHeader();
     const std::vector<std::string> names = Split(header.substr(0, header.size() - 1), ',');
-    ASSERT_EQ(fields.size(), 12u);
+    ASSERT_EQ(fields.size(), 13u);
     ASSERT_EQ(names.size(), fields.size());
     EXPECT_EQ(fields[0], "0.25");
     EXPECT_EQ(fields[1], "7");
     EXPECT_EQ(fields[6], "5");
     EXPECT_EQ(fields[10], "");  // no largest error
     EXPECT_EQ(fields[11], "");
+    EXPECT_EQ(names[12], "error");
+    EXPECT_EQ(fields[12], "");  // the run completed
     const std::vector<std::pair<std::size_t, double>> written = {
         {2, v}, {3, -v}, {4, v / 3}, {5, v}, {7, v * 0.1}, {8, v}, {9, v}};
     for (const auto& [k, expected] : written) {
@@ -172,6 +188,14 @@ TEST(SweepTest, ValueIsQuotedOnlyWhenItHasToBe) {
     EXPECT_TRUE(SweepRow("say \"hi\"", m).starts_with("\"say \"\"hi\"\"\",0,"));
     EXPECT_TRUE(SweepRow("a\"b,c", m).starts_with("\"a\"\"b,c\",0,"));
     EXPECT_TRUE(SweepRow("$FF", m).starts_with("$FF,0,"));
+}
+
+TEST(SweepTest, ErrorRowQuotesLikeTheMetricsRows) {
+    const std::string metricsRow = SweepRow("0,5", RunMetrics{});
+    const std::string errorRow = SweepErrorRow("0,5", "'x, \"y\"' is not a valid integer value.");
+    // The value field as in a metrics row, then as many fields as the header has.
+    EXPECT_EQ(errorRow.substr(0, 6), metricsRow.substr(0, 6));
+    EXPECT_EQ(errorRow, "\"0,5\",,,,,,,,,,,,\"'x, \"\"y\"\"' is not a valid integer value.\"\n");
 }
 
 }  // namespace

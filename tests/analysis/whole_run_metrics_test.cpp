@@ -40,8 +40,8 @@ TEST(WholeRunMetricsTest, EmptyRunHasZeroSumsAndNoLargestError) {
 TEST(WholeRunMetricsTest, SumsKeepSmallErrorsBesideALargeOne) {
     const double big = 9007199254740992.0;  // 2^53
     MetricsAccumulator accumulator;
-    accumulator.Add(big, 0, 0);
-    for (int k = 0; k < 1000; ++k) accumulator.Add(1, 0, 0);
+    accumulator.Add({.setpoint = big});
+    for (int k = 0; k < 1000; ++k) accumulator.Add({.setpoint = 1});
     EXPECT_EQ(accumulator.Result().normal.iae, big + 1000);
 }
 
@@ -58,15 +58,6 @@ TEST(WholeRunMetricsTest, NonFiniteSumsFollowTheArithmetic) {
     ASSERT_TRUE(m.scaled.largestError);
     EXPECT_TRUE(std::isnan(m.scaled.largestError->absError));
     EXPECT_EQ(m.scaled.largestError->step, 1);
-}
-
-// A stopped run: Series1 whole and the others shorter, or Series1 short and
-// the others empty.
-TEST(WholeRunMetricsTest, MetricsOfSeriesCoverTheStepsAllThreeHave) {
-    const std::vector<double> five = {1, 1, 1, 1, 1};
-    const std::vector<double> three = {1, 1, 1};
-    EXPECT_EQ(MetricsOf(three, five, three), Feed(three, three, three));
-    EXPECT_EQ(MetricsOf({}, three, {}).steps, 0);
 }
 
 }  // namespace

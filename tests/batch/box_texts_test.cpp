@@ -1,5 +1,5 @@
 // A box's text with one line set, as --set and --sweep change it.
-#include "box_texts.h"
+#include <pidbatch/box_texts.h>
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@ TEST(CommandLine, HelpWithOrWithoutBatch) {
 TEST(CommandLine, EveryOption) {
     const CommandLine command =
         Parse({"--batch", "--decimal-separator", "·", "--set", "memo3:0=2.5", "--set=memo5.txt:12=-7", "--csv", "-",
-               "--image", "chart.BMP", "--size=320x200"});
+               "--image", "chart.BMP", "--size=320x200", "--legend"});
     ASSERT_EQ(command.mode, Mode::Batch);
     const BatchOptions& o = command.batch;
     EXPECT_EQ(o.decimalSeparator, U'·');
@@ -46,6 +46,7 @@ TEST(CommandLine, EveryOption) {
     EXPECT_EQ(o.image->format, ImageFormat::Bmp);
     EXPECT_EQ(o.image->width, 320);
     EXPECT_EQ(o.image->height, 200);
+    EXPECT_TRUE(o.image->legend);
     EXPECT_EQ(o.metrics, MetricsFormat::None);
     EXPECT_FALSE(o.sweep);
 }
@@ -56,6 +57,7 @@ TEST(CommandLine, Defaults) {
     EXPECT_EQ(o.image->format, ImageFormat::Png);
     EXPECT_EQ(o.image->width, 760);
     EXPECT_EQ(o.image->height, 558);
+    EXPECT_FALSE(o.image->legend);
     EXPECT_EQ(o.metrics, MetricsFormat::Table);
     EXPECT_EQ(Parse({"--batch", "--metrics", "--json"}).batch.metrics, MetricsFormat::Json);
     EXPECT_EQ(Parse({"--batch", "--json"}).batch.metrics, MetricsFormat::Json);
@@ -117,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ImageOfAnotherFormat", {"--batch", "--image", "chart.jpg"}, "does not end in .png or .bmp"},
         UsageCase{"ImageWithoutSuffix", {"--batch", "--image", "png"}, "does not end in .png or .bmp"},
         UsageCase{"SizeWithoutImage", {"--batch", "--size", "10x10"}, "--size needs --image"},
+        UsageCase{"LegendWithoutImage", {"--batch", "--csv", "-", "--legend"}, "--legend needs --image"},
         UsageCase{"SizeZero", {"--batch", "--image", "a.png", "--size", "0x10"}, "is not WxH"},
         UsageCase{"SizeTooLarge", {"--batch", "--image", "a.png", "--size", "10x10001"}, "is not WxH"},
         UsageCase{"SizeNotWxH", {"--batch", "--image", "a.png", "--size", "10*10"}, "is not WxH"},

@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"EitherSeparatorReads", "0,5", "1.5", "0,5", U',', {"0,5", "1", "1,5"}},
         RangeCase{"SeparatorOfSeveralBytes", "0.25", "0.5", "0.25", U'٫', {"0٫25", "0٫5"}},
         RangeCase{"LeadingAndTrailingZeros", "000.500", "01.0", "0.50", U'.', {"0.5", "1"}},
+        // Read as a value box reads a real: spaces around, the separator
+        // alone, an exponent without digits.
+        RangeCase{"AsABoxReadsAReal", " 1 ", "2e", "0,5e ", U',', {"1", "1,5", "2"}},
+        RangeCase{"SeparatorAloneIsZero", ".", "1", "1", U'.', {"0", "1"}},
         RangeCase{"ManyDigits", "0.123456789012345678901234567890123", "0.123456789012345678901234567890124",
                    "1e-33", U'.', {"0.123456789012345678901234567890123", "0.123456789012345678901234567890124"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -78,11 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRange{"NegativeStep", "2", "1", "-1", "STEP must be positive"},
                       BadRange{"Backwards", "2", "1", "1", "TO is below FROM"},
                       BadRange{"Empty", "", "1", "1", "FROM '' is not a decimal number"},
-                      BadRange{"SeparatorAlone", "1", ".", "1", "TO '.' is not a decimal number"},
+                      BadRange{"SignAlone", "1", "-", "1", "TO '-' is not a decimal number"},
                       BadRange{"Hexadecimal", "$10", "1", "1", "is not a decimal number"},
-                      BadRange{"Spaces", " 1", "2", "1", "is not a decimal number"},
-                      BadRange{"EmptyExponent", "1", "2", "1e", "STEP '1e' is not a decimal number"},
-                      BadRange{"HugeExponent", "1", "2", "1e10000", "is not a decimal number"},
+                      BadRange{"SpaceInside", "1", "2", "1 e1", "STEP '1 e1' is not a decimal number"},
+                      BadRange{"ExponentPastTheBoxes", "1", "2", "0e5000", "is not a decimal number"},
                       BadRange{"TooManyDigits", "1.0000000000000000000000000000000000001", "2", "1",
                                 "more than 36 significant digits"},
                       BadRange{"TooFarApart", "1e30", "2e30", "1e-10", "digits side by side"},

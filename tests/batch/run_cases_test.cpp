@@ -1,12 +1,12 @@
 // The batch run on each way a run can end, against RunCommand itself: the
 // series, the CSV table read back, and the steps handed to the metrics.
-#include "box_texts.h"
-#include "common_steps.h"
-#include "csv_table.h"
+#include <pidbatch/box_texts.h>
+#include <pidbatch/common_steps.h>
 #include "recording_sink.h"
 
+#include <pidseries/csv_table.h>
 #include <pidseries/value_column.h>
-#include <pidtextqt/error_text.h>
+#include <pidtext/error_text.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,8 @@ namespace pidbatch {
 namespace {
 
 using pidcore::testing::RecordingSink;
+using pidseries::CsvTable;
+using pidseries::ForEachCommonStep;
 
 // A stable loop over all three levels and the ramp; values with no short
 // binary form, so that the table must use every digit.
@@ -133,7 +135,7 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
         pidcore::RunCommand(pidcore::TextLines(c.memo5), pidcore::TextLines(c.memo3),
                             pidcore::TextLines(c.memo1), reference1, reference2, reference3, U',');
     } catch (...) {
-        referenceError = pidtextqt::ErrorBoxText(std::current_exception()).toStdString();
+        referenceError = pidtext::ErrorText(std::current_exception());
     }
     ASSERT_EQ(referenceError, c.error);
     const std::size_t stepCount = c.memo5.starts_with("400") ? 401 : 0;
@@ -142,7 +144,7 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
     pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
-    EXPECT_EQ(error ? pidtextqt::ErrorBoxText(error).toStdString() : "", c.error);
+    EXPECT_EQ(error ? pidtext::ErrorText(error) : "", c.error);
     EXPECT_EQ(Bits(Values(normal)), Bits(Values(reference1)));
     EXPECT_EQ(Bits(Values(scaled)), Bits(Values(reference2)));
     EXPECT_EQ(Bits(Values(setpoint)), Bits(Values(reference3)));
@@ -156,9 +158,9 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     using Step = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
     std::vector<Step> kept, streamed;
     const auto collect = [](std::vector<Step>& into) {
-        return [&into](double r, double y1, double y2) {
-            into.emplace_back(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(y1),
-                              std::bit_cast<std::uint64_t>(y2));
+        return [&into](const pidcore::StepValues& step) {
+            into.emplace_back(std::bit_cast<std::uint64_t>(step.normal), std::bit_cast<std::uint64_t>(step.scaled),
+                              std::bit_cast<std::uint64_t>(step.setpoint));
         };
     };
     ForEachCommonStep(normal, scaled, setpoint, collect(kept));
@@ -210,7 +212,7 @@ TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
     ASSERT_GT(1'000'000u, 3 * pidseries::ValueColumn::kChunkSize);
     const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',');
     ASSERT_TRUE(error);
-    EXPECT_EQ(pidtextqt::ErrorBoxText(error), "Out of memory.");
+    EXPECT_EQ(pidtext::ErrorText(error), "Out of memory.");
     EXPECT_EQ(normal.Count(), 3 * pidseries::ValueColumn::kChunkSize);
     EXPECT_EQ(scaled.Count(), 0u);
 }

@@ -1,6 +1,6 @@
 // A sweep's table: one row per value in value order, each the metrics of the
 // run with that value in its line, or that run's error.
-#include "sweep.h"
+#include <pidbatch/sweep.h>
 
 #include "recording_sink.h"
 
@@ -35,9 +35,13 @@ std::string ExpectedRow(const std::string& value, LineRef where) {
         pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
                             pidcore::TextLines(texts.memo1), series1, series2, series3, U',');
     } catch (const std::exception& e) {
-        return SweepErrorRow(value, std::string(e.what()) + ".");
+        return pidanalysis::SweepErrorRow(value, std::string(e.what()) + ".");
     }
-    return SweepMetricsRow(value, pidanalysis::MetricsOf(Ys(series3), Ys(series1), Ys(series2)));
+    pidanalysis::MetricsAccumulator metrics;
+    const std::vector<double> normal = Ys(series1), scaled = Ys(series2), setpoint = Ys(series3);
+    for (std::size_t k = 0; k < normal.size() && k < scaled.size() && k < setpoint.size(); ++k)
+        metrics.Add({.normal = normal[k], .scaled = scaled[k], .setpoint = setpoint[k]});
+    return pidanalysis::SweepRow(value, metrics.Result());
 }
 
 std::vector<std::string> Sweep(LineRef where, const char* from, const char* to, const char* step,
@@ -57,8 +61,7 @@ TEST(Sweep, RowsInValueOrderWithEachRunsMetricsOrError) {
     const std::vector<std::string> rows = Sweep(dt, "0", "0,3", "0,02", 4, completed);
     EXPECT_FALSE(completed);
     ASSERT_EQ(rows.size(), 17u);
-    EXPECT_EQ(rows[0], SweepTableHeader());
-    EXPECT_TRUE(rows[0].ends_with(",error\n"));
+    EXPECT_EQ(rows[0], pidanalysis::SweepHeader());
     const DecimalRange values = DecimalRange::Parse("0", "0,3", "0,02", U',', 100);
     for (std::size_t k = 0; k < values.Count(); ++k)
         EXPECT_EQ(rows[k + 1], ExpectedRow(values.Text(k), dt)) << values.Text(k);
@@ -73,14 +76,6 @@ TEST(Sweep, IntegerLineOnOneThreadCompletes) {
     ASSERT_EQ(rows.size(), 5u);
     for (const char* value : {"0", "1000", "2000", "3000"})
         EXPECT_NE(std::find(rows.begin(), rows.end(), ExpectedRow(value, limit)), rows.end()) << value;
-}
-
-TEST(Sweep, ErrorRowQuotesLikeTheMetricsRows) {
-    const std::string metricsRow = SweepMetricsRow("0,5", pidanalysis::RunMetrics{});
-    const std::string errorRow = SweepErrorRow("0,5", "'x, \"y\"' is not a valid integer value.");
-    // The value field as the library writes it, then as many fields as the header has.
-    EXPECT_EQ(errorRow.substr(0, 6), metricsRow.substr(0, 6));
-    EXPECT_EQ(errorRow, "\"0,5\",,,,,,,,,,,,\"'x, \"\"y\"\"' is not a valid integer value.\"\n");
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // An oscillation growing by 1.1 a step runs for thousands of steps, across
-// many batches, until its output no longer fits a double.
+// many slices, until its output no longer fits a double.
 TEST(ControllerRunsTest, UnstableLoopEndsWithTheLastPointThatFitsADouble) {
     constexpr long double kp = 2.1L;
     std::vector<Point> expected;
@@ -205,8 +205,8 @@ TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
         ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
 }
 
-// Series2 and Series3 out of room at any point, within a batch or at its
-// edges (batches of 512 steps): the run stops as handing the points one by one
+// Series2 and Series3 out of room at any point, within a slice or at its
+// edges (slices of 512 steps): the run stops as handing the points one by one
 // in step order would, Series2's point before Series3's, so Series3 is as long
 // as Series2 when Series2 ran out and one point shorter when Series3 did.
 struct InStepCase {

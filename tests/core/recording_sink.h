@@ -25,8 +25,8 @@ public:
         points.clear();
         ++clears;
     }
-    void Add(std::span<const Point> batch) override {
-        for (const Point& p : batch) {
+    void Add(std::span<const Point> added) override {
+        for (const Point& p : added) {
             if (points.size() == budget_) throw std::bad_alloc();
             points.push_back(p);
         }

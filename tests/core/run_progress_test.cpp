@@ -1,4 +1,4 @@
-// A command's progress: told after each batch which run it is at and how many
+// A command's progress: told after each slice which run it is at and how many
 // of that run's steps the series have taken, and able to stop the command there.
 #include <pidcore/pidcore.h>
 

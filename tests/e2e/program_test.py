@@ -47,14 +47,51 @@ def geometry(window):
     return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
-def screenshot(name, box=None):
+def screenshot(name, box=None, env=None):
     path = os.path.join(ARGS.out, name)
-    run(ARGS.grab, path)
+    run(ARGS.grab, path, env=env)
     if box:
         x, y, w, h = box
         with Image.open(path) as shot:
             shot.crop((x, y, x + w, y + h)).save(path)
     return path
+
+
+def settled_screenshot(name, box=None, env=None):
+    """A screenshot once the screen has stopped changing: two grabs in a row
+    alike. Returns its image."""
+    previous = [None]
+
+    def alike():
+        with Image.open(screenshot(name, box, env)) as shot:
+            image = shot.convert("RGB")
+        same = previous[0] is not None and image.tobytes() == previous[0].tobytes()
+        previous[0] = image
+        return image if same else None
+    return poll(f"the screen to settle for {name}", alike)
+
+
+def whole_image(path):
+    """The image in path once it is there and whole (it loads to its last
+    pixel), else None."""
+    try:
+        image = Image.open(path)
+        image.load()
+        return image
+    except OSError:  # not there yet, a directory, or still being written
+        return None
+
+
+def curves_on_screen(name, box=None, env=None):
+    """Whether a screenshot shows the red, green and blue curves."""
+    with Image.open(screenshot(name, box, env)) as shot:
+        counts = {c: n for n, c in shot.convert("RGB").getcolors(shot.width * shot.height)}
+    return all(counts.get(c, 0) > 100 for c in ((255, 0, 0), (0, 128, 0), (0, 0, 255)))
+
+
+def window_property(window, name, env=None):
+    """The window's property name as xprop prints it, or "" once it is gone."""
+    return run("xprop", "-id", window, name, check=False, env=env).stdout
 
 
 def start_xvfb(dpi, size="1920x1080"):
@@ -141,16 +178,12 @@ class TestProgram(unittest.TestCase):
         return workdir
 
     def export(self, workdir, form, chart_width):
-        """Double-clicks the middle of the chart and returns tmp.bmp's image."""
+        """Double-clicks the middle of the chart and returns tmp.bmp's image
+        once it is whole."""
         x, y, _, height = geometry(form)
         run("xdotool", "mousemove", "--sync", str(x + chart_width // 2), str(y + height // 2),
             "click", "--repeat", "2", "--delay", "80", "1")
-        bitmap = os.path.join(workdir, "tmp.bmp")
-        poll("tmp.bmp", lambda: os.path.exists(bitmap) and os.path.getsize(bitmap) > 54)
-        time.sleep(0.5)  # let the writer finish before reading
-        image = Image.open(bitmap)
-        image.load()
-        return image.convert("RGB")
+        return poll("the whole tmp.bmp", lambda: whole_image(os.path.join(workdir, "tmp.bmp")))
 
     def click_ok(self, form):
         x, y, width, _ = geometry(form)
@@ -169,23 +202,18 @@ class TestProgram(unittest.TestCase):
         self.addCleanup(self.clipboard.terminate)
         self.clipboard.stdin.write(data)
         self.clipboard.stdin.close()
-        time.sleep(0.5)
+
+        def served():
+            out = subprocess.run(["xclip", "-out", "-selection", "clipboard"], env=self.env,
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+            return out.returncode == 0 and out.stdout == data
+        poll("the clipboard to serve the text", served)
 
     def error_boxes(self):
-        """The program's windows that show the stop icon (its progress
-        dialog has the same title but no red)."""
-        title = os.path.basename(ARGS.program).split(".")[0]
-        boxes = []
-        for window in visible_windows(title[:1] + title[1:].lower()):
-            try:
-                box = geometry(window)
-                with Image.open(screenshot("candidate_box.png", box)) as shot:
-                    pixels = shot.convert("RGB").getdata()
-                    if sum(1 for r, g, b in pixels if r > 180 and g < 90 and b < 90) >= 20:
-                        boxes.append(window)
-            except (subprocess.CalledProcessError, ValueError):
-                pass  # gone meanwhile
-        return boxes
+        """The program's visible error boxes, told by their window role from
+        its progress dialogs, which have the same title."""
+        return [window for window in visible_windows(self.program_title())
+                if '= "error"' in window_property(window, "WM_WINDOW_ROLE")]
 
     def colour_count(self, name, box, colour):
         with Image.open(screenshot(name, box)) as shot:
@@ -222,19 +250,28 @@ class TestProgram(unittest.TestCase):
         self.stop_later(program)
         return program
 
-    def framed(self, name, env):
+    def framed(self, name, env, placed=lambda outer: True, what=None):
         """The visible window called name once the window manager has framed
-        it: its id, its client area and its outer frame on the screen."""
+        it and placed holds for its outer frame (a window fits its frame once
+        the manager has said how wide it is): its id, its client area and its
+        outer frame on the screen."""
+        last = [None]
+
         def found():
             windows = run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$",
                           check=False, env=env).stdout.split()
-            if not windows:
+            if not windows or "=" not in window_property(windows[0], "_NET_FRAME_EXTENTS", env):
                 return None
-            extents = run("xprop", "-id", windows[0], "_NET_FRAME_EXTENTS", check=False, env=env).stdout
-            return windows[0] if "=" in extents else None
-        window = poll(f"the framed window {name}", found)
-        time.sleep(1)  # the frame is fitted once the manager has said how wide it is
-        return (window,) + self.frame_of(window, env)
+            try:
+                client, outer = self.frame_of(windows[0], env)
+            except (subprocess.CalledProcessError, KeyError, ValueError):
+                return None  # gone meanwhile
+            last[0] = outer
+            return (windows[0], client, outer) if placed(outer) else None
+        try:
+            return poll(what or f"the framed window {name}", found)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; its outer frame was {last[0]}") from None
 
     def frame_of(self, window, env):
         extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS", env=env).stdout
@@ -254,11 +291,11 @@ class TestProgram(unittest.TestCase):
         run("xdotool", "mousemove", "--sync", str(round(x + width - scale * (179 - 48 - 37))),
             str(round(y + scale * (358 + 12))), "click", "1", env=env)
 
-    def fits_and_ok_saves(self, name, size, scale, env, expected_frame=None):
+    def fits_and_ok_saves(self, name, size, scale, env, expected_frame):
         """Starts the program on a display of size under a window manager: the
-        whole frame on the screen (expected_frame where it is known), and "OK"
-        clicked by its place from the right edge rewrites the parameter files.
-        Leaves a screenshot name.png."""
+        whole frame on the screen at expected_frame, and "OK" clicked by its
+        place from the right edge rewrites the parameter files and draws the
+        curves. Leaves a screenshot name.png."""
         workdir = self.workdir()
         expected = {}
         for file in ("memo1.txt", "memo3.txt", "memo5.txt"):
@@ -268,7 +305,10 @@ class TestProgram(unittest.TestCase):
             with open(os.path.join(workdir, file), "wb") as f:
                 f.write(expected[file].replace(b"\r\n", b"\n"))
         self.start_program(workdir, env)
-        _, client, outer = self.framed("Form1", env)
+        # The frame's sides are whole logical pixels: each may round by one.
+        slack = 1 if scale == 1 else 2 * scale
+        _, client, outer = self.framed("Form1", env, lambda outer: all(
+            abs(actual - wanted) <= slack for actual, wanted in zip(outer, expected_frame)))
         screen_width, screen_height = (int(v) for v in size.split("x"))
         # At a fractional scale the frame's edges round to device pixels: one
         # may lie a device pixel beyond the logical one.
@@ -277,11 +317,6 @@ class TestProgram(unittest.TestCase):
         self.assertGreaterEqual(outer[1], -edge, f"outer frame {outer}")
         self.assertLessEqual(outer[0] + outer[2], screen_width + edge, f"outer frame {outer}")
         self.assertLessEqual(outer[1] + outer[3], screen_height + edge, f"outer frame {outer}")
-        if expected_frame:
-            # The frame's sides are whole logical pixels: each may round by one.
-            slack = 1 if scale == 1 else 2 * scale
-            for actual, wanted in zip(outer, expected_frame):
-                self.assertLessEqual(abs(actual - wanted), slack, f"outer frame {outer}")
         self.click_ok_from_the_right(client, scale, env)
 
         def rewritten():
@@ -291,8 +326,7 @@ class TestProgram(unittest.TestCase):
                         return False
             return True
         poll("the parameter files to be rewritten", rewritten)
-        time.sleep(0.5)
-        run(ARGS.grab, os.path.join(ARGS.out, name + ".png"), env=env)
+        poll("the curves on screen", lambda: curves_on_screen(name + ".png", env=env))
 
     def test_ok_rewrites_the_files_and_double_click_exports(self):
         workdir = self.workdir()
@@ -321,30 +355,20 @@ class TestProgram(unittest.TestCase):
             return contents == expected
         poll("the parameter files to be rewritten", rewritten)
 
-        def curves_drawn():
-            time.sleep(0.5)
-            with Image.open(screenshot("form1.png", (x, y, width, height))) as shot:
-                colours = shot.convert("RGB").getcolors(width * height)
-            counts = {c: n for n, c in colours}
-            return all(counts.get(c, 0) > 100 for c in ((255, 0, 0), (0, 128, 0), (0, 0, 255)))
-        poll("red, green and blue curves on screen", curves_drawn)
+        poll("red, green and blue curves on screen",
+             lambda: curves_on_screen("form1.png", (x, y, width, height)))
 
         chart_width = width - 179
-        run("xdotool", "mousemove", "--sync", str(x + chart_width // 2), str(y + height // 2),
-            "click", "--repeat", "2", "--delay", "80", "1")
-        bitmap = os.path.join(workdir, "tmp.bmp")
-        poll("tmp.bmp", lambda: os.path.exists(bitmap) and os.path.getsize(bitmap) > 54)
-        time.sleep(0.5)  # let the writer finish before reading
-        with Image.open(bitmap) as image:
-            self.assertEqual(image.format, "BMP")
-            self.assertEqual(image.size, (chart_width, height))
+        image = self.export(workdir, form, chart_width)
+        self.assertEqual(image.format, "BMP")
+        self.assertEqual(image.size, (chart_width, height))
 
     def test_empty_directory_shows_the_error_box_before_the_window(self):
         workdir = self.workdir()
         program = self.start(workdir)
         title = os.path.basename(ARGS.program).split(".")[0]
         title = title[:1] + title[1:].lower()
-        box = poll("the error box", lambda: visible_windows(title))[0]
+        box = poll("the error box", self.error_boxes)[0]
         self.assertEqual(visible_windows("Form1"), [], "the window came up before the error box")
         self.assertIn(f'"{title}"', run("xprop", "-id", box, "WM_CLASS").stdout)
         screenshot("error_box.png", geometry(box))
@@ -356,7 +380,13 @@ class TestProgram(unittest.TestCase):
         # Taskbars find the program's title in the class and the icon name.
         self.assertIn(f'"{title}"', run("xprop", "-id", form, "WM_CLASS").stdout)
         self.assertIn(f'"{title}"', run("xprop", "-id", form, "_NET_WM_ICON_NAME").stdout)
-        time.sleep(1)  # closing the box before the event loop ran must not end the program
+        # Closing the box before the event loop ran must not end the program:
+        # the chart's menu opening shows the loop went on taking events.
+        x, y, width, height = geometry(form)
+        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        poll("the chart's menu", lambda: self.menus(form))
+        run("xdotool", "key", "Escape")
+        poll("the menu to close", lambda: not self.menus(form))
         self.assertIsNone(program.poll())
         self.assertEqual(visible_windows("Form1"), [form])
         self.assertEqual(sorted(os.listdir(workdir)), ["program.log"])
@@ -367,18 +397,23 @@ class TestProgram(unittest.TestCase):
         program = self.start(workdir)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
         x, y, width, _ = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 110), str(y + 40), "click", "1")
-        # 300 KiB pasted at the end of Memo1's text is refused whole; a short
-        # note pasted after it is taken, which shows that both were handled.
-        self.serve_clipboard(b"1" * (300 * 1024))
-        run("xdotool", "key", "ctrl+End", "ctrl+v")
-        time.sleep(5)
-        self.serve_clipboard(b"\n# note")
-        run("xdotool", "key", "ctrl+v")
-        time.sleep(1)
-        self.click_ok(form)
+        memo1 = (str(x + width - 179 + 110), str(y + 40))
         with open(os.path.join(ARGS.examples, "memo1.txt"), "rb") as example:
-            expected = example.read() + b"\r\n# note"
+            expected = example.read()
+        # 300 KiB pasted at the end of Memo1's text is refused whole: "OK",
+        # handled after the paste, saves the text as it was.
+        self.serve_clipboard(b"1" * (300 * 1024))
+        run("xdotool", "mousemove", "--sync", *memo1, "click", "1")
+        run("xdotool", "key", "ctrl+End", "ctrl+v")
+        self.ran(form, workdir)
+        with open(os.path.join(workdir, "memo1.txt"), "rb") as f:
+            self.assertEqual(f.read(), expected, "the refused text was saved")
+        # A short note pasted after it is taken.
+        self.serve_clipboard(b"\n# note")
+        run("xdotool", "mousemove", "--sync", *memo1, "click", "1")
+        run("xdotool", "key", "ctrl+End", "ctrl+v")
+        self.click_ok(form)
+        expected += b"\r\n# note"
 
         def saved():
             with open(os.path.join(workdir, "memo1.txt"), "rb") as f:
@@ -394,7 +429,8 @@ class TestProgram(unittest.TestCase):
         poll("the window to close", lambda: visible_windows("Form1") == [])
         self.start(workdir)
         form = poll("the window Form1 after the restart", lambda: visible_windows("Form1"))[0]
-        time.sleep(1)
+        # A refused parameter file shows its box before the window, which
+        # comes only once the box is closed.
         self.assertEqual(self.error_boxes(), [], "the restart refused a parameter file")
         self.click_ok(form)
         poll("red curve drawn after the restart",
@@ -409,20 +445,27 @@ class TestProgram(unittest.TestCase):
         self.click_ok(form)
         box = poll("the Out of memory box", self.error_boxes, timeout=240)[0]
         screenshot("out_of_memory.png", geometry(box))
-        time.sleep(3)
+        # Nothing marks the moment a second box would have come by: a second
+        # watches for one.
+        time.sleep(1)
         self.assertEqual(len(self.error_boxes()), 1)
         run("xdotool", "key", "Return")
         poll("the box to close", lambda: self.error_boxes() == [])
-        time.sleep(2)
-        self.assertEqual(self.error_boxes(), [], "a second box followed the first")
-        # The points handed so far are drawn, and a zoom works.
+        # The points handed so far are drawn, and no box came with drawing them.
         box = geometry(form)
-        self.assertGreater(self.colour_count("after_out_of_memory.png", box, (255, 0, 0)), 100)
+        poll("the red curve after the box",
+             lambda: self.colour_count("after_out_of_memory.png", box, (255, 0, 0)) > 100)
+        self.assertEqual(self.error_boxes(), [], "a second box followed the first")
+        # A zoom works: the chart shows another part, with no box.
         x, y, width, height = box
+        chart = (x, y, width - 179, height)
+        before = settled_screenshot("before_zoom.png", chart)
         run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "mousedown", "1",
             "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
-            str(y + 350), "mouseup", "1")
-        time.sleep(1)
+            str(y + 350), "mouseup", "1", "mousemove", "--sync", str(x + width - 90), str(y + height - 60))
+        poll("the readout to hide", lambda: not self.readouts())
+        self.assertNotEqual(settled_screenshot("after_zoom.png", chart).tobytes(), before.tobytes(),
+                            "the zoom changed nothing")
         self.assertEqual(self.error_boxes(), [])
         for name in ("memo1.txt", "memo3.txt"):
             with open(os.path.join(workdir, name), "rb") as saved, \
@@ -443,7 +486,7 @@ class TestProgram(unittest.TestCase):
         run("xdotool", "key", "Return")
         poll("the box to close", lambda: self.error_boxes() == [])
         _, _, width, height = geometry(form)
-        image = self.export(workdir, form, width - 179)
+        image = self.export(workdir, form, width - 179).convert("RGB")
         image.save(os.path.join(ARGS.out, "unstable_export.png"))
         dark_left = sum(1 for px in range(2, 60) for py in range(10, height - 40)
                         if max(image.getpixel((px, py))) < 100)
@@ -485,9 +528,8 @@ class TestProgram(unittest.TestCase):
         env = self.managed_display()
         workdir = self.workdir_with_examples()
         self.start_program(workdir, env)
-        form, client, outer = self.framed("Form1", env)
         # Where the screen holds it: the designed frame exactly.
-        self.assertEqual(outer, (835, 256, 947, 585))
+        form, client, outer = self.framed("Form1", env, lambda outer: outer == (835, 256, 947, 585))
         title = os.path.basename(ARGS.program).split(".")[0]
         title = title[:1] + title[1:].lower()
         centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
@@ -498,11 +540,11 @@ class TestProgram(unittest.TestCase):
             run("xdotool", "key", "ctrl+Home", "shift+End", env=env)
             run("xdotool", "type", str(100000000 + attempt), env=env)
             self.click_ok_from_the_right(client, 1, env)
-            dialog, _, frame = self.framed(title, env)
+
+            def centred(frame):
+                return abs(frame[0] + frame[2] / 2 - centre[0]) + abs(frame[1] + frame[3] / 2 - centre[1]) <= 3
+            self.framed(title, env, centred, f"run {attempt}'s dialog centred over the window frame {outer}")
             run(ARGS.grab, os.path.join(ARGS.out, f"progress_{attempt}.png"), env=env)
-            dialog_centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
-            self.assertLessEqual(abs(dialog_centre[0] - centre[0]) + abs(dialog_centre[1] - centre[1]), 3,
-                                 f"run {attempt}: dialog frame {frame}, window frame {outer}")
             run("xdotool", "key", "Escape", env=env)
             poll("the dialog to close", lambda: run(
                 "xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False, env=env).stdout == "")
@@ -526,7 +568,7 @@ class TestProgram(unittest.TestCase):
             return files
         before = contents()
         program = self.start_program(workdir, env)
-        _, client, outer = self.framed("Form1", env)
+        _, client, outer = self.framed("Form1", env, lambda outer: outer == (835, 256, 947, 585))
         self.click_ok_from_the_right(client, 1, env)
         title = os.path.basename(ARGS.program).split(".")[0]
         self.framed(title[:1] + title[1:].lower(), env)
@@ -536,6 +578,140 @@ class TestProgram(unittest.TestCase):
             "click", "1", env=env)
         self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(contents(), before, "a file was saved or made")
+
+    def program_title(self):
+        title = os.path.basename(ARGS.program).split(".")[0]
+        return title[:1] + title[1:].lower()
+
+    def program_windows(self):
+        """The program's visible windows: the main one, and a menu while open."""
+        found = run("xdotool", "search", "--onlyvisible", "--class", self.program_title(), check=False)
+        return found.stdout.split()
+
+    def readouts(self):
+        """The chart's readout while shown: the program's tooltip window."""
+        return [window for window in self.program_windows()
+                if "_NET_WM_WINDOW_TYPE_TOOLTIP" in window_property(window, "_NET_WM_WINDOW_TYPE")]
+
+    def menus(self, form):
+        """The program's visible windows besides form and the readout: the
+        chart's menu while open (its X11 type is a plain "normal")."""
+        readouts = self.readouts()
+        return [window for window in self.program_windows() if window != form and window not in readouts]
+
+    def ran(self, form, workdir):
+        """Presses "OK" and waits for the run's end: the files are saved then."""
+        memo1 = os.path.join(workdir, "memo1.txt")
+        before = os.stat(memo1).st_mtime_ns
+        self.click_ok(form)
+        poll("the run to save the files", lambda: os.stat(memo1).st_mtime_ns != before, timeout=120)
+        poll("the run's progress dialog to close", lambda: visible_windows(self.program_title()) == [])
+
+    def test_chart_menu_by_right_click_and_menu_key_while_a_right_drag_pans(self):
+        workdir = self.workdir_with_examples()
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.ran(form, workdir)
+        x, y, width, height = geometry(form)
+        chart = (x, y, width - 179, height)
+        middle = (str(x + chart[2] // 2), str(y + height // 2))
+        panel = (str(x + width - 90), str(y + height - 60))
+
+        # A right drag pans the curves and opens no menu.
+        run("xdotool", "mousemove", "--sync", *panel)
+        before = settled_screenshot("before_pan.png", chart)
+        run("xdotool", "mousemove", "--sync", *middle, "mousedown", "3",
+            "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
+            "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
+            "mousemove", "--sync", *panel)
+        poll("the readout to hide", lambda: not self.readouts())
+        # The release leaves no mark to wait for: half a second watches for a
+        # menu.
+        time.sleep(0.5)
+        self.assertEqual(self.program_windows(), [form], "a right drag opened the menu")
+        after = settled_screenshot("after_pan.png", chart)
+        self.assertNotEqual(before.tobytes(), after.tobytes(), "the right drag did not pan")
+
+        # A right-click opens it; the third command exports the points as the
+        # command line writes them.
+        run("xdotool", "mousemove", "--sync", *middle, "click", "3")
+        poll("the chart's menu", lambda: len(self.program_windows()) == 2)
+        settled_screenshot("chart_menu.png", (x, y, width, height))
+        run("xdotool", "key", "Down", "Down", "Down", "Return")
+        poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
+        run("xdotool", "type", "points")
+        run("xdotool", "key", "Return")
+        csv_file = os.path.join(workdir, "points.csv")
+        poll("points.csv", lambda: os.path.exists(csv_file) and os.path.getsize(csv_file) > 1000)
+        batch = subprocess.run([ARGS.program, "--batch", "--csv", "-"], cwd=workdir, env=self.env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(batch.returncode, 0, batch.stderr)
+        with open(csv_file, "rb") as f:
+            self.assertEqual(f.read(), batch.stdout)
+
+        # The Menu key, with the chart focused by a plain click: the second
+        # command saves the image.
+        run("xdotool", "mousemove", "--sync", *middle, "click", "1")
+        run("xdotool", "key", "Menu")
+        poll("the chart's menu from the Menu key", lambda: len(self.program_windows()) == 2)
+        run("xdotool", "key", "Down", "Down", "Return")
+        poll("the image's file dialog", lambda: visible_windows("Save image as"))
+        run("xdotool", "type", "shot")
+        run("xdotool", "key", "Return")
+        image = poll("the whole shot.png", lambda: whole_image(os.path.join(workdir, "shot.png")))
+        self.assertEqual(image.size, (chart[2], chart[3]))
+
+    def test_long_export_shows_its_progress_and_cancel_writes_nothing(self):
+        with open(os.path.join(ARGS.examples, "memo5.txt"), "rb") as f:
+            memo5 = b"\r\n".join([b"10000000"] + f.read().split(b"\r\n")[1:])
+        workdir = self.workdir_with_examples(memo5)
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.ran(form, workdir)
+        before = sorted(os.listdir(workdir))
+        x, y, width, height = geometry(form)
+        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        poll("the chart's menu", lambda: len(self.program_windows()) == 2)
+        run("xdotool", "key", "Down", "Down", "Down", "Return")
+        poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
+        run("xdotool", "type", "long")
+        run("xdotool", "key", "Return")
+        # Esc at once: a loaded machine may finish the export while a
+        # screenshot is taken.
+        poll("the export's progress dialog", lambda: visible_windows(self.program_title()), timeout=60)
+        run("xdotool", "key", "Escape")
+        poll("the progress dialog to close", lambda: visible_windows(self.program_title()) == [], timeout=60)
+        # The chart's menu opening shows the window took events after the
+        # cancel, which was done with by then.
+        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        poll("the chart's menu after the cancel", lambda: self.menus(form))
+        self.assertEqual(self.error_boxes(), [])
+        self.assertEqual(sorted(os.listdir(workdir)), before, "a cancelled export left a file")
+
+    def test_failed_export_leaves_no_drag_armed(self):
+        workdir = self.workdir_with_examples()
+        os.mkdir(os.path.join(workdir, "tmp.bmp"))
+        self.start(workdir)
+        form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
+        self.ran(form, workdir)
+        x, y, width, height = geometry(form)
+        chart = (x, y, width - 179, height)
+        panel = (str(x + width - 90), str(y + height - 60))
+        run("xdotool", "mousemove", "--sync", *panel)
+        before = settled_screenshot("before_failed_export.png", chart)
+        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "--repeat", "2", "--delay", "80", "1")
+        poll("the error box", self.error_boxes)
+        run("xdotool", "key", "Return")
+        poll("the box to close", lambda: self.error_boxes() == [])
+        # A plain click well away from the double-click: nothing happens.
+        run("xdotool", "mousemove", "--sync", str(x + 450), str(y + 400), "click", "1")
+        run("xdotool", "mousemove", "--sync", *panel)
+        poll("the readout to hide", lambda: not self.readouts())
+        # The click's release may show nothing to wait for: half a second
+        # watches for a zoom or a rubber band.
+        time.sleep(0.5)
+        after = settled_screenshot("after_failed_export.png", chart)
+        self.assertEqual(before.tobytes(), after.tobytes(), "the click zoomed or left a rubber band")
 
 
 if __name__ == "__main__":

@@ -32,6 +32,39 @@ TEST(AxisLabels, FormatsWithGroupsAndAtMostThreeDecimals) {
     EXPECT_EQ(FormatAxisLabel(12345, QLocale::c()).toStdString(), "12,345");
 }
 
+// An axis whose labels would have more than 15 digits before the separator
+// writes all of them in the exponent form, with the digits its step needs;
+// every smaller axis keeps "#,##0.###".
+TEST(AxisLabels, HugeLabelsTakeTheExponentForm) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        std::vector<double> values;
+        std::vector<const char*> english;
+        std::vector<const char*> german;
+    } cases[] = {
+        {{-2e250, -1.5e250, -1e250, -5e249, 0},
+         {"-2E+250", "-1.5E+250", "-1E+250", "-5E+249", "0"},
+         {"-2E+250", "-1,5E+250", "-1E+250", "-5E+249", "0"}},
+        {{1e15, 1.2e15, 1.4e15}, {"1E+15", "1.2E+15", "1.4E+15"}, {"1E+15", "1,2E+15", "1,4E+15"}},
+        {{-1.5e308, -1e308, -5e307, 0}, {"-1.5E+308", "-1E+308", "-5E+307", "0"}, {"-1,5E+308", "-1E+308", "-5E+307", "0"}},
+        // A lone label (an empty range) with six digits at most.
+        {{-1.8123456789e250}, {"-1.81235E+250"}, {"-1,81235E+250"}},
+        // Up to 15 digits, and the largest double below 10^15, stay grouped.
+        {{0, 5e14}, {"0", "500,000,000,000,000"}, {"0", "500.000.000.000.000"}},
+        {{999999999999999.875}, {"999,999,999,999,999.875"}, {"999.999.999.999.999,875"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QString> englishTexts = AxisLabelTexts(c.values, english);
+        const std::vector<QString> germanTexts = AxisLabelTexts(c.values, german);
+        ASSERT_EQ(englishTexts.size(), c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(englishTexts[i].toStdString(), c.english[i]) << c.values[i];
+            EXPECT_EQ(germanTexts[i].toStdString(), c.german[i]) << c.values[i];
+        }
+    }
+}
+
 TEST(AxisLabels, ValuesAreTheMultiplesOfTheStepInRange) {
     EXPECT_EQ(LabelValues(-0.3, 1.05, 0.5), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(LabelValues(0, 1, 0.1).size(), 11u);  // both ends despite rounding

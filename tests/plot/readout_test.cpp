@@ -1,4 +1,6 @@
 // The readout's lookup and numbers at their edges.
+#include "series_points.h"
+
 #include <pidplot/readout_text.h>
 #include <pidplot/value_readout.h>
 
@@ -14,8 +16,8 @@ namespace pidplot {
 // Which X the readout reads, and which series give a line there.
 TEST(Readout, NearestStepAndTheSeriesThatHaveIt) {
     TLineSeries steps(Qt::red), lone(Qt::blue), empty(Qt::green);
-    for (int x = 10; x <= 20; x += 2) steps.AddXY(x, x * 10);  // 10, 12, ..., 20
-    lone.AddXY(15, -1);
+    for (int x = 10; x <= 20; x += 2) AddPoint(steps, x, x * 10);  // 10, 12, ..., 20
+    AddPoint(lone, 15, -1);
     const std::vector<const TLineSeries*> all{&steps, &lone, &empty};
     const struct {
         double x;

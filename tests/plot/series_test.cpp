@@ -1,6 +1,6 @@
-// Series storage: placement of points, the min/max summary and the memory
+// Series storage: the points in order, the min/max summary and the memory
 // budget.
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidplot/line_series.h>
 
@@ -15,47 +15,25 @@ namespace pidplot {
 using pidseries::MemoryBudget;
 using pidseries::PointStore;
 
-TEST(Series, PointsGoAfterTheLastPointWithXNotAbove) {
-    const struct {
-        std::vector<double> xs;
-        std::vector<int> order;  // the positions in xs, as the series holds them
-    } cases[] = {
-        {{0, 1, 2, 3}, {0, 1, 2, 3}},
-        {{0, 2, 1}, {0, 2, 1}},
-        {{5, 1, 3}, {1, 2, 0}},
-        {{1, 1, 0, 1}, {2, 0, 1, 3}},
-        {{2, 2, 2}, {0, 1, 2}},
-        {{0, 1, 2, 1.5, 3, 4, 0.5, 5}, {0, 6, 1, 3, 2, 4, 5, 7}},
-    };
-    for (const auto& c : cases) {
-        // One point at a time, and all in one batch, place them the same.
-        TLineSeries single(Qt::red), batch(Qt::red);
+TEST(Series, PointsStayInTheOrderTheyCameIn) {
+    const std::vector<std::vector<double>> cases = {{0, 1, 2, 3}, {2, 2, 2}, {-5, 0, 0, 1e300}};
+    for (const auto& xs : cases) {
+        // One point at a time, and all in one span, keep them alike.
+        TLineSeries single(Qt::red), whole(Qt::red);
         std::vector<pidcore::Point> points;
-        for (std::size_t i = 0; i < c.xs.size(); ++i) {
-            single.AddXY(c.xs[i], double(i));
-            points.push_back({c.xs[i], double(i)});
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            AddPoint(single, xs[i], double(i));
+            points.push_back({xs[i], double(i)});
         }
-        batch.Add(points);
-        for (const TLineSeries* series : {&single, &batch}) {
-            ASSERT_EQ(series->Count(), c.xs.size());
-            for (std::size_t k = 0; k < c.order.size(); ++k) {
-                EXPECT_EQ(series->Y(k), c.order[k]) << "position " << k;
-                EXPECT_EQ(series->X(k), c.xs[c.order[k]]);
+        whole.Add(points);
+        for (const TLineSeries* series : {&single, &whole}) {
+            ASSERT_EQ(series->Count(), xs.size());
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                EXPECT_EQ(series->X(k), xs[k]);
+                EXPECT_EQ(series->Y(k), double(k));
             }
         }
     }
-}
-
-TEST(Series, InsertingAcrossChunksKeepsOrderAndSummary) {
-    TLineSeries series(Qt::red);
-    const std::size_t n = PointStore::kChunkSize + 100;
-    for (std::size_t i = 0; i < n; ++i) series.AddXY(double(i), double(i % 7));
-    series.AddXY(10.5, 99);  // into the first chunk: everything after moves
-    ASSERT_EQ(series.Count(), n + 1);
-    EXPECT_EQ(series.X(11), 10.5);
-    EXPECT_EQ(series.X(n), double(n - 1));
-    EXPECT_EQ(series.Points().MinMaxY(0, n + 1), std::make_pair(0.0, 99.0));
-    EXPECT_EQ(series.Points().MinMaxY(12, n + 1), std::make_pair(0.0, 6.0));
 }
 
 TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
@@ -81,7 +59,7 @@ TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
 TEST(Series, NaNDoesNotHideTheExtremes) {
     TLineSeries series(Qt::red);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double y : {nan, 3.0, nan, -1.0, nan}) series.AddXY(series.Count(), y);
+    for (double y : {nan, 3.0, nan, -1.0, nan}) AddPoint(series, series.Count(), y);
     EXPECT_EQ(series.Points().MinMaxY(0, 5), std::make_pair(-1.0, 3.0));
 }
 

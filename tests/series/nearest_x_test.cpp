@@ -31,10 +31,12 @@ TEST(NearestX, AgreesWithASortedVector) {
     for (const auto& shape : shapes) {
         PointStore store(nullptr);
         std::vector<double> xs;
+        std::vector<pidcore::Point> points;
         for (std::size_t i = 0; i < shape.count; ++i) {
             xs.push_back(shape.x(i));
-            store.Append(xs.back(), 0);
+            points.push_back({xs.back(), 0});
         }
+        store.Append(points);
         const auto expected = [&](double x) {
             const auto after = std::size_t(std::ranges::lower_bound(xs, x) - xs.begin());
             if (after == xs.size()) return after - 1;

@@ -1,6 +1,6 @@
 // The coded point store: every double comes back bit for bit whatever its
 // pattern, the summary stays exact, and data that codes well takes few bytes.
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidseries/point_store.h>
 #include <pidtext/resource_errors.h>
@@ -63,7 +63,7 @@ std::vector<SeriesCase> Cases() {
          })},
         {"sub-normals", Indexed(n, [](std::size_t i) { return double(i % 1000) * kMin; })},
         {"alternating signs", Indexed(n, [](std::size_t i) { return (i % 2 ? -1.0 : 1.0) * (1 + double(i)); })},
-        {"constant runs with jumps", Indexed(n, [](std::size_t i) { return double((i / 5000) % 3) - 1e300 * (i % 70001 == 0); })},
+        {"constant stretches with jumps", Indexed(n, [](std::size_t i) { return double((i / 5000) % 3) - 1e300 * (i % 70001 == 0); })},
     };
     // X: not the index from the first point, from the middle of a block in
     // a later chunk, and an index sequence shifted by -0.0 at its start.
@@ -83,17 +83,17 @@ std::vector<SeriesCase> Cases() {
 
 TEST(PointStore, GivesBackEveryPointBitForBit) {
     for (const auto& c : Cases()) {
-        // In one batch, in batches of odd sizes and one point at a time.
-        PointStore whole(nullptr), batches(nullptr), single(nullptr);
+        // In one span, in spans of odd sizes and one point at a time.
+        PointStore whole(nullptr), spans(nullptr), single(nullptr);
         whole.Append(c.points);
         for (std::size_t at = 0; at < c.points.size(); at += 333)
-            batches.Append(std::span(c.points).subspan(at, std::min<std::size_t>(333, c.points.size() - at)));
-        for (const Point& p : c.points) single.Append(p.X, p.Y);
+            spans.Append(std::span(c.points).subspan(at, std::min<std::size_t>(333, c.points.size() - at)));
+        for (const Point& p : c.points) single.Append(std::span(&p, 1));
         // Read in an order that jumps between blocks and chunks.
         std::vector<std::size_t> order(c.points.size());
         std::iota(order.begin(), order.end(), 0);
         std::shuffle(order.begin(), order.end(), std::mt19937(5));
-        for (const PointStore* store : {&whole, &batches, &single}) {
+        for (const PointStore* store : {&whole, &spans, &single}) {
             ASSERT_EQ(store->Count(), c.points.size()) << c.name;
             std::size_t wrong = 0;
             for (std::size_t i : order)

@@ -1,7 +1,7 @@
 // The storing thread: stores end exactly as when the run hands its points to
 // them directly (bit for bit, in order, and where memory runs out or the run
 // stops), also when they are read under a pause while the run goes on.
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidcore/pidcore.h>
 #include <pidseries/point_store.h>

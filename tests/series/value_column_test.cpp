@@ -33,7 +33,7 @@ TEST(ValueColumn, GivesBackEveryYBitForBitAcrossChunks) {
     const auto points = Steps(2 * ValueColumn::kChunkSize + 77);
     MemoryBudget budget(std::numeric_limits<std::size_t>::max());
     ValueColumn column(budget);
-    // Batches of odd sizes, so that some span two chunks.
+    // Spans of odd sizes, so that some reach over two chunks.
     for (std::size_t at = 0; at < points.size(); at += 100'003)
         column.Add(std::span(points).subspan(at, std::min<std::size_t>(100'003, points.size() - at)));
     ASSERT_EQ(column.Count(), points.size());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace pidtext {
 namespace {
 
@@ -35,6 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"OtherBytesUntouched", std::string("\xEF\xBB\xBF\xE9\t\x7F", 6),
                                  std::string("\xEF\xBB\xBF\xE9\t\x7F", 6)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same breaks end the lines of a value box's UTF-16 text.
+TEST(ForEachLine, SplitsUtf16TextAsItSplitsBytes) {
+    std::vector<std::u16string> lines;
+    ForEachLine(std::u16string_view(u"a\r\nб\rc\n\r\n"), [&](std::u16string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"a", u"б", u"c", u"", u""}));
+}
 
 }  // namespace
 }  // namespace pidtext

@@ -1,4 +1,5 @@
 // The readout that follows the pointer over the window's chart.
+#include "series_points.h"
 #include "ui_test_support.h"
 
 #include <pidui/unit1.h>
@@ -52,9 +53,9 @@ void FillSeries(TForm1& form) {
     for (int step = 12340; step < 12360; ++step) {
         const int k = step - 12340;
         const bool marked = step == 12347;
-        form.Series1->AddXY(step, marked ? 1234.5 : 1000 + k);
-        form.Series2->AddXY(step, marked ? 0.1 + 0.2 : k / 10.0);
-        if (step <= 12352) form.Series3->AddXY(step, marked ? -2.5e-7 : -k);
+        AddPoint(*form.Series1, step, marked ? 1234.5 : 1000 + k);
+        AddPoint(*form.Series2, step, marked ? 0.1 + 0.2 : k / 10.0);
+        if (step <= 12352) AddPoint(*form.Series3, step, marked ? -2.5e-7 : -k);
     }
 }
 
@@ -101,16 +102,17 @@ private slots:
         const qreal ratio = form.Chart1->devicePixelRatioF();
         const auto logical = [ratio](qreal x, qreal y) { return QPointF(x / ratio, y / ratio).toPoint(); };
 
-        // Zoom to steps 12344 to 12358.
+        // Zoom to steps 12344 to 12375: the readout has room on the pointer's
+        // right, whatever the screen gives the window.
         ChartLayout layout = form.Chart1->Layout();
         const QPoint from = logical(layout.x.map.Snap(12344), layout.plot.top() + 5);
-        const QPoint to = logical(layout.x.map.Snap(12358), layout.plot.bottom() - 5);
+        const QPoint to = logical(layout.x.map.Snap(12375), layout.plot.bottom() - 5);
         QTest::mousePress(form.Chart1, Qt::LeftButton, {}, from);
         QTest::mouseMove(form.Chart1, to);
         QTest::mouseRelease(form.Chart1, Qt::LeftButton, {}, to);
         QVERIFY(!form.Chart1->AutomaticRanges());
         layout = form.Chart1->Layout();
-        QVERIFY(layout.x.map.min > 12343 && layout.x.map.max < 12359);
+        QVERIFY(layout.x.map.min > 12343 && layout.x.map.max < 12376);
 
         const int y = layout.plot.center().y();
         const QPoint at = logical(layout.x.map.Snap(pointerAt), y);
@@ -134,13 +136,13 @@ private slots:
         form.Chart1->removeEventFilter(&counter);
 
         // Gone during a zoom's rubber band and a pan, back after them.
-        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        for (const auto& [button, move] : {std::pair{Qt::LeftButton, QPoint(3, 3)}, {Qt::RightButton, QPoint(30, 30)}}) {
             QTest::mouseMove(form.Chart1, at);
             QTest::mousePress(form.Chart1, button, {}, at);
             QVERIFY(!ReadoutShown(*form.Chart1));
-            QTest::mouseMove(form.Chart1, at - QPoint(3, 3));
+            QTest::mouseMove(form.Chart1, at - move);
             QVERIFY(!ReadoutShown(*form.Chart1));
-            QTest::mouseRelease(form.Chart1, button, {}, at - QPoint(3, 3));
+            QTest::mouseRelease(form.Chart1, button, {}, at - move);
             QTest::mouseMove(form.Chart1, at);
             QVERIFY(ReadoutShown(*form.Chart1));
         }
@@ -156,6 +158,35 @@ private slots:
         const QImage shown = form.Chart1->grab().toImage();
         QTest::mouseMove(form.Chart1, at);
         QCOMPARE(form.Chart1->grab().toImage(), shown);
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // Near the chart's right and bottom edges the readout turns to the
+    // pointer's other side, so that it stays over the chart and never hides
+    // the panel, even where the screen goes on.
+    void readoutStaysOverTheChart() {
+        CopyExamples();
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        // Smaller than the screen, which goes on right of and below it.
+        form.resize(form.width() * 2 / 3, form.height() * 2 / 3);
+        FillSeries(form);
+        const qreal ratio = form.Chart1->devicePixelRatioF();
+        const QRect plot = form.Chart1->Layout().plot;
+        const QRect chart(form.Chart1->mapToGlobal(QPoint(0, 0)), form.Chart1->size());
+        QVERIFY(form.screen()->availableGeometry().right() > chart.right() + 200);
+        QVERIFY(form.screen()->availableGeometry().bottom() > chart.bottom() + 100);
+        for (const QPoint device : {QPoint(plot.right() - 2, plot.center().y()), plot.bottomRight() - QPoint(2, 2),
+                                    plot.topLeft() + QPoint(2, 2)}) {
+            const QPoint at = QPointF(QPointF(device) / ratio).toPoint();
+            QTest::mouseMove(form.Chart1, at);
+            QVERIFY(ReadoutShown(*form.Chart1));
+            const QRect shown = Readout(*form.Chart1)->frameGeometry();
+            QVERIFY2(chart.contains(shown), qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                            .arg(shown.width()).arg(shown.height())));
+            QVERIFY(!shown.contains(form.Chart1->mapToGlobal(at)));
+        }
         QVERIFY(errors.texts.isEmpty());
     }
 

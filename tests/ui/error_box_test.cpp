@@ -2,6 +2,7 @@
 #include "ui_test_support.h"
 
 #include <pidcore/pidcore.h>
+#include <pidtext/error_text.h>
 #include <pidui/error_box.h>
 
 #include <QAbstractButton>
@@ -22,8 +23,6 @@
 #include <new>
 #include <stdexcept>
 
-using pidtextqt::ExceptionMessage;
-using pidtextqt::WithFinalFullStop;
 using pidui::ApplicationTitle;
 using pidui::ShowErrorsOf;
 using pidui::TApplication;
@@ -61,27 +60,6 @@ public:
 class ErrorBoxTest final : public QObject {
     Q_OBJECT
 private slots:
-    void fullStopRule_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "'' is not a valid integer value" << "'' is not a valid integer value.";
-        QTest::newRow("ends in a digit") << "code 7" << "code 7.";
-        QTest::newRow("ends in a slash (0x2F)") << "path a/" << "path a/.";
-        QTest::newRow("ends in Cyrillic") << QString::fromUtf8("нет файла") << QString::fromUtf8("нет файла.");
-        QTest::newRow("ends in a full stop") << "Done." << "Done.";
-        QTest::newRow("ends in a hyphen (0x2D)") << "range -" << "range -";
-        QTest::newRow("ends in a comma") << "a," << "a,";
-        QTest::newRow("ends in a quote") << "'x'" << "'x'";
-        QTest::newRow("ends in a parenthesis") << "(x)" << "(x)";
-        QTest::newRow("ends in a space") << "x " << "x ";
-        QTest::newRow("empty") << "" << "";
-    }
-    void fullStopRule() {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(WithFinalFullStop(message), shown);
-    }
-
     void titleRule_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
@@ -97,23 +75,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(ApplicationTitle(path), title);
-    }
-
-    void exceptionMessage_data() {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("runtime_error") << 0 << QString::fromUtf8("Cannot open file \"/tmp/ü\". No such file");
-        QTest::newRow("bad_alloc") << 1 << "Out of memory";
-        QTest::newRow("not a std::exception") << 2 << "An unknown error occurred";
-    }
-    void exceptionMessage() {
-        QFETCH(int, kind);
-        QFETCH(QString, message);
-        std::exception_ptr error;
-        if (kind == 0) error = std::make_exception_ptr(std::runtime_error("Cannot open file \"/tmp/\xC3\xBC\". No such file"));
-        if (kind == 1) error = std::make_exception_ptr(std::bad_alloc());
-        if (kind == 2) error = std::make_exception_ptr(42);
-        QCOMPARE(ExceptionMessage(error), message);
     }
 
     // The last resort: an exception that a handler let out still reaches the
@@ -175,7 +136,7 @@ private slots:
             const QPushButton* ok = box.Buttons()->button(QDialogButtonBox::Ok);
             QVERIFY(ok->isVisible());
             QVERIFY(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));
-            QVERIFY(box.Text() == WithFinalFullStop(message));
+            QVERIFY(box.Text() == QString::fromUtf8(pidtext::WithFinalFullStop(message.toStdString())));
             QCOMPARE(box.TextView()->verticalScrollBar()->maximum() > 0, scrolls);
             // A short message is not broken where it need not be.
             if (!scrolls) QCOMPARE(box.TextView()->document()->lineCount(), 1);

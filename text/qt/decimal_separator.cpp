@@ -3,12 +3,11 @@
 namespace pidtextqt {
 
 char32_t DecimalSeparatorOf(const QLocale& locale) {
-    const QString symbol = locale.decimalPoint();
-    if (symbol.isEmpty()) return U'.';
-    const QChar first = symbol.front();
-    if (first.isHighSurrogate() && symbol.size() > 1 && symbol[1].isLowSurrogate())
-        return QChar::surrogateToUcs4(first, symbol[1]);
-    return first.isSurrogate() ? U'.' : first.unicode();
+    // toUcs4 reads a surrogate that is not half of a pair as U+FFFD: no
+    // character, so the full stop.
+    const QList<uint> symbol = locale.decimalPoint().toUcs4();
+    if (symbol.isEmpty() || symbol.front() == QChar::ReplacementCharacter) return U'.';
+    return symbol.front();
 }
 
 }  // namespace pidtextqt

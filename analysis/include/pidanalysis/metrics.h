@@ -5,16 +5,19 @@
 // Error e_i = setpoint_i - output_i; one step is one time unit.
 #pragma once
 
+#include <pidcore/step_values.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pidanalysis {
+
+using pidcore::StepValues;
 
 // How one controller's output answered one setpoint level. The figures
 // relative to the change (overshoot, rise, settling) are empty when the change
@@ -37,7 +40,7 @@ struct LevelResponse {
     friend bool operator==(const LevelResponse&, const LevelResponse&) = default;
 };
 
-// A maximal run of at least two consecutive steps with the same setpoint.
+// A maximal stretch of at least two consecutive steps with the same setpoint.
 struct LevelMetrics {
     std::int64_t firstStep = 0;
     std::int64_t length = 0;
@@ -93,17 +96,17 @@ public:
     // cannot blow up memory or output; levels past it are only counted.
     explicit MetricsAccumulator(std::size_t reportedLevels = kReportedLevels);
 
-    // One step present in all three series.
-    void Add(double setpoint, double normal, double scaled);
+    // The next step, present in all three series.
+    void Add(const StepValues& step);
 
     // The metrics of the steps so far; may be called at any time.
     RunMetrics Result() const;
 
 private:
-    // Steps are taken in a chunk at a time: the extended sums and the level
-    // tracking each stay in registers over a chunk instead of going through
+    // Steps are taken a slice at a time: the extended sums and the level
+    // tracking each stay in registers over a slice instead of going through
     // memory every step.
-    static constexpr std::size_t kChunkSteps = 256;
+    static constexpr std::size_t kSliceSteps = 256;
 
     // One controller's errors.
     struct ErrorSums {
@@ -112,18 +115,18 @@ private:
         double largest = -1;  // below any |e|: step 0 always counts
         std::int64_t largestStep = -1;
     };
-    // One controller over the current run of equal setpoints.
-    struct RunTrack {
+    // One controller over the current stretch of equal setpoints.
+    struct Tracking {
         double peak;  // largest output times the change's sign
         std::int64_t reached10, reached90;
         std::int64_t lastOutside;  // last step outside the settling band
         double lastOutput;
     };
-    // The current run of equal setpoints, a level once it has two steps. The
+    // The current stretch of equal setpoints, a level once it has two steps. The
     // thresholds are worked out in extended precision and rounded outwards to
     // doubles, so that comparing a double output with them gives the same
     // answer as comparing with the extended value.
-    struct Run {
+    struct Stretch {
         double value;
         std::int64_t first;
         double start;  // the setpoint before, or the normal output at step 0
@@ -133,13 +136,13 @@ private:
         double at10;    // (start + 10 % of the change) times the sign
         double at90;    // (start + 90 % of the change) times the sign
         double low, high;  // the settling band, +-2 % of |change| around the level
-        RunTrack normal, scaled;
+        Tracking normal, scaled;
     };
     struct LevelList {
         std::vector<LevelMetrics> levels;
         std::int64_t notReported = 0;
     };
-    struct Chunk {
+    struct Slice {
         std::int64_t first;  // step index of the first step
         const double *setpoint, *normal, *scaled;
         std::size_t count;
@@ -150,53 +153,56 @@ private:
                           const double* output, std::size_t count);
     static ControllerMetrics WholeRun(const ErrorSums& sums);
     // Defined in level_tracking.cpp.
-    static Run NewRun(std::int64_t first, double value, double start);
-    static void TrackLevels(Run& run, LevelList& list, std::size_t reportedLevels,
-                            const Chunk& chunk);
-    static void CloseRun(const Run& run, std::int64_t end, LevelList& list,
+    static Stretch NewStretch(std::int64_t first, double value, double start);
+    static void TrackLevels(Stretch& stretch, LevelList& list, std::size_t reportedLevels,
+                            const Slice& slice);
+    static void CloseStretch(const Stretch& stretch, std::int64_t end, LevelList& list,
                          std::size_t reportedLevels);
 
-    Chunk Pending() const;
+    Slice Pending() const;
     void TakePending();
 
     std::size_t reportedLevels_;
     std::int64_t steps_ = 0;
     std::size_t pending_ = 0;  // steps added but not yet taken in
-    std::array<double, kChunkSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
+    std::array<double, kSliceSteps> pendingSetpoint_{}, pendingNormal_{}, pendingScaled_{};
     ErrorSums normalSums_, scaledSums_;
-    Run run_;
+    Stretch stretch_;
     LevelList levels_;
 };
 
 // Inline: called once per step of runs of up to 10^9 steps.
-inline void MetricsAccumulator::Add(double setpoint, double normal, double scaled) {
-    pendingSetpoint_[pending_] = setpoint;
-    pendingNormal_[pending_] = normal;
-    pendingScaled_[pending_] = scaled;
+inline void MetricsAccumulator::Add(const StepValues& step) {
+    pendingSetpoint_[pending_] = step.setpoint;
+    pendingNormal_[pending_] = step.normal;
+    pendingScaled_[pending_] = step.scaled;
     ++steps_;
-    if (++pending_ == kChunkSteps) [[unlikely]]
+    if (++pending_ == kSliceSteps) [[unlikely]]
         TakePending();
 }
 
-// The metrics of three series given as their outputs per step, over the steps
-// present in all three (a stopped run leaves them of unequal length).
-RunMetrics MetricsOf(std::span<const double> setpoint, std::span<const double> normal,
-                      std::span<const double> scaled);
-
 // Human-readable text, UTF-8, ends with '\n'. Numbers with six significant
 // digits; "inf", "-inf", "nan" as they come; "-" for a figure that is undefined.
-std::string MetricsTable(const RunMetrics& metrics);
+// The whole-run figures are headed "Whole run: N steps"; for a run that
+// stopped, stopMessage (UTF-8) says why, and they are headed "Run stopped at
+// step N: <stopMessage>" and "Steps 0 to N-1", N being metrics.steps: the
+// steps that all three series reached.
+std::string MetricsTable(const RunMetrics& metrics, const std::optional<std::string>& stopMessage = std::nullopt);
 
 // One JSON object on one line, ends with '\n'. Numbers in their shortest form
 // that reads back to the same double. JSON has no infinity or NaN: a
 // non-finite number is written as null, as is an undefined figure.
 std::string MetricsJson(const RunMetrics& metrics);
 
-// One CSV row per value of a swept parameter line: the whole-run figures of
-// both controllers. Numbers as in MetricsJson, except that a non-finite one is
+// A sweep's table, one CSV row per value of a swept parameter line: the value,
+// the whole-run figures of both controllers, and last the error that stopped
+// that value's run. Numbers as in MetricsJson, except that a non-finite one is
 // written "inf", "-inf" or "nan" (std::from_chars reads them back); an
-// undefined figure is an empty field. value is quoted when it needs to be.
+// undefined figure is an empty field. Texts are quoted when they need to be.
 std::string SweepHeader();
+// The row of a run that completed: its figures, no error.
 std::string SweepRow(std::string_view value, const RunMetrics& metrics);
+// The row of a run that stopped: every figure empty, then the message.
+std::string SweepErrorRow(std::string_view value, std::string_view message);
 
 }  // namespace pidanalysis

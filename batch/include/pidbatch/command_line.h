@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pidbatch/decimal_range.h>
+#include <pidstorage/parameter_file_names.h>
 
 #include <cstddef>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Box { Memo1, Memo3, Memo5 };
+using Box = pidstorage::Box;
 
 // Line (from 0) of a value box's text.
 struct LineRef {
@@ -40,6 +41,7 @@ struct ImageRequest {
     ImageFormat format = ImageFormat::Png;
     int width = 760;  // the window's chart at its design size
     int height = 558;
+    bool legend = false;  // the legend and the X axis's title, as the window shows them
 };
 
 enum class MetricsFormat { None, Table, Json };
@@ -82,8 +84,5 @@ bool AsksForCommandLine(std::span<const std::string> args);
 // separator the values are read with unless --decimal-separator says
 // otherwise. Throws EUsageError.
 CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator);
-
-// "memo1", "memo3" or "memo5".
-const char* BoxName(Box box);
 
 }  // namespace pidbatch

@@ -12,11 +12,11 @@ class DecimalRange {
 public:
     DecimalRange() = default;
 
-    // from, to and step are decimal numbers: an optional sign, digits with an
-    // optional fraction after a full stop or separator, an optional exponent
-    // (e or E). step must be positive and to at least from. Throws
-    // EUsageError naming the fault, also when there would be more than
-    // maxCount values or the numbers need more than 36 digits side by side.
+    // from, to and step are read as a value box reads a real (see
+    // pidcore::ScanReal), written with separator or a full stop. step must be
+    // positive and to at least from. Throws EUsageError naming the fault, also
+    // when there would be more than maxCount values or the numbers need more
+    // than 36 digits side by side.
     static DecimalRange Parse(std::string_view from, std::string_view to, std::string_view step,
                                char32_t separator, std::size_t maxCount);
 

@@ -8,10 +8,9 @@
 //
 //   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/ui/chart/bench_click
 #include "click_workload.h"
-#include "discarding_sink.h"
 #include "median_reporter.h"
-#include "random_walk.h"
 
+#include <pidbatch/discarding_sink.h>
 #include <pidcore/pidcore.h>
 #include <pidui/chart.h>
 #include <pidui/error_box.h>

@@ -37,8 +37,9 @@ struct Point {
 };
 
 // A chart series as the runs see it. Points arrive in the order the run
-// produced them, in batches; a sink may throw (e.g. std::bad_alloc when its
-// memory budget is spent) after keeping any prefix of the batch.
+// produced them, a slice of steps at a time; a sink may throw (e.g.
+// std::bad_alloc when its memory budget is spent) after keeping any prefix of
+// the points.
 class SeriesSink {
 public:
     virtual ~SeriesSink() = default;
@@ -49,17 +50,18 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
-// Hands two series the points of the same steps, as many to each: whole when
-// both have room for all of them (see Reserve), otherwise one step at a time
-// in step order (a's point, then b's), so that a series that runs out stops
-// the run at the very step it would have one point at a time: b as long as a
-// or one shorter, never a batch behind.
-void AddInStep(SeriesSink& a, SeriesSink& b, std::span<const Point> pointsA, std::span<const Point> pointsB);
+// Hands Series2 and Series3 the points of the same steps, as many to each:
+// whole only when both have room for all of them (see Reserve); otherwise one
+// step at a time in step order (series2's point, then series3's), so that a
+// sink that runs out stops the run at the very step it would have one point
+// at a time: series3 as long as series2 or one shorter, never a slice behind.
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3);
 
 // The two controller runs of a command, in the order they go.
 enum class Controller { Normal, Scaled };
 
-// Told how far a command has got after each batch of steps (a few hundred
+// Told how far a command has got after each slice of steps (a few hundred
 // steps, never a single one); it may stop the command there.
 class RunProgress {
 public:
@@ -74,7 +76,7 @@ public:
 // A command stopped through its progress: no fault, nothing to report.
 class ERunCancelled final : public std::exception {
 public:
-    const char* what() const noexcept override { return "Run cancelled"; }
+    const char* what() const noexcept override;
 };
 
 // A value that does not convert: "'<line>' is not a valid integer value", ...

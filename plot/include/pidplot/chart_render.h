@@ -5,11 +5,11 @@
 
 #include <pidplot/chart_layout.h>
 #include <pidplot/line_series.h>
-#include <pidplot/series_painter.h>
 
 #include <QFont>
 #include <QImage>
 #include <QLocale>
+#include <QString>
 
 #include <vector>
 
@@ -17,10 +17,20 @@ namespace pidplot {
 
 struct ChartScene {
     std::vector<const TLineSeries*> series;  // drawn in this order
+    // Curves kept from an earlier run: drawn first, behind the series,
+    // lighter and dashed in their own colours.
+    std::vector<const TLineSeries*> reference;
     ValueRange x;
     ValueRange y;
     QLocale locale;
+    // A legend above the plot (each titled series' title in its colour, and
+    // the reference when there is one) and xTitle under the bottom labels.
+    bool legend = false;
+    QString xTitle;
 };
+
+// The legend's name for the reference.
+inline constexpr const char* kReferenceTitle = "Reference";
 
 // The chart's label font; its pixel size follows the image's resolution.
 QFont ChartLabelFont();
@@ -29,6 +39,6 @@ QFont ChartLabelFont();
 ChartLayout LayoutFor(QSize size, const QPaintDevice* device, const ChartScene& scene);
 
 // image must be Format_RGB32; it is painted over completely.
-void RenderChart(QImage& image, const ChartScene& scene, SegmentMode mode = SegmentMode::Aggregated);
+void RenderChart(QImage& image, const ChartScene& scene);
 
 }  // namespace pidplot

@@ -30,8 +30,20 @@ public:
     // between two: the halves go upwards, exactly.
     void Draw(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
+    // Dashes from now on: along a line's major axis, on pixels at positions
+    // p with p mod period below on, solid where period is 0. A pixel's place
+    // decides, not the order of drawing, so the many short segments of a
+    // dense series dash as one line does; a column span no longer than a
+    // period counts as one pixel of its column.
+    void SetDash(int on, int period);
+
 private:
     void DrawLine(long double x0, long double y0, long double x1, long double y1, bool integral);
+    bool OnDash(std::int64_t position) const {
+        if (dashPeriod_ == 0) return true;
+        const std::int64_t phase = position % dashPeriod_;
+        return (phase < 0 ? phase + dashPeriod_ : phase) < dashOn_;
+    }
     void Plot(std::int64_t x, std::int64_t y) {
         if (y < clip_.top || y > clip_.bottom || x < clip_.left || x > clip_.right) return;
         reinterpret_cast<QRgb*>(bits_ + y * stride_)[x] = color_;
@@ -41,6 +53,8 @@ private:
     qsizetype stride_;
     PixelClip clip_;
     QRgb color_;
+    int dashOn_ = 0;
+    int dashPeriod_ = 0;
 };
 
 }  // namespace pidplot

@@ -1,5 +1,5 @@
 // Lossless coding of a block of 64-bit words (the bit patterns of doubles) by
-// the differences of their differences, as integers: a constant run codes to
+// the differences of their differences, as integers: a constant block codes to
 // nothing but its first value, a ramp to a few bits a point. Each block is
 // coded on its own, so any one can be decoded without its neighbours.
 #pragma once

@@ -16,16 +16,16 @@ namespace pidseries {
 struct CodedChunk {
     static constexpr std::size_t kBits = 16;
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
-    static constexpr std::size_t kBlock1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
-    static constexpr std::size_t kBlock2 = 1024;  // points per second-level summary entry
+    static constexpr std::size_t kSummary1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
+    static constexpr std::size_t kSummary2 = 1024;  // points per second-level summary entry
     static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     // Lowest and highest Y of each block, side by side: one cache line
     // serves both. The whole chunk's are kept by the store, next to those of
     // the other chunks.
-    double level2[2 * kSize / kBlock2];
-    double level1[2 * kSize / kBlock1];
+    double summary2[2 * kSize / kSummary2];
+    double summary1[2 * kSize / kSummary1];
     // Per coded block of Y and of X: the word offset in the stream times 128
     // plus the width; kNone for X while X is implicit.
     std::uint32_t yCode[kBlocks];

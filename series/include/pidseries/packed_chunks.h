@@ -31,8 +31,6 @@ public:
     // Maps beforehand room for chunks more chunks to start, so that starting
     // them cannot fail; throws pidtext::EOutOfMemory when it cannot.
     void Reserve(std::size_t chunks);
-    // Forgets chunk, full or being filled, and every chunk after it.
-    void DropFrom(const CodedChunk* chunk) noexcept;
     void Clear() noexcept;
 
 private:

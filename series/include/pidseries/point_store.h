@@ -31,8 +31,8 @@ class PointStore {
 public:
     static constexpr std::size_t kChunkBits = CodedChunk::kBits;
     static constexpr std::size_t kChunkSize = CodedChunk::kSize;
-    static constexpr std::size_t kBlock1 = CodedChunk::kBlock1;
-    static constexpr std::size_t kBlock2 = CodedChunk::kBlock2;
+    static constexpr std::size_t kSummary1 = CodedChunk::kSummary1;
+    static constexpr std::size_t kSummary2 = CodedChunk::kSummary2;
 
     // budget may be null (no limit besides the allocator's).
     explicit PointStore(MemoryBudget* budget);
@@ -43,20 +43,16 @@ public:
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
         if (!chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
-        return std::bit_cast<double>(*XRun(i, 1));
+        return std::bit_cast<double>(*XBits(i, 1));
     }
-    double Y(std::size_t i) const { return std::bit_cast<double>(*YRun(i, 1)); }
+    double Y(std::size_t i) const { return std::bit_cast<double>(*YBits(i, 1)); }
 
-    // Both may throw (pidtext::EOutOfMemory, std::bad_alloc) and then change nothing.
-    void Append(double x, double y);
-    // Appends in order; when memory runs out, keeps those that fit and throws.
+    // Appends in order; when memory runs out (pidtext::EOutOfMemory,
+    // std::bad_alloc), keeps those that fit and throws.
     void Append(std::span<const pidcore::Point> points);
     // Takes beforehand what count more points need, so that adding them
     // cannot fail; throws when it cannot, keeping what it took.
     void Reserve(std::size_t count);
-    // When memory runs out, keeps the points before index and those after it
-    // that fit, and throws.
-    void Insert(std::size_t index, double x, double y);
     void Clear() noexcept;
 
     // Smallest and largest Y of the points [first, last), NaN ignored; the
@@ -91,15 +87,15 @@ private:
     std::size_t StagedFrom() const { return count_ & ~(kCoded - 1); }
     // The bit patterns of the Y (X) of [i, i + n), which lie in one coded
     // block; valid until the next read.
-    const std::uint64_t* YRun(std::size_t i, std::size_t n) const {
+    const std::uint64_t* YBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedY_.data() + (i & (kCoded - 1));
-        return Run(yCache_, &CodedChunk::yCode, i, n);
+        return BlockBits(yCache_, &CodedChunk::yCode, i, n);
     }
-    const std::uint64_t* XRun(std::size_t i, std::size_t n) const {
+    const std::uint64_t* XBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedX_.data() + (i & (kCoded - 1));
-        return Run(xCache_, &CodedChunk::xCode, i, n);
+        return BlockBits(xCache_, &CodedChunk::xCode, i, n);
     }
-    const std::uint64_t* Run(Cache& cache, const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
+    const std::uint64_t* BlockBits(Cache& cache, const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                              std::size_t i, std::size_t n) const;
 
     // Room in both tables for chunks more chunks.
@@ -111,7 +107,6 @@ private:
     // The chunk being filled is full: it keeps what its points took.
     void Pack() noexcept;
     void CloseBlock(CodedChunk& chunk);
-    void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
     void Summarise(CodedChunk& chunk);
 

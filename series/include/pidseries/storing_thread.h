@@ -43,7 +43,7 @@ public:
     // storing has failed, every call throws that failure.
     pidcore::SeriesSink& SinkOf(PointStore& store);
     // first and second take the points of the same steps, a batch to first
-    // and then as many to second: they are stored as pidcore::AddInStep
+    // and then as many to second: they are stored as pidcore::HandInStep
     // stores them, so that the two stay in step when memory runs out.
     void InStep(pidcore::SeriesSink& first, pidcore::SeriesSink& second);
 

@@ -2,7 +2,6 @@
 // spans of one unit in the last place and sub-normal spans, under zoom and pan.
 #include "chart_fixture.h"
 
-#include <pidplot/axis_labels.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 namespace pidui {
 
 using pidplot::ChartLabelFont;
-using pidplot::FormatAxisLabel;
 using pidplot::AxisLayout;
 using pidplot::AxisMap;
 using pidplot::ChartLayout;
@@ -48,12 +46,12 @@ protected:
     AxisExtremesTest() {
         const auto [name, min, max] = GetParam();
         const double middle = min / 2 + max / 2;
-        f.series[0]->AddXY(min, min);
-        f.series[0]->AddXY(max, max);
-        f.series[1]->AddXY(min, max);
-        f.series[1]->AddXY(max, min);
-        f.series[2]->AddXY(min, middle);
-        f.series[2]->AddXY(max, middle);
+        AddPoint(*f.series[0], min, min);
+        AddPoint(*f.series[0], max, max);
+        AddPoint(*f.series[1], min, max);
+        AddPoint(*f.series[1], max, min);
+        AddPoint(*f.series[2], min, middle);
+        AddPoint(*f.series[2], max, middle);
     }
 
     static void ExpectFiniteNonEmpty(ValueRange range, const char* what) {
@@ -119,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A pan that would leave the doubles stops at their edge, keeping the width.
 TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
     ChartFixture f;
-    f.series[0]->AddXY(0, -DBL_MAX);
-    f.series[0]->AddXY(1, DBL_MAX / 2);
+    AddPoint(*f.series[0], 0, -DBL_MAX);
+    AddPoint(*f.series[0], 1, DBL_MAX / 2);
     const QRect plot = f.chart.Layout().plot;
     for (int pan = 0; pan < 5; ++pan)  // dragging down shows higher values
         Drag(f.chart, Qt::RightButton, plot.center() - QPoint(0, 200), plot.center() + QPoint(0, 200));
@@ -129,19 +127,43 @@ TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {
     EXPECT_NEAR(double((static_cast<long double>(y.max) - y.min) / DBL_MAX), 1.5, 1e-15);
 }
 
+// A diverging run's left labels are short exponents, so the plot keeps at
+// least three quarters of the chart; a smaller range keeps grouped digits.
+TEST(AxisExtremes, HugeLeftLabelsTakeTheExponentFormAndAQuarterAtMost) {
+    const struct {
+        double low, high;
+        bool exponent;
+    } cases[] = {{-1.8e250, 3.3e249, true}, {-1.62e308, 1.78e308, true}, {-9.9e14, 9.9e14, false}};
+    for (const auto& c : cases) {
+        ChartFixture f;
+        f.series[0]->Add(std::vector<pidcore::Point>{{0, c.low}, {1, c.high}});
+        const ChartLayout layout = f.chart.Layout();
+        ASSERT_GE(layout.y.texts.size(), 2u);
+        for (const QString& text : layout.y.texts)
+            EXPECT_EQ(text.contains("E+"), c.exponent && text != "0") << text.toStdString();
+        const QSize size = f.chart.DeviceSize();
+        EXPECT_LE(layout.plot.left(), std::lround(size.width() * 0.03) + size.width() / 4) << c.high;
+        // The labels are drawn between the bevel and the axis.
+        const QImage image = f.chart.Render();
+        EXPECT_EQ(DarkPixels(image, QRect(0, 0, 1, size.height())), 0u);
+        EXPECT_GT(DarkPixels(image, QRect(1, layout.plot.top(), layout.plot.left() - 8, layout.plot.height())), 0u);
+    }
+}
+
 // The bottom labels of long runs fit inside the chart, the last one too.
 TEST(AxisExtremes, BottomLabelsStayInsideTheChart) {
     for (const double limit : {1e6, 1e7, 2147483647.0, 1e15}) {
         ChartFixture f;
-        f.series[0]->AddXY(0, 0);
-        f.series[0]->AddXY(limit, 1);
+        AddPoint(*f.series[0], 0, 0);
+        AddPoint(*f.series[0], limit, 1);
         const QImage image = f.chart.Render();
         const ChartLayout layout = f.chart.Layout();
         const QFontMetrics metrics(ChartLabelFont(), &image);
         const int top = layout.plot.bottom() + 2 + kAxisTick + kLabelGap;
         ASSERT_GE(layout.x.labels.size(), 2u) << limit;
-        for (double value : layout.x.labels) {
-            const int width = metrics.horizontalAdvance(FormatAxisLabel(value, QLocale(QLocale::English)));
+        for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
+            const double value = layout.x.labels[i];
+            const int width = metrics.horizontalAdvance(layout.x.texts[i]);
             const auto centre = layout.x.map.Snap(value);
             EXPECT_GE(centre - width / 2, 1) << value;
             EXPECT_LE(centre - width / 2 + width - 1, image.width() - 2) << value;

@@ -2,7 +2,7 @@
 // window's three series, and pixel queries on its images.
 #pragma once
 
-#include "random_walk.h"
+#include "series_points.h"
 
 #include <pidui/chart.h>
 

@@ -2,6 +2,9 @@
 // picture of drawing every segment, in every view.
 #include "chart_fixture.h"
 
+#include <pidplot/segment_raster.h>
+#include <pidplot/series_painter.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,9 +13,30 @@
 namespace pidui {
 
 using pidplot::ChartLayout;
-using pidplot::SegmentMode;
 
 namespace {
+
+// The chart's series on white in its current view: as the chart draws them,
+// or with every segment from each point's true position to the next's (all
+// values finite), the picture the chart's drawing must equal.
+QImage SeriesDrawing(const TChart& chart, const std::vector<pidplot::TLineSeries*>& series, bool everySegment) {
+    const ChartLayout layout = chart.Layout();
+    const pidplot::AxisMap& x = layout.x.map;
+    const pidplot::AxisMap& y = layout.y.map;
+    QImage image(chart.DeviceSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const pidplot::PixelClip clip{layout.plot.left(), layout.plot.top(), layout.plot.right(), layout.plot.bottom()};
+    for (const pidplot::TLineSeries* s : series) {
+        pidplot::SegmentRaster raster(image, clip, s->Color().rgb());
+        if (!everySegment) {
+            pidplot::DrawSeries(raster, clip, s->Points(), x, y);
+            continue;
+        }
+        for (std::size_t i = 0; i + 1 < s->Count(); ++i)
+            raster.Draw(x.Position(s->X(i)), y.Position(s->Y(i)), x.Position(s->X(i + 1)), y.Position(s->Y(i + 1)));
+    }
+    return image;
+}
 
 int DifferentPixels(const QImage& a, const QImage& b) {
     int n = 0;
@@ -60,10 +84,19 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
     for (const auto& v : views) {
         Drag(f.chart, Qt::LeftButton, plot.center(), plot.center() - QPoint(50, 50));  // automatic again
         v.go();
-        const QImage fast = f.chart.Render(SegmentMode::Aggregated);
-        const QImage every = f.chart.Render(SegmentMode::EverySegment);
-        EXPECT_EQ(DifferentPixels(fast, every), 0) << v.view;
+        const QImage fast = SeriesDrawing(f.chart, f.series, false);
+        EXPECT_EQ(DifferentPixels(fast, SeriesDrawing(f.chart, f.series, true)), 0) << v.view;
         EXPECT_GT(CountColour(fast, kRed), 100u) << v.view;
+    }
+}
+
+TEST(SeriesDrawing, TinyChartsDrawEverySegmentsPicture) {
+    for (const QSize size : {QSize(1, 1), QSize(7, 5), QSize(40, 30), QSize(2000, 12)}) {
+        ChartFixture f;
+        f.series[0]->Add(RandomWalk(500, 5));
+        f.chart.resize(size);
+        EXPECT_EQ(DifferentPixels(SeriesDrawing(f.chart, f.series, false), SeriesDrawing(f.chart, f.series, true)), 0)
+            << size.width() << "x" << size.height();
     }
 }
 
@@ -87,12 +120,12 @@ TEST(SeriesDrawing, ExtremeValues) {
     for (const auto& c : cases) {
         ChartFixture f;
         f.series[0]->Add(c.points);
-        const QImage fast = f.chart.Render(SegmentMode::Aggregated);
-        const QImage every = f.chart.Render(SegmentMode::EverySegment);
         if (c.finite) {
-            EXPECT_EQ(DifferentPixels(fast, every), 0) << c.name;
+            const QImage fast = SeriesDrawing(f.chart, f.series, false);
+            EXPECT_EQ(DifferentPixels(fast, SeriesDrawing(f.chart, f.series, true)), 0) << c.name;
             EXPECT_GT(CountColour(fast, kRed), 0u) << c.name;
         }
+        EXPECT_FALSE(f.chart.Render().isNull()) << c.name;
         const QRect plot = f.chart.Layout().plot;
         Drag(f.chart, Qt::LeftButton, plot.center(), plot.center() + QPoint(30, 30));
         Drag(f.chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-30, 30));

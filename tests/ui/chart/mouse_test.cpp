@@ -2,6 +2,7 @@
 #include "chart_fixture.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ struct MouseFixture : ChartFixture {
     MouseFixture() {
         const auto walk = RandomWalk(1000, 7);
         series[0]->Add(walk);
-        series[2]->AddXY(0, 100);
-        series[2]->AddXY(999, -100);
+        AddPoint(*series[2], 0, 100);
+        AddPoint(*series[2], 999, -100);
         plot = chart.Layout().plot;
     }
     ValueRange X() const { const auto m = chart.Layout().x.map; return {m.min, m.max}; }
@@ -107,18 +108,57 @@ TEST(ChartMouse, RightDragPansWhileInsideThePlot) {
 TEST(ChartMouse, ZoomAndPanStayForLaterRuns) {
     MouseFixture f;
     Drag(f.chart, Qt::LeftButton, f.plot.topLeft() + QPoint(50, 50), f.plot.center());
-    Drag(f.chart, Qt::RightButton, f.plot.center(), f.plot.center() + QPoint(10, 10));
+    Drag(f.chart, Qt::RightButton, f.plot.center(), f.plot.center() + QPoint(30, 30));
     const ValueRange x = f.X();
     const ValueRange y = f.Y();
     const QImage before = f.chart.Render();
     for (TLineSeries* s : f.series) s->Clear();
     EXPECT_EQ(f.X().min, x.min);
     f.series[0]->Add(RandomWalk(1000, 7));
-    f.series[2]->AddXY(0, 100);
-    f.series[2]->AddXY(999, -100);
+    AddPoint(*f.series[2], 0, 100);
+    AddPoint(*f.series[2], 999, -100);
     EXPECT_EQ(f.X().min, x.min);
     EXPECT_EQ(f.Y().max, y.max);
     EXPECT_EQ(f.chart.Render(), before);
+}
+
+// A right-click asks for the menu where it was released, if the pointer
+// moved no more than 16 pixels either way; further, it is a pan (from inside
+// the plot) and asks for none.
+TEST(ChartMouse, RightClickAsksForTheMenuAndARightDragPans) {
+    const struct {
+        QPoint move;
+        bool insidePlot;
+        bool menu;
+        bool panned;
+    } cases[] = {
+        {{0, 0}, true, true, false},   {{16, -16}, true, true, false}, {{17, 0}, true, false, true},
+        {{0, -40}, true, false, true}, {{0, 0}, false, true, false},   {{40, 40}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        MouseFixture f;
+        QSignalSpy menus(&f.chart, &TChart::MenuRequested);
+        const QPoint from = c.insidePlot ? f.plot.center() : QPoint(3, 3);
+        Drag(f.chart, Qt::RightButton, from, from + c.move);
+        ASSERT_EQ(menus.count(), c.menu ? 1 : 0) << c.move.x() << "," << c.move.y();
+        if (c.menu) {
+            EXPECT_EQ(menus[0][0].toPoint(), f.chart.mapToGlobal(from + c.move));
+        }
+        EXPECT_EQ(!f.chart.AutomaticRanges(), c.panned) << c.move.x() << "," << c.move.y();
+    }
+}
+
+// Shift+F10 and the Menu key ask for the menu too; F10 alone does not.
+TEST(ChartMouse, MenuKeysAskForTheMenu) {
+    MouseFixture f;
+    QSignalSpy menus(&f.chart, &TChart::MenuRequested);
+    QTest::keyClick(&f.chart, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(&f.chart, Qt::Key_Menu);
+    QTest::keyClick(&f.chart, Qt::Key_F10);
+    ASSERT_EQ(menus.count(), 2);
+    // Away from the pointer, it goes over the plot.
+    for (const QList<QVariant>& menu : menus)
+        EXPECT_TRUE(QRect(f.chart.mapToGlobal(f.plot.topLeft()), f.plot.size()).contains(menu[0].toPoint()));
 }
 
 TEST(ChartMouse, WheelDoesNothing) {
@@ -148,6 +188,28 @@ TEST(ChartMouse, DoubleClickEmitsAndItsSecondPressStartsAZoom) {
     SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at + QPoint(60, 60));
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(f.chart.AutomaticRanges());
+}
+
+// A double-click whose export fails shows an error box, which takes the
+// release of the second press: the drag that press began is over, and the
+// next plain click, with or without a move before it, does nothing.
+TEST(ChartMouse, DragWhoseReleaseWasLostEndsWithoutEffect) {
+    for (const bool moveFirst : {true, false}) {
+        MouseFixture f;
+        const QPoint at = f.plot.topLeft() + QPoint(30, 30);
+        const QPoint elsewhere = at + QPoint(200, 150);
+        SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+        SendMouse(f.chart, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+        if (moveFirst) SendMouse(f.chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, elsewhere);
+        const QImage shown = f.chart.grab().toImage();
+        SendMouse(f.chart, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, elsewhere);
+        SendMouse(f.chart, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, elsewhere);
+        EXPECT_TRUE(f.chart.AutomaticRanges()) << moveFirst;
+        if (moveFirst) {
+            EXPECT_EQ(f.chart.grab().toImage(), shown);  // no rubber band left behind
+        }
+    }
 }
 
 }  // namespace pidui

@@ -16,7 +16,6 @@ using pidplot::LabelValues;
 using pidplot::AxisLayout;
 using pidplot::ChartLayout;
 using pidplot::TLineSeries;
-using pidplot::SegmentMode;
 using pidplot::kAxisTick;
 
 namespace {
@@ -108,14 +107,14 @@ TEST(ChartRender, LaterSeriesCoverEarlierOnes) {
 
 TEST(ChartRender, SinglePointShowsNothingAndEqualValuesLieOnTheMiddle) {
     ChartFixture f;
-    f.series[0]->AddXY(3, 7);
+    AddPoint(*f.series[0], 3, 7);
     const QImage one = f.chart.Render();
     EXPECT_EQ(CountColour(one, kRed), 0u);
     const ChartLayout layout = f.chart.Layout();
     ASSERT_EQ(layout.x.labels, std::vector<double>{3.0});
     ASSERT_EQ(layout.y.labels, std::vector<double>{7.0});
 
-    f.series[0]->AddXY(9, 7);
+    AddPoint(*f.series[0], 9, 7);
     const QImage flat = f.chart.Render();
     const QRect plot = f.chart.Layout().plot;
     const int middle = (plot.top() + plot.bottom()) / 2;
@@ -181,7 +180,6 @@ TEST(ChartRender, TinySizes) {
         f.chart.resize(size);
         const QImage image = f.chart.Render();
         EXPECT_EQ(image.size(), size);
-        EXPECT_EQ(f.chart.Render(SegmentMode::EverySegment), image);
     }
 }
 

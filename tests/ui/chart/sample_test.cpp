@@ -12,9 +12,9 @@ TEST(ChartSample, WritesPicture) {
     ChartFixture f;
     for (int i = 0; i < 300; ++i) {
         const double setpoint = i < 100 ? 0 : i < 200 ? 50 : 20;
-        f.series[0]->AddXY(i, setpoint + 15 * std::exp(-0.03 * (i % 100)) * std::sin(0.3 * i));
-        f.series[1]->AddXY(i, setpoint + 8 * std::exp(-0.05 * (i % 100)) * std::cos(0.2 * i));
-        f.series[2]->AddXY(i, setpoint);
+        AddPoint(*f.series[0], i, setpoint + 15 * std::exp(-0.03 * (i % 100)) * std::sin(0.3 * i));
+        AddPoint(*f.series[1], i, setpoint + 8 * std::exp(-0.05 * (i % 100)) * std::cos(0.2 * i));
+        AddPoint(*f.series[2], i, setpoint);
     }
     const QImage image = f.chart.Render();
     ASSERT_TRUE(image.save(PIDCHART_SAMPLE_DIR "/chart-sample.png"));

@@ -112,10 +112,10 @@ TEST(SegmentRaster, IntegerEndsAreExact) {
 // of the way across.
 TEST(SegmentRaster, SteepSegmentCrossesTheViewWhereItTrulyDoes) {
     ChartFixture f;
-    f.series[0]->AddXY(0, -1e10);
-    f.series[0]->AddXY(1, 2e10);
-    f.series[1]->AddXY(0, -1);
-    f.series[1]->AddXY(1, 1);
+    AddPoint(*f.series[0], 0, -1e10);
+    AddPoint(*f.series[0], 1, 2e10);
+    AddPoint(*f.series[1], 0, -1);
+    AddPoint(*f.series[1], 1, 1);
     // Zoom in on y = 0 over the whole width, until the view is about -1..1.
     for (int zoom = 0; zoom < 20; ++zoom) {
         const ChartLayout before = f.chart.Layout();

@@ -1,12 +1,11 @@
 // The chart: line series over a left and a bottom axis, with zoom, pan,
-// export to a bitmap file, a copy to the clipboard and a readout of the
-// values under the pointer.
+// export to a bitmap or PNG file, a copy to the clipboard, a readout of the
+// values under the pointer, a legend and a reference kept from earlier runs.
 #pragma once
 
 #include <pidplot/chart_layout.h>
 #include <pidplot/chart_render.h>
 #include <pidplot/line_series.h>
-#include <pidplot/series_painter.h>
 #include <pidseries/memory_budget.h>
 
 #include <QImage>
@@ -44,7 +43,7 @@ public:
     // What the screen shows (without a rubber band being dragged), drawn anew
     // in the screen's own pixels: lines one device pixel wide, text at the
     // screen's resolution.
-    QImage Render(pidplot::SegmentMode mode = pidplot::SegmentMode::Aggregated) const;
+    QImage Render() const;
     // The current plot rectangle and axes, in device pixels.
     pidplot::ChartLayout Layout() const;
     // The chart's size in device pixels.
@@ -60,9 +59,36 @@ public:
 
     // Puts Render() on the clipboard. Throws pidtext::EOutOfResources.
     void CopyToClipboard() const;
+    // Writes Render() as a PNG file, replacing any file of that name
+    // atomically. Throws pidstorage::EFileError or pidtext::EOutOfResources.
+    void SaveToPngFile(const std::string& fileName) const;
+
+    // Back to the automatic ranges, as a left drag to the left or up does.
+    void ResetZoom();
+
+    // The legend (the series' titles in their colours) and the X axis's
+    // title, on screen and in every image made while shown; hidden at first.
+    void SetLegendShown(bool shown);
+    bool LegendShown() const { return legendShown_; }
+
+    // The curves drawn now stay behind later runs, lighter and dashed in
+    // their colours, until ClearReference(); a reference kept before goes.
+    // The readout reads them too, their titles marked. Their points are
+    // shared with the series, never copied, and a series lets go of them at
+    // its next Clear(): they stay in the chart's memory budget until cleared.
+    void KeepReference();
+    void ClearReference();
+    bool HasReference() const { return !reference_.empty(); }
+    // Whether any series has a point.
+    bool HasPoints() const;
 
 signals:
     void DblClick();
+    // A right-click (the pointer moved no more than 16 pixels either way
+    // while the button was down), or Shift+F10 or the Menu key while the
+    // chart has the focus: a menu for the chart belongs at the global
+    // position at.
+    void MenuRequested(QPoint at);
     // A zoom, pan, readout or copy that failed (out of memory); any drag
     // has ended.
     void Failed(std::exception_ptr error);
@@ -83,6 +109,9 @@ protected:
 private:
     pidplot::ChartScene Scene() const;
     std::vector<const pidplot::TLineSeries*> SeriesList() const;
+    std::vector<const pidplot::TLineSeries*> ReferenceList() const;
+    // The series, then the reference: what the ranges and the readout cover.
+    std::vector<const pidplot::TLineSeries*> AllSeries() const;
     QImage NewImage(QSize imageSize) const;
     QPointF ToDevice(QPoint at) const;
     pidplot::ValueRange DataRangeX() const;
@@ -93,12 +122,20 @@ private:
     void BeginZoom(QPoint at);
     void FinishZoom(QPoint at);
     void PanTo(QPoint at);
+    // Where a menu asked for by a key goes: at the pointer when it is over
+    // the chart, else at the middle of the plot.
+    QPoint KeyMenuPlace() const;
     // The layout the pointer is read against, made anew only after a change.
     const pidplot::ChartLayout& HoverLayout();
     // The readout for the pointer at (in this widget's coordinates) beside
     // it, or none where the plot shows no point.
     void ShowReadout(QPointF at, QPoint globalAt);
     void HideReadout();
+    // Where the readout may stand: the chart's rectangle on its screen, in
+    // global coordinates.
+    QRect ReadoutRoom(QPoint globalAt) const;
+    // The button that drives the drag under way.
+    Qt::MouseButton DragButton() const;
     // The readout's window, made when first shown.
     ReadoutPopup& Popup();
     // Runs a mouse handler's work; an error ends the drag and is handed on
@@ -108,13 +145,20 @@ private:
 
     pidseries::MemoryBudget budget_;  // declared before the series, which use it
     std::vector<std::unique_ptr<pidplot::TLineSeries>> series_;
+    // Shares the points of the series as they were when kept.
+    std::vector<std::unique_ptr<pidplot::TLineSeries>> reference_;
+    bool legendShown_ = false;
     QLocale locale_ = QLocale::system();
     // Ranges fixed by a zoom or pan; empty while ranging automatically.
     std::optional<pidplot::ValueRange> xFixed_;
     std::optional<pidplot::ValueRange> yFixed_;
 
-    enum class Drag { None, Zoom, Pan };
+    // RightClick: the right button is down and the pointer has stayed near
+    // where it was pressed; released, it asks for the menu, moved further, it
+    // becomes a pan (when pressed inside the plot).
+    enum class Drag { None, Zoom, Pan, RightClick };
     Drag drag_ = Drag::None;
+    bool pressedInPlot_ = false;
     QPoint dragStart_;
     QPoint dragNow_;
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <pidcore/pidcore.h>
-#include <pidtextqt/error_text.h>
 
 #include <QApplication>
 #include <QString>
@@ -19,6 +18,9 @@ namespace pidui {
 // executable's path: the file name, cut at its first full stop, with every
 // character after the first in lower case.
 QString ApplicationTitle(const QString& executablePath);
+
+// What the error box shows for the error (see pidtext::ErrorText).
+QString ErrorBoxText(std::exception_ptr error);
 
 // Receives the title and the final text (full stop already applied).
 using ErrorReporter = std::function<void(const QString& title, const QString& text)>;

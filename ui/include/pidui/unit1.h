@@ -15,6 +15,8 @@
 
 namespace pidui {
 
+class ChartMenu;
+
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +68,7 @@ private:
     bool running_ = false;  // a click's run is going on
     // The parameter files that existed at start-up but were not loaded.
     pidstorage::UnloadedFiles unloaded_;
+    ChartMenu* chartMenu_;  // a child of the window's
 };
 
 }  // namespace pidui

@@ -1,0 +1,151 @@
+#include "batch_run.h"
+
+#include "chart_export.h"
+
+#include <pidanalysis/metrics.h>
+#include <pidbatch/box_texts.h>
+#include <pidbatch/common_steps.h>
+#include <pidbatch/discarding_sink.h>
+#include <pidbatch/output_files.h>
+#include <pidbatch/standard_streams.h>
+#include <pidbatch/sweep.h>
+#include <pidplot/line_series_values.h>
+#include <pidplot/series_colours.h>
+#include <pidplot/series_titles.h>
+#include <pidseries/series_values.h>
+#include <pidseries/value_column.h>
+#include <pidtext/error_text.h>
+
+#include <QGuiApplication>
+
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace pidbatchqt {
+
+using namespace pidbatch;
+
+namespace {
+
+// A Qt application for drawing on an offscreen screen, whatever display the
+// environment names: a batch run never needs one.
+class OffscreenApplication {
+public:
+    OffscreenApplication() : app_(argc_, argv_) {}
+
+private:
+    char name_[11] = "pidcompare";
+    char platformOption_[10] = "-platform";
+    char platform_[10] = "offscreen";
+    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
+    int argc_ = 3;
+    QGuiApplication app_;
+};
+
+template <class Action>
+bool Attempt(Action&& action) {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        PrintError(std::current_exception());
+        return false;
+    }
+}
+
+// stop: the error that stopped the run, which the table's heading names;
+// null when it completed.
+void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, std::exception_ptr stop) {
+    if (format == MetricsFormat::Json) {
+        PrintOut(pidanalysis::MetricsJson(metrics));
+        return;
+    }
+    std::optional<std::string> stopMessage;
+    if (stop) stopMessage = pidtext::ErrorText(stop);
+    PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
+}
+
+// Writes what the run left in the three series; false when an output failed.
+bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& normal,
+                  const pidseries::SeriesValues& scaled, const pidseries::SeriesValues& setpoint,
+                  const std::vector<const pidplot::TLineSeries*>& chart, std::exception_ptr stop) {
+    bool written = true;
+    if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
+    if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
+    if (options.metrics != MetricsFormat::None) {
+        pidanalysis::MetricsAccumulator metrics;
+        pidseries::ForEachCommonStep(normal, scaled, setpoint,
+                                     [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
+        PrintMetrics(options.metrics, metrics.Result(), stop);
+    }
+    return written;
+}
+
+// The series kept as the image, the table or only the metrics need them;
+// false when an output failed.
+bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
+                 std::exception_ptr& error) {
+    if (options.image) {
+        // The chart's own series, so that the drawing is the window's.
+        const OffscreenApplication app;
+        pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
+            series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
+        series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
+        series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
+        series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
+        error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+        return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
+                            pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
+    }
+    if (options.csvFile) {
+        pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
+        error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+        return WriteOutputs(options, series1, series2, series3, {}, error);
+    }
+    if (options.metrics != MetricsFormat::None) {
+        pidanalysis::MetricsAccumulator metrics;
+        StreamedSteps steps(budget, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
+        error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
+        PrintMetrics(options.metrics, metrics.Result(), error);
+        return true;
+    }
+    DiscardingSink series1, series2, series3;
+    error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+    return true;
+}
+
+int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
+    // The same share of the machine's memory as the window's chart takes.
+    pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
+    std::exception_ptr error;
+    const bool written = RunAndWrite(options, texts, budget, error);
+    // After the rows the run handed over.
+    if (error) PrintError(error);
+    return !error && written ? kExitCompleted : kExitStopped;
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+    if (options.csvFile && *options.csvFile != "-") CheckNotParameterFile(*options.csvFile, "--csv");
+    if (options.image) CheckNotParameterFile(options.image->file, "--image");
+
+    BoxTexts texts;
+    // As the window at its start: the failure shown, the boxes not loaded
+    // left empty, and the run goes on with them.
+    try {
+        LoadBoxTexts(texts);
+    } catch (...) {
+        PrintError(std::current_exception());
+    }
+    ApplySettings(texts, options.settings);
+    if (options.sweep) {
+        const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
+                                        std::thread::hardware_concurrency(), PrintOut);
+        return completed ? kExitCompleted : kExitStopped;
+    }
+    return RunOnce(options, texts);
+}
+
+}  // namespace pidbatchqt

@@ -1,0 +1,79 @@
+// Fuzzes the command line's parser: any arguments give either options that
+// hold together or a usage error, never another failure.
+//
+// Input: byte 0 picks the locale's separator; then the arguments, separated
+// by NUL bytes.
+#include <pidbatch/command_line.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char32_t kSeparators[] = {U'.', U',', U'\u066B', U'\u00B7'};
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool Has(const std::vector<std::string>& args, const char* arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::vector<std::string> args;
+    std::string arg;
+    for (std::size_t k = 1; k < size; ++k) {
+        if (data[k] == 0) {
+            args.push_back(arg);
+            arg.clear();
+        } else {
+            arg += static_cast<char>(data[k]);
+        }
+    }
+    if (size > 1) args.push_back(arg);
+
+    pidbatch::CommandLine command;
+    try {
+        command = pidbatch::ParseCommandLine(args, kSeparators[data[0] & 3]);
+    } catch (const pidbatch::EUsageError&) {
+        return 0;
+    }
+    switch (command.mode) {
+    case pidbatch::Mode::Window:
+        Check(!Has(args, "--batch") && !Has(args, "--help"));
+        break;
+    case pidbatch::Mode::Help:
+        Check(Has(args, "--help"));
+        break;
+    case pidbatch::Mode::Batch: {
+        const pidbatch::BatchOptions& o = command.batch;
+        Check(Has(args, "--batch"));
+        for (const pidbatch::LineSetting& s : o.settings) {
+            Check(s.where.line < pidbatch::MaxBoxLines());
+            Check(s.text.find_first_of("\r\n") == std::string::npos);
+        }
+        if (o.csvFile) Check(!o.csvFile->empty());
+        if (o.csvFile == "-") Check(o.metrics == pidbatch::MetricsFormat::None);
+        if (o.image) {
+            Check(o.image->width >= 1 && o.image->width <= pidbatch::kMaxImageSide);
+            Check(o.image->height >= 1 && o.image->height <= pidbatch::kMaxImageSide);
+            Check(!o.csvFile || *o.csvFile != o.image->file);
+        }
+        if (o.sweep) {
+            Check(!o.csvFile && !o.image && o.metrics == pidbatch::MetricsFormat::None);
+            Check(o.sweep->values.Count() >= 1 && o.sweep->values.Count() <= pidbatch::kMaxSweepValues);
+            Check(o.sweep->where.line < pidbatch::MaxBoxLines());
+        }
+        break;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The names of the window's three series (its group boxes' captions) and of
+// its X values, wherever its chart is drawn: the legend, the X axis's title,
+// the readout.
+#pragma once
+
+namespace pidplot {
+
+inline constexpr const char* kNormalOutputTitle = "Нормальный ПИДР";  // Series1, GroupBox2
+inline constexpr const char* kScaledOutputTitle = "ПИДР VEL'a";       // Series2, GroupBox1
+inline constexpr const char* kSetpointTitle = "график";               // Series3, GroupBox3
+inline constexpr const char* kStepTitle = "Шаг";                      // the X values
+
+}  // namespace pidplot

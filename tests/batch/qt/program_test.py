@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The real program's --batch and --help, from outside: exit statuses, what
+comes on standard output and standard error, the files it writes, and the
+parameter files it must leave untouched. Each test runs in a temporary
+directory of its own, seeded with the example parameter files."""
+import argparse
+import csv
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+PARAMETER_FILES = ("memo1.txt", "memo3.txt", "memo5.txt")
+
+
+class TestBatch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pidbatch-")
+        for name in PARAMETER_FILES:
+            shutil.copy(os.path.join(ARGS.examples, name), self.dir)
+        self.before = self.parameter_files()
+
+    def tearDown(self):
+        # Whatever a test did, the parameter files are as they were: same
+        # bytes, same file, never touched.
+        self.assertEqual(self.parameter_files(), self.before)
+        shutil.rmtree(self.dir)
+
+    def parameter_files(self):
+        state = {}
+        for name in PARAMETER_FILES:
+            path = os.path.join(self.dir, name)
+            if os.path.exists(path):
+                info = os.stat(path)
+                with open(path, "rb") as f:
+                    state[name] = (f.read(), info.st_ino, info.st_mtime_ns)
+        return state
+
+    def run_program(self, *args, env=None):
+        environment = dict(os.environ, LC_ALL="C.UTF-8")
+        environment.update(env or {})
+        return subprocess.run([ARGS.program, *args], cwd=self.dir, env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    @staticmethod
+    def rows(stdout):
+        lines = stdout.decode().splitlines()
+        return lines[0], [line.split(",") for line in lines[1:]]
+
+    def test_csv_on_standard_output_and_in_a_file(self):
+        out = self.run_program("--batch", "--csv", "-")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        header, rows = self.rows(out.stdout)
+        self.assertEqual(header, "step,normal,scaled,setpoint")
+        self.assertEqual(len(rows), 401)  # the example's Limit is 400
+        self.assertEqual([r[0] for r in rows], [str(i) for i in range(401)])
+        for row in rows:
+            self.assertEqual(len(row), 4)
+            for cell in row[1:]:
+                float(cell)
+        written = self.run_program("--batch", "--csv", "run.csv")
+        self.assertEqual(written.returncode, 0, written.stderr)
+        with open(self.path("run.csv"), "rb") as f:
+            self.assertEqual(f.read(), out.stdout)
+
+    def test_stopped_run_writes_its_rows_then_the_error(self):
+        out = self.run_program("--batch", "--set", "memo3:3=0", "--csv", "-")
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(out.stdout, b"step,normal,scaled,setpoint\n0,0,,\n")
+        self.assertEqual(out.stderr.decode().splitlines()[-1], "Floating point division by zero.")
+        # A line past the end of the text, and the other boxes' values.
+        out = self.run_program("--batch", "--set", "memo1.txt:9=x", "--set", "memo5:0=3", "--csv", "-")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(len(self.rows(out.stdout)[1]), 4)
+
+    def test_usage_errors(self):
+        for args in (["--batch", "--frobnicate"], ["--batch", "--csv"], ["--batch", "--image", "a.gif"],
+                     ["--batch", "--size", "9x9"], ["--batch", "--set", "memo4:0=1"],
+                     ["--batch", "--sweep", "memo3:0=1:0:1"], ["--batch", "--csv", "memo3.txt"],
+                     ["--batch", "--image", "memo5.txt.png", "--csv", "./memo5.txt"]):
+            with self.subTest(args=args):
+                out = self.run_program(*args)
+                self.assertEqual(out.returncode, 2)
+                self.assertEqual(out.stdout, b"")
+                self.assertIn("Usage: pidcompare --batch", out.stderr.decode())
+                self.assertTrue(out.stderr.decode().startswith("pidcompare: "))
+
+    def test_help_with_or_without_batch(self):
+        for args in (["--help"], ["--batch", "--help"]):
+            out = self.run_program(*args)
+            self.assertEqual(out.returncode, 0)
+            text = out.stdout.decode()
+            for option in ("--decimal-separator", "--set", "--csv", "--metrics", "--json", "--image",
+                           "--size", "--sweep", "Exit status"):
+                self.assertIn(option, text)
+            # Why the green curve moves when only memo3.txt or Limit changes.
+            self.assertIn("starts from the integral and previous error", " ".join(text.split()))
+            self.assertEqual(out.stderr, b"")
+
+    def test_missing_file_is_reported_and_its_boxes_stay_empty(self):
+        os.remove(self.path("memo3.txt"))
+        self.before = self.parameter_files()
+        out = self.run_program("--batch", "--csv", "-")
+        self.assertEqual(out.returncode, 1)
+        errors = out.stderr.decode().splitlines()
+        self.assertEqual(errors[0], f'Cannot open file "{self.dir}/memo3.txt". No such file or directory.')
+        # memo5.txt, loaded after it, is empty too: the first value is missing.
+        self.assertEqual(errors[-1], "'' is not a valid integer value.")
+        values = {"memo3": ["0.1", "0.1", "0.01", "0.3"],
+                  "memo5": ["400", "100", "200", "300", "0.05", "10", "5", "25"]}
+        sets = [arg for box, lines in values.items() for k, v in enumerate(lines)
+                for arg in ("--set", f"{box}:{k}={v}")]
+        out = self.run_program("--batch", *sets, "--csv", "-")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(len(self.rows(out.stdout)[1]), 401)
+        self.assertFalse(os.path.exists(self.path("memo3.txt")))
+
+    def test_decimal_separator_from_the_locale_or_the_option(self):
+        out = self.run_program("--batch", "--csv", "-", env={"LC_ALL": "de_DE.UTF-8"})
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(out.stderr.decode().splitlines()[-1], "'0.1' is not a valid floating point value.")
+        out = self.run_program("--batch", "--decimal-separator", ".", "--csv", "-", env={"LC_ALL": "de_DE.UTF-8"})
+        self.assertEqual(out.returncode, 0, out.stderr)
+
+    def test_images_without_a_display(self):
+        env = {"DISPLAY": ":31999", "QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": "none"}
+        out = self.run_program("--batch", "--image", "chart.png", "--size", "321x123", env=env)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        with open(self.path("chart.png"), "rb") as f:
+            png = f.read()
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", png[16:24]), (321, 123))
+        out = self.run_program("--batch", "--image", "chart.bmp", env=env)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        with open(self.path("chart.bmp"), "rb") as f:
+            bmp = f.read()
+        self.assertEqual(bmp[:2], b"BM")
+        self.assertEqual(struct.unpack("<ii", bmp[18:26]), (760, 558))
+
+    def test_image_with_the_legend(self):
+        def rows(name):
+            """The pixel rows of a 32-bit BMP, top first, as lists of (b, g, r)."""
+            with open(self.path(name), "rb") as f:
+                bmp = f.read()
+            offset = struct.unpack("<I", bmp[10:14])[0]
+            width, height = struct.unpack("<ii", bmp[18:26])
+            self.assertEqual(struct.unpack("<H", bmp[28:30])[0], 32)
+            return [[tuple(bmp[start + 4 * x:start + 4 * x + 3]) for x in range(width)]
+                    for start in (offset + (height - 1 - row) * width * 4 for row in range(height))]
+
+        def red_above_the_plot(name):
+            image = rows(name)
+            frame = next(y for y, row in enumerate(image) if row.count((0, 0, 0)) > len(row) // 2)
+            return frame, sum(row.count((0, 0, 255)) for row in image[:frame])
+
+        for name, extra in (("plain.bmp", ()), ("legend.bmp", ("--legend",))):
+            out = self.run_program("--batch", "--image", name, *extra)
+            self.assertEqual(out.returncode, 0, out.stderr)
+        plain_top, plain_red = red_above_the_plot("plain.bmp")
+        legend_top, legend_red = red_above_the_plot("legend.bmp")
+        # The legend's rows push the plot down; its red line and caption
+        # stand above it.
+        self.assertGreater(legend_top, plain_top + 10)
+        self.assertEqual(plain_red, 0)
+        self.assertGreater(legend_red, 15)
+        out = self.run_program("--batch", "--legend")
+        self.assertEqual(out.returncode, 2)
+        self.assertIn("--legend needs --image", out.stderr.decode())
+
+    def test_metrics_as_a_table_and_as_json(self):
+        out = self.run_program("--batch", "--metrics")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("IAE", out.stdout.decode())
+        out = self.run_program("--batch", "--json")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(json.loads(out.stdout)["steps"], 401)
+        # The same from the series kept for a table as from a run that keeps none.
+        kept = self.run_program("--batch", "--json", "--csv", "run.csv")
+        self.assertEqual(kept.stdout, out.stdout)
+        # Stopped in the scaled run at its first step: the steps all three
+        # series reached, then the error.
+        out = self.run_program("--batch", "--json", "--set", "memo1:3=1e4932")
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(json.loads(out.stdout)["steps"], 1)
+        self.assertEqual(out.stderr.decode().splitlines()[-1], "Floating point overflow.")
+        # The table says where and why it stopped, as the window's metrics do.
+        for extra in ((), ("--csv", "run.csv")):
+            out = self.run_program("--batch", "--metrics", "--set", "memo1:3=1e4932", *extra)
+            self.assertEqual(out.returncode, 1)
+            lines = out.stdout.decode().splitlines()
+            self.assertEqual(lines[0], "Run stopped at step 1: Floating point overflow.")
+            self.assertTrue(lines[1].startswith("Steps 0 to 0 "), lines[1])
+            self.assertNotIn("Whole run", out.stdout.decode())
+
+    def test_sweep_rows_in_value_order_with_error_rows(self):
+        out = self.run_program("--batch", "--sweep", "memo3:3=0:0.2:0.05")
+        self.assertEqual(out.returncode, 1)
+        lines = out.stdout.decode().splitlines()
+        self.assertTrue(lines[0].startswith("value,steps,"))
+        self.assertTrue(lines[0].endswith(",error"))
+        self.assertEqual([line.split(",")[0] for line in lines[1:]], ["0", "0.05", "0.1", "0.15", "0.2"])
+        self.assertTrue(lines[1].endswith(",Floating point division by zero."))
+        self.assertTrue(all(line.split(",")[1] == "401" and line.endswith(",") for line in lines[2:]))
+        # The value as the line reads it with the separator in use.
+        out = self.run_program("--batch", "--decimal-separator", ",", "--set", "memo5:4=0,1",
+                               "--set", "memo1:0=0,1", "--set", "memo1:1=0,1", "--set", "memo1:2=0,01",
+                               "--set", "memo3:1=0,5", "--set", "memo3:2=0,05", "--set", "memo3:3=0,1",
+                               "--sweep", "memo3:0=1,5:2:0.5")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        rows = list(csv.reader(out.stdout.decode().splitlines()))
+        self.assertEqual([row[0] for row in rows[1:]], ["1,5", "2"])
+        self.assertEqual(len(rows[1]), len(rows[0]))
+
+    def test_failed_output_gives_status_one(self):
+        os.mkdir(self.path("taken"))
+        out = self.run_program("--batch", "--csv", "taken")
+        self.assertEqual(out.returncode, 1)
+        self.assertIn('Cannot create file', out.stderr.decode())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--examples", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

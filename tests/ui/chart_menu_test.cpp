@@ -1,0 +1,313 @@
+// The chart's menu in the window: how it opens, and each of its commands.
+#include "memo_adapters.h"
+#include "ui_test_support.h"
+
+#include <pidanalysis/metrics.h>
+#include <pidplot/line_series_values.h>
+#include <pidseries/csv_table.h>
+#include <pidui/unit1.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using pidui::TForm1;
+using pidui::kEscapedErrorWarning;
+
+namespace {
+
+QMenu* ChartMenu(const TForm1& form) { return form.findChild<QMenu*>("chartMenu"); }
+
+QAction* Action(const TForm1& form, const QString& text) {
+    for (QAction* action : ChartMenu(form)->actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+// The texts of the menu's commands, "-" for a separator.
+QStringList Entries(const QMenu& menu) {
+    QStringList entries;
+    for (const QAction* action : menu.actions()) entries << (action->isSeparator() ? "-" : action->text());
+    return entries;
+}
+
+QStringList Enabled(const QMenu& menu) {
+    QStringList enabled;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator() && action->isEnabled()) enabled << action->text();
+    return enabled;
+}
+
+// The next file dialog, once open, is told what to do (from inside its own
+// event loop, which the command that opens it runs in).
+void WhenFileDialogOpens(std::function<void(QFileDialog&)> answer) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [answer, poll] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            answer(*dialog);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void Save(QFileDialog& dialog, const QString& filter, const QString& name) {
+    if (!filter.isEmpty()) {
+        // Chosen as the user chooses it, in the list of file types.
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        QVERIFY(types != nullptr);
+        const int index = types->findText(filter);
+        QVERIFY(index >= 0);
+        types->setCurrentIndex(index);
+        emit types->activated(index);
+        emit types->textActivated(filter);
+    }
+    dialog.selectFile(name);
+    static_cast<QDialog&>(dialog).accept();  // as its Save button does
+}
+
+void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::MemoFileText(*memo).SetText(bytes.toStdString()); }
+
+QString MetricsText(const TForm1& form) {
+    const auto* window = form.findChild<QWidget*>("metrics");
+    return window == nullptr ? QString() : window->findChild<QPlainTextEdit*>()->toPlainText();
+}
+
+// The table of `pidcompare --batch --metrics` for the window's series.
+QString ExpectedMetrics(const TForm1& form, const std::optional<std::string>& stop) {
+    pidanalysis::MetricsAccumulator metrics;
+    for (std::size_t i = 0; i < std::min({form.Series1->Count(), form.Series2->Count(), form.Series3->Count()}); ++i)
+        metrics.Add({.normal = form.Series1->Y(i), .scaled = form.Series2->Y(i), .setpoint = form.Series3->Y(i)});
+    return QString::fromStdString(pidanalysis::MetricsTable(metrics.Result(), stop));
+}
+
+}  // namespace
+
+class ChartMenuTest final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<WorkDir> workDir_;
+
+private slots:
+    void init() {
+        workDir_ = std::make_unique<WorkDir>();
+        QTest::failOnWarning(QRegularExpression(QString("^") + kEscapedErrorWarning));
+        CopyExamples();
+    }
+    void cleanup() { workDir_.reset(); }
+
+    // A right-click, Shift+F10 and the Menu key open it; what cannot be done
+    // yet is disabled.
+    void opensWithItsCommands() {
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QMenu* menu = ChartMenu(form);
+        QVERIFY(menu != nullptr);
+        const QPoint middle = form.Chart1->rect().center();
+        QTest::mousePress(form.Chart1, Qt::RightButton, {}, middle);
+        QTest::mouseRelease(form.Chart1, Qt::RightButton, {}, middle);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(Entries(*menu), (QStringList{"Copy image", "Save image as...", "Export points as CSV...", "-",
+                                              "Reset zoom", "Legend and axis titles", "-", "Keep as reference",
+                                              "Clear reference", "-", "Step-response metrics..."}));
+        QCOMPARE(Enabled(*menu),
+                 (QStringList{"Copy image", "Save image as...", "Legend and axis titles", "Step-response metrics..."}));
+        QVERIFY(Action(form, "Legend and axis titles")->isCheckable());
+        QVERIFY(!Action(form, "Legend and axis titles")->isChecked());
+        menu->close();
+
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(form.Chart1, Qt::LeftButton);  // focused by a click
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
+            QVERIFY(!menu->isVisible());
+            QTest::keyClick(form.Chart1, key, modifiers);
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(Enabled(*menu), (QStringList{"Copy image", "Save image as...", "Export points as CSV...",
+                                                  "Legend and axis titles", "Keep as reference",
+                                                  "Step-response metrics..."}));
+            menu->close();
+        }
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+    }
+
+    // Copy image puts the chart on the clipboard; Reset zoom undoes a zoom.
+    void copiesAndResetsTheZoom() {
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QApplication::clipboard()->setText("before");
+        Action(form, "Copy image")->trigger();
+        QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), form.Chart1->Render());
+
+        const QRect plot = form.Chart1->Layout().plot;
+        const qreal ratio = form.Chart1->devicePixelRatioF();
+        QTest::mousePress(form.Chart1, Qt::LeftButton, {}, (plot.topLeft() / ratio) + QPoint(10, 10));
+        QTest::mouseMove(form.Chart1, plot.center() / ratio);
+        QTest::mouseRelease(form.Chart1, Qt::LeftButton, {}, plot.center() / ratio);
+        QVERIFY(!form.Chart1->AutomaticRanges());
+        Action(form, "Reset zoom")->trigger();
+        QVERIFY(form.Chart1->AutomaticRanges());
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // Save image as: PNG or BMP by the name's suffix, else by the chosen
+    // type; what the chart shows, legend included; the folder kept for the
+    // next dialog.
+    void savesTheImage_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "" << "chart.png" << "chart.png" << QByteArray("png");
+        QTest::newRow("bmp by its suffix") << "" << "chart.BMP" << "chart.BMP" << QByteArray("bmp");
+        QTest::newRow("bmp by the type") << "BMP image (*.bmp)" << "chart" << "chart.bmp" << QByteArray("bmp");
+        QTest::newRow("another suffix") << "" << "chart.jpg" << "chart.jpg.png" << QByteArray("png");
+    }
+    void savesTheImage() {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        QFETCH(QByteArray, format);
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        Action(form, "Legend and axis titles")->trigger();
+        QVERIFY(form.Chart1->LegendShown());
+        QVERIFY(QDir().mkdir("images"));
+        const QString folder = QDir::current().absoluteFilePath("images");
+
+        QString shownFolder;
+        WhenFileDialogOpens([&](QFileDialog& dialog) {
+            shownFolder = dialog.directory().absolutePath();
+            Save(dialog, filter, folder + "/" + name);
+        });
+        Action(form, "Save image as...")->trigger();
+        QCOMPARE(shownFolder, QDir::currentPath());
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+        const QString file = folder + "/" + saved;
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        QCOMPARE(ReadBytes(file).left(2), format == "bmp" ? QByteArray("BM") : QByteArray("\x89P"));
+        QCOMPARE(QImage(file, format).convertToFormat(QImage::Format_RGB32), form.Chart1->Render());
+
+        // The next dialog opens where the last one saved; cancelled, it saves nothing.
+        WhenFileDialogOpens([&](QFileDialog& dialog) {
+            shownFolder = dialog.directory().absolutePath();
+            dialog.reject();
+        });
+        Action(form, "Save image as...")->trigger();
+        QCOMPARE(shownFolder, folder);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // A file that cannot be written is reported in the error box.
+    void failedSaveIsReported() {
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QVERIFY(QDir().mkdir("taken.png"));
+        WhenFileDialogOpens([&](QFileDialog& dialog) {
+            // A folder of that name: the dialog would open it, so the name
+            // goes in with the folder's full path as a file's.
+            dialog.selectFile(QDir::current().absoluteFilePath("taken.png"));
+            dialog.QDialog::accept();
+        });
+        Action(form, "Save image as...")->trigger();
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].startsWith("Cannot create file"), qPrintable(errors.texts[0]));
+    }
+
+    // Export points as CSV writes the command line's table of the series.
+    void exportsThePoints() {
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        WhenFileDialogOpens([](QFileDialog& dialog) { Save(dialog, {}, "points"); });
+        Action(form, "Export points as CSV...")->trigger();
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+        std::string expected;
+        const pidplot::LineSeriesValues normal(*form.Series1), scaled(*form.Series2), setpoint(*form.Series3);
+        pidseries::CsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) { expected += piece; });
+        const QByteArray written = ReadBytes("points.csv");
+        QCOMPARE(written, QByteArray::fromStdString(expected));
+        QVERIFY(written.startsWith("step,normal,scaled,setpoint\n0,0,0,10\n"));
+        QCOMPARE(written.count('\n'), 402);
+    }
+
+    // Kept as reference, the curves stay behind the next run, and the
+    // readout reads them too, marked; cleared, they are gone. The series hold
+    // only the new run.
+    void keepsAReference() {
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        const PointList first = Points(*form.Series1);
+        Action(form, "Keep as reference")->trigger();
+        QVERIFY(form.Chart1->HasReference());
+        SetMemoText(form.Memo3, "1\r\n0.5\r\n0.05\r\n0.1");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(Points(*form.Series1) != first);
+        QCOMPARE(form.Series1->Count(), 401u);
+
+        const QRect plot = form.Chart1->Layout().plot;
+        const qreal ratio = form.Chart1->devicePixelRatioF();
+        const QPoint at = QPointF(form.Chart1->Layout().x.map.Snap(50) / ratio, plot.center().y() / ratio).toPoint();
+        QTest::mouseMove(form.Chart1, at);
+        const auto* readout = form.Chart1->findChild<const QLabel*>("readout");
+        QVERIFY(readout != nullptr && readout->isVisible());
+        QTextDocument lines;
+        lines.setHtml(readout->text());
+        QCOMPARE(lines.blockCount(), 7);
+        QVERIFY2(lines.toPlainText().contains(QString::fromUtf8("Нормальный ПИДР (reference): ")),
+                 qPrintable(lines.toPlainText()));
+
+        Action(form, "Clear reference")->trigger();
+        QVERIFY(!form.Chart1->HasReference());
+        QVERIFY(errors.texts.isEmpty());
+    }
+
+    // The metrics window shows the table of --metrics for the last run and
+    // follows the runs while open; for a run that stopped it says where and
+    // why. Its text can be selected and copied.
+    void showsTheMetricsOfTheLastRun() {
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        Action(form, "Step-response metrics...")->trigger();
+        QVERIFY(MetricsText(form).startsWith("No run yet"));
+        auto* window = form.findChild<QWidget*>("metrics");
+        QVERIFY(window->isVisible() && window->isWindow() && !window->isModal());
+
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_COMPARE(MetricsText(form), ExpectedMetrics(form, std::nullopt));
+        QVERIFY(MetricsText(form).startsWith("Whole run: 401 steps"));
+
+        SetMemoText(form.Memo1, "0.1\r\n0.1\r\n0.01\r\n1e4932");  // overflows at the scaled run's first step
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts, QStringList{"Floating point overflow."});
+        QTRY_COMPARE(MetricsText(form), ExpectedMetrics(form, "Floating point overflow."));
+        QVERIFY(MetricsText(form).startsWith("Run stopped at step 1: Floating point overflow.\nSteps 0 to 0 "));
+
+        auto* text = window->findChild<QPlainTextEdit*>();
+        QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), MetricsText(form));
+    }
+};
+
+PIDCOMPARE_TEST_MAIN(ChartMenuTest)
+#include "chart_menu_test.moc"

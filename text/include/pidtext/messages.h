@@ -1,0 +1,67 @@
+// The messages of every error the system reports, in one place: the window's
+// error box and the command line say the same words. A %s stands for an
+// argument that Message() puts in, in order.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace pidtext {
+
+// A run that stops: a value that does not convert (the line exactly as read),
+// an arithmetic fault, or the user's cancel.
+inline constexpr char kNotAnInteger[] = "'%s' is not a valid integer value";
+inline constexpr char kNotAReal[] = "'%s' is not a valid floating point value";
+inline constexpr char kDivisionByZero[] = "Floating point division by zero";
+inline constexpr char kInvalidOperation[] = "Invalid floating point operation";
+inline constexpr char kOverflow[] = "Floating point overflow";
+inline constexpr char kRunCancelled[] = "Run cancelled";
+
+// Files: the full path, then the operating system's text for the error.
+inline constexpr char kCannotOpenFile[] = "Cannot open file \"%s\". %s";
+inline constexpr char kCannotCreateFile[] = "Cannot create file \"%s\". %s";
+inline constexpr char kStreamWriteError[] = "Stream write error";
+inline constexpr char kTextExceedsCapacity[] = "Text exceeds memo capacity";
+
+// Memory and resources, and an error of no known kind.
+inline constexpr char kOutOfMemory[] = "Out of memory";
+inline constexpr char kOutOfResources[] = "Out of system resources";
+inline constexpr char kUnknownError[] = "An unknown error occurred";
+
+// The command line's usage errors. An option that names a parameter line:
+// the option, then the text it was given.
+inline constexpr char kNeedsValue[] = "%s needs a value";
+inline constexpr char kGivenTwice[] = "%s given twice";
+inline constexpr char kUnknownArgument[] = "unknown argument '%s'";
+inline constexpr char kNeedsBatch[] = "the options need --batch";
+inline constexpr char kNoEquals[] = "%s: no '=' in '%s'";
+inline constexpr char kNoLineRef[] = "%s: no FILE:LINE in '%s'";
+inline constexpr char kNotABox[] = "%s: FILE is not memo1, memo3 or memo5 in '%s'";
+inline constexpr char kNotALine[] = "%s: LINE is not a line number in '%s'";
+inline constexpr char kLineBeyondBox[] = "%s: LINE is beyond the %s lines a box holds in '%s'";
+inline constexpr char kSetHoldsBreak[] = "--set: TEXT is one line; it may not hold a line break";
+inline constexpr char kNotOneCharacter[] = "--decimal-separator: '%s' is not one character";
+inline constexpr char kCsvNeedsName[] = "--csv needs a file name, or - for standard output";
+inline constexpr char kNotAnImageFile[] = "--image: '%s' does not end in .png or .bmp";
+inline constexpr char kNotASize[] = "--size: '%s' is not WxH with each side from 1 to %s";
+inline constexpr char kSizeNeedsImage[] = "--size needs --image";
+inline constexpr char kLegendNeedsImage[] = "--legend needs --image";
+inline constexpr char kBothOnStandardOutput[] = "--csv - and --metrics/--json would both write to standard output";
+inline constexpr char kCsvAndImageOneFile[] = "--csv and --image name the same file";
+inline constexpr char kIsAParameterFile[] = "%s: '%s' is the parameter file %s";
+inline constexpr char kSweepWithFiles[] = "--sweep takes neither --csv nor --image";
+inline constexpr char kSweepWithMetrics[] = "--sweep prints its own metrics rows; it takes neither --metrics nor --json";
+inline constexpr char kNotARange[] = "--sweep: '%s' is not FROM:TO:STEP";
+inline constexpr char kNotADecimal[] = "--sweep: %s '%s' is not a decimal number";
+inline constexpr char kTooManyDigits[] = "--sweep: %s has more than %s significant digits";
+inline constexpr char kTooFarApart[] = "--sweep: FROM, TO and STEP need more than %s digits side by side";
+inline constexpr char kStepNotPositive[] = "--sweep: STEP must be positive";
+inline constexpr char kToBelowFrom[] = "--sweep: TO is below FROM";
+inline constexpr char kTooManyValues[] = "--sweep: more than %s values";
+
+// pattern with each %s replaced by the next of arguments (a %s without an
+// argument left out); arguments are put in as they are, never read as patterns.
+std::string Message(std::string_view pattern, std::initializer_list<std::string_view> arguments = {});
+
+}  // namespace pidtext

@@ -1,0 +1,153 @@
+#include "chart_menu.h"
+
+#include "points_export.h"
+#include "work_progress.h"
+
+#include <pidanalysis/metrics.h>
+#include <pidcore/pidcore.h>
+#include <pidplot/line_series_values.h>
+#include <pidseries/series_values.h>
+#include <pidui/error_box.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+
+#include <algorithm>
+#include <string>
+
+namespace pidui {
+namespace {
+
+// "png" of "PNG image (*.png)".
+QString SuffixOf(const QString& filter) { return filter.section(QStringLiteral("(*."), 1).chopped(1); }
+
+std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+}  // namespace
+
+ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
+                       const pidplot::TLineSeries* setpoint, QWidget* window)
+    : QObject(window),
+      chart_(chart),
+      normal_(normal),
+      scaled_(scaled),
+      setpoint_(setpoint),
+      window_(window),
+      menu_(new QMenu(window)),
+      folder_(QDir::currentPath()) {
+    menu_->setObjectName("chartMenu");
+    const auto command = [](auto work) { return [work] { ShowErrorsOf(work); }; };
+    copy_ = menu_->addAction(QStringLiteral("Copy image"), command([this] { chart_->CopyToClipboard(); }));
+    // Shown as the key that copies the chart; taken only while the menu is open.
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetShortcut);
+    saveImage_ = menu_->addAction(QStringLiteral("Save image as..."), command([this] { SaveImage(); }));
+    exportCsv_ = menu_->addAction(QStringLiteral("Export points as CSV..."), command([this] { ExportCsv(); }));
+    menu_->addSeparator();
+    resetZoom_ = menu_->addAction(QStringLiteral("Reset zoom"), command([this] { chart_->ResetZoom(); }));
+    legend_ = menu_->addAction(QStringLiteral("Legend and axis titles"));
+    legend_->setCheckable(true);
+    connect(legend_, &QAction::toggled, this,
+            [this](bool shown) { ShowErrorsOf([this, shown] { chart_->SetLegendShown(shown); }); });
+    menu_->addSeparator();
+    keepReference_ = menu_->addAction(QStringLiteral("Keep as reference"), command([this] { chart_->KeepReference(); }));
+    clearReference_ = menu_->addAction(QStringLiteral("Clear reference"), command([this] { chart_->ClearReference(); }));
+    menu_->addSeparator();
+    metrics_ = menu_->addAction(QStringLiteral("Step-response metrics..."), command([this] { ShowMetrics(); }));
+    connect(chart_, &TChart::MenuRequested, this, [this](QPoint at) { Popup(at); });
+}
+
+void ChartMenu::Popup(QPoint at) {
+    const bool hasPoints = chart_->HasPoints();
+    exportCsv_->setEnabled(hasPoints);
+    resetZoom_->setEnabled(!chart_->AutomaticRanges());
+    legend_->setChecked(chart_->LegendShown());
+    keepReference_->setEnabled(hasPoints);
+    clearReference_->setEnabled(chart_->HasReference());
+    menu_->popup(at);
+}
+
+std::optional<QString> ChartMenu::AskFileName(const QString& title, const QString& name,
+                                               const QStringList& filters) {
+    QFileDialog dialog(window_, title, folder_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(SuffixOf(filters.front()));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString chosen = dialog.selectedFiles().front();
+    folder_ = QFileInfo(chosen).absolutePath();
+    // A name with another suffix gets the chosen type's, so that the file is
+    // what its name says.
+    const bool known = std::any_of(filters.begin(), filters.end(), [&chosen](const QString& filter) {
+        return chosen.endsWith(u'.' + SuffixOf(filter), Qt::CaseInsensitive);
+    });
+    if (!known) chosen += u'.' + SuffixOf(dialog.selectedNameFilter());
+    return chosen;
+}
+
+void ChartMenu::SaveImage() {
+    const std::optional<QString> name =
+        AskFileName(QStringLiteral("Save image as"), QStringLiteral("chart"),
+                    {QStringLiteral("PNG image (*.png)"), QStringLiteral("BMP image (*.bmp)")});
+    if (!name) return;
+    if (name->endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
+        chart_->SaveToBitmapFile(FileName(*name));
+    else
+        chart_->SaveToPngFile(FileName(*name));
+}
+
+void ChartMenu::ExportCsv() {
+    const std::optional<QString> name =
+        AskFileName(QStringLiteral("Export points as CSV"), QStringLiteral("points"), {QStringLiteral("CSV table (*.csv)")});
+    if (!name) return;
+    ExportPointsCsv(FileName(*name), *normal_, *scaled_, *setpoint_, window_);
+}
+
+void ChartMenu::ShowMetrics() {
+    if (metricsWindow_ == nullptr) metricsWindow_ = new MetricsWindow(window_);
+    UpdateMetrics();
+    metricsWindow_->show();
+    metricsWindow_->raise();
+    metricsWindow_->activateWindow();
+}
+
+void ChartMenu::RunEnded(std::exception_ptr stop) {
+    hasRun_ = true;
+    stopMessage_.reset();
+    if (stop) stopMessage_ = ErrorBoxText(stop);
+    if (metricsWindow_ != nullptr && metricsWindow_->isVisible())
+        QMetaObject::invokeMethod(this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
+}
+
+void ChartMenu::UpdateMetrics() {
+    if (!hasRun_) {
+        metricsWindow_->SetText(QStringLiteral("No run yet: the figures of a run appear here after \"OK\"."));
+        return;
+    }
+    pidanalysis::MetricsAccumulator metrics;
+    WorkProgress progress(window_, QStringLiteral("Step-response metrics: step %1 of %2"));
+    try {
+        pidseries::ForEachCommonStep(
+            pidplot::LineSeriesValues(*normal_), pidplot::LineSeriesValues(*scaled_),
+            pidplot::LineSeriesValues(*setpoint_), [&metrics](const pidcore::StepValues& step) { metrics.Add(step); },
+            [&progress](std::size_t done, std::size_t steps) {
+                progress.StopIfCancelled();
+                progress.Show(done, steps);
+            });
+    } catch (const pidcore::ERunCancelled&) {
+        metricsWindow_->SetText(QStringLiteral("The figures of the last run were not computed: cancelled."));
+        return;
+    }
+    std::optional<std::string> stop;
+    if (stopMessage_) stop = stopMessage_->toStdString();
+    metricsWindow_->SetText(QString::fromStdString(pidanalysis::MetricsTable(metrics.Result(), stop)));
+}
+
+}  // namespace pidui

@@ -1,0 +1,70 @@
+// The chart's menu in the window: a right-click on the chart (without moving),
+// Shift+F10 or the Menu key while it has the focus.
+#pragma once
+
+#include "metrics_window.h"
+
+#include <pidplot/line_series.h>
+#include <pidui/chart.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <optional>
+
+namespace pidui {
+
+class ChartMenu final : public QObject {
+    Q_OBJECT
+public:
+    // For chart in window, whose series normal, scaled and setpoint a run
+    // fills (they outlive the menu); a child of window. Errors of its
+    // commands go to the error box.
+    ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
+               const pidplot::TLineSeries* setpoint, QWidget* window);
+
+    // After each run: stop is the error that stopped it, null when it
+    // completed. The metrics window, when shown, shows the run's figures as
+    // soon as the event loop runs again.
+    void RunEnded(std::exception_ptr stop);
+
+    QMenu* Menu() const { return menu_; }
+
+private:
+    void Popup(QPoint at);
+    void SaveImage();
+    void ExportCsv();
+    void ShowMetrics();
+    void UpdateMetrics();
+    // A file name chosen in a save dialog over the window, starting in (and
+    // then keeping) the folder of the last one with name offered, ending in
+    // the suffix of one of the filters; none when cancelled.
+    std::optional<QString> AskFileName(const QString& title, const QString& name, const QStringList& filters);
+
+    TChart* chart_;
+    const pidplot::TLineSeries* normal_;
+    const pidplot::TLineSeries* scaled_;
+    const pidplot::TLineSeries* setpoint_;
+    QWidget* window_;
+    QMenu* menu_;
+    QAction* copy_;
+    QAction* saveImage_;
+    QAction* exportCsv_;
+    QAction* resetZoom_;
+    QAction* legend_;
+    QAction* keepReference_;
+    QAction* clearReference_;
+    QAction* metrics_;
+    // The save dialogs' folder, kept while the program runs.
+    QString folder_;
+    bool hasRun_ = false;
+    // The error text of the last run when it stopped.
+    std::optional<QString> stopMessage_;
+    MetricsWindow* metricsWindow_ = nullptr;
+};
+
+}  // namespace pidui
