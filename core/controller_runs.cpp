@@ -54,24 +54,6 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const Point>(&point, 1));
 }
 
-// A slice's points go to Series2 and Series3 whole only when both have room
-// for all of them; otherwise one step at a time in step order (Series2's point,
-// then Series3's), so that a sink that runs out stops the run at the very step
-// it would have one point at a time: Series3 as long as Series2 or one shorter,
-// never a slice behind.
-void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
-                std::span<const Point> points3) {
-    if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
-        series2.Add(points2);
-        series3.Add(points3);
-        return;
-    }
-    for (std::size_t k = 0; k < points2.size(); ++k) {
-        series2.Add(points2.subspan(k, 1));
-        series3.Add(points3.subspan(k, 1));
-    }
-}
-
 // Steps are computed in slices with plain arithmetic into a local buffer and
 // handed to the sinks, and counted for the progress, a slice at a time: no
 // virtual call and no allocation per step, and nothing on the arithmetic's
@@ -89,6 +71,19 @@ void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point>
 constexpr std::int64_t kSliceSteps = 512;
 
 }  // namespace
+
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3) {
+    if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
+        series2.Add(points2);
+        series3.Add(points3);
+        return;
+    }
+    for (std::size_t k = 0; k < points2.size(); ++k) {
+        series2.Add(points2.subspan(k, 1));
+        series3.Add(points3.subspan(k, 1));
+    }
+}
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
                   TLoopState& state, SeriesSink& series1, StepCounter& steps) {

@@ -1,12 +1,11 @@
 #include <pidseries/coded_chunk.h>
 
-#include <pidtext/resource_errors.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <new>
 
 namespace pidseries {
@@ -21,7 +20,21 @@ std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / P
 
 // Pages are backed ahead of the stream this much at a time: one call instead
 // of a fault a page, which costs several times more (most under a hypervisor).
-constexpr std::size_t kPopulateBytes = 16 * 1024;
+constexpr std::size_t kPopulateBytes = 64 * 1024;
+
+// Backs the pages of [chunk + populated, chunk + bytes) and returns how far
+// from chunk pages are backed now. The chunk starts anywhere in a page; what
+// is backed ends at a page's end. Only a hint: pages not populated here are
+// backed when first touched, and memory the system cannot give now shows
+// there as it would have anyway.
+std::size_t Populate(char* chunk, std::size_t populated, std::size_t bytes) noexcept {
+    if (bytes <= populated) return populated;
+    const auto start = reinterpret_cast<std::uintptr_t>(chunk);
+    const std::uintptr_t from = (start + populated) / PageBytes() * PageBytes();
+    const std::uintptr_t to = WholePages(start + bytes);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    return to - start;
+}
 
 }  // namespace
 
@@ -29,25 +42,18 @@ std::size_t CodedChunk::MostBytes() {
     return WholePages(HeadBytes() + 2 * kBlocks * blockcodec::kMaxWords * sizeof(std::uint64_t));
 }
 
-// Straight from the system rather than through malloc: once malloc has handed
-// back one block this large it raises its mapping threshold and serves the
-// next ones from its heap, which keeps their memory after they are freed.
-CodedChunk* CodedChunk::Map() {
-    void* memory = mmap(nullptr, MostBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw pidtext::EOutOfMemory();
-    // The summary and the stream's first pages are backed at once, the rest
-    // of the stream as points arrive.
+CodedChunk* CodedChunk::StartAt(void* memory, std::size_t populated) noexcept {
+    // The summary and the stream's first pages are backed at once, before
+    // anything is written there, the rest of the stream as points arrive.
+    populated = Populate(static_cast<char*>(memory), populated, HeadBytes() + kPopulateBytes);
     auto* chunk = new (memory) CodedChunk;
-    chunk->mappedBytes = MostBytes();
-    chunk->populatedBytes = 0;
-    chunk->PopulateTo(HeadBytes() + kPopulateBytes);
+    chunk->roomBytes = MostBytes();
+    chunk->populatedBytes = populated;
     chunk->streamWords = 0;
     chunk->codedBlocks = 0;
     chunk->explicitX = false;
     return chunk;
 }
-
-void CodedChunk::Unmap(CodedChunk* chunk) noexcept { munmap(chunk, chunk->mappedBytes); }
 
 std::uint32_t CodedChunk::Code(const std::uint64_t* values) {
     const auto offset = static_cast<std::uint32_t>(streamWords);
@@ -74,24 +80,8 @@ void CodedChunk::MakeXExplicit(std::size_t first) {
     }
 }
 
-// Only a hint: pages not populated here are backed when first touched, and
-// memory the system cannot give now shows there as it would have anyway.
 void CodedChunk::PopulateTo(std::size_t bytes) noexcept {
-    const std::size_t to = std::min(WholePages(bytes), mappedBytes);
-    if (to <= populatedBytes) return;
-    madvise(reinterpret_cast<char*>(this) + populatedBytes, to - populatedBytes, MADV_POPULATE_WRITE);
-    populatedBytes = to;
-}
-
-std::size_t CodedChunk::Shrink() noexcept {
-    // Pages backed ahead stay: unmapping a backed page costs a flush of
-    // every processor's address cache, several times what the page is worth.
-    const std::size_t keep = std::max(WholePages(HeadBytes() + streamWords * sizeof(std::uint64_t)), populatedBytes);
-    if (keep >= mappedBytes) return 0;
-    munmap(reinterpret_cast<char*>(this) + keep, mappedBytes - keep);
-    const std::size_t given = mappedBytes - keep;
-    mappedBytes = keep;
-    return given;
+    populatedBytes = Populate(reinterpret_cast<char*>(this), populatedBytes, std::min(bytes, roomBytes));
 }
 
 }  // namespace pidseries

@@ -10,18 +10,46 @@ namespace {
 
 // Extremes start empty (+inf, -inf) and take values with std::min/max, whose
 // comparisons are false for NaN: NaN is skipped without a test of its own,
-// and the loops stay free of branches.
+// and the loops stay free of branches. Of equal values the first is kept,
+// which only tells apart the zeros of either sign.
 struct Extremes {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
-    // values: bit patterns of doubles.
+    // values: bit patterns of doubles, in order.
     void Take(const std::uint64_t* values, std::size_t n) {
         double lo = low, hi = high;
         for (std::size_t k = 0; k < n; ++k) {
             const double v = std::bit_cast<double>(values[k]);
             lo = std::min(lo, v);
             hi = std::max(hi, v);
+        }
+        low = lo;
+        high = hi;
+    }
+    // The same for a whole block, in four interleaved lanes that run side by
+    // side. Lanes keep the first of equal values within themselves but not
+    // among each other, so a zero that comes out is looked for again in order.
+    void TakeBlock(const std::uint64_t* values) {
+        double lo0 = low, lo1 = low, lo2 = low, lo3 = low;
+        double hi0 = high, hi1 = high, hi2 = high, hi3 = high;
+        for (std::size_t k = 0; k < blockcodec::kPoints; k += 4) {
+            const double v0 = std::bit_cast<double>(values[k]), v1 = std::bit_cast<double>(values[k + 1]);
+            const double v2 = std::bit_cast<double>(values[k + 2]), v3 = std::bit_cast<double>(values[k + 3]);
+            lo0 = std::min(lo0, v0);
+            lo1 = std::min(lo1, v1);
+            lo2 = std::min(lo2, v2);
+            lo3 = std::min(lo3, v3);
+            hi0 = std::max(hi0, v0);
+            hi1 = std::max(hi1, v1);
+            hi2 = std::max(hi2, v2);
+            hi3 = std::max(hi3, v3);
+        }
+        const double lo = std::min(std::min(lo0, lo1), std::min(lo2, lo3));
+        const double hi = std::max(std::max(hi0, hi1), std::max(hi2, hi3));
+        if (lo == 0 || hi == 0) {
+            Take(values, blockcodec::kPoints);
+            return;
         }
         low = lo;
         high = hi;
@@ -44,19 +72,16 @@ PointStore::PointStore(MemoryBudget* budget) : budget_(budget) {}
 
 PointStore::~PointStore() { Clear(); }
 
-void PointStore::DropChunksFrom(std::size_t chunk) noexcept {
-    std::size_t freed = 0;
-    for (std::size_t c = chunk; c < chunks_.size(); ++c) freed += chunks_[c]->mappedBytes;
-    chunks_.resize(chunk);
-    chunkExtremes_.resize(std::min(chunkExtremes_.size(), 2 * chunk));
-    bytes_ -= freed;
-    if (budget_) budget_->Release(freed);
-    ForgetDecoded();
-}
-
 void PointStore::Clear() noexcept {
-    DropChunksFrom(0);
+    packed_.Clear();
+    filling_ = nullptr;
+    chunks_.clear();
+    chunkExtremes_.clear();
+    if (budget_) budget_->Release(bytes_);
+    bytes_ = 0;
     count_ = 0;
+    chunksAhead_ = 0;
+    ForgetDecoded();
 }
 
 void PointStore::ForgetDecoded() const noexcept {
@@ -64,36 +89,71 @@ void PointStore::ForgetDecoded() const noexcept {
     for (auto& slot : xCache_) slot.block = SIZE_MAX;
 }
 
-void PointStore::AddChunk() {
-    chunks_.reserve(chunks_.size() + 1);
-    chunkExtremes_.reserve(2 * (chunks_.size() + 1));  // Summarise then cannot fail
-    const std::size_t bytes = ChunkBytes();
-    if (budget_) budget_->Reserve(bytes);
+void PointStore::GrowTables(std::size_t chunks) {
+    const std::size_t need = chunks_.size() + chunks;
+    if (need > chunks_.capacity()) chunks_.reserve(std::max(need, 2 * chunks_.capacity()));
+    if (2 * need > chunkExtremes_.capacity())
+        chunkExtremes_.reserve(std::max(2 * need, 2 * chunkExtremes_.capacity()));
+}
+
+void PointStore::Pack() noexcept {
+    packed_.Close(*filling_);
+    const std::size_t given = ChunkBytes() - filling_->PackedBytes();
+    bytes_ -= given;
+    if (budget_) budget_->Release(given);
+    filling_ = nullptr;
+}
+
+// Room in the tables first (Summarise then cannot fail), then the budget, then
+// the room for the chunk: a failure undoes what came before it.
+void PointStore::StartChunk() {
+    GrowTables(1);
+    const bool ahead = chunksAhead_ > 0;
+    if (ahead) {
+        --chunksAhead_;
+    } else {
+        if (budget_) budget_->Reserve(ChunkBytes());
+        bytes_ += ChunkBytes();
+    }
     try {
-        chunks_.push_back(std::unique_ptr<CodedChunk, Unmap>(CodedChunk::Map()));
+        filling_ = packed_.Start();
     } catch (...) {
-        if (budget_) budget_->Release(bytes);
+        if (ahead) {
+            ++chunksAhead_;
+        } else {
+            bytes_ -= ChunkBytes();
+            if (budget_) budget_->Release(ChunkBytes());
+        }
         throw;
     }
-    bytes_ += bytes;
+    chunks_.push_back(filling_);
 }
 
 CodedChunk& PointStore::ChunkForNext() {
-    if ((count_ >> kChunkBits) == chunks_.size()) AddChunk();
-    return *chunks_[count_ >> kChunkBits];
+    if ((count_ >> kChunkBits) == chunks_.size()) StartChunk();
+    return *filling_;
 }
 
 void PointStore::Reserve(std::size_t count) {
-    while (count > (chunks_.size() << kChunkBits) - count_) AddChunk();
+    if (count == 0) return;
+    const std::size_t end = count_ + count;
+    const std::size_t chunks = (end + kChunkSize - 1) >> kChunkBits;
+    const std::size_t more = chunks > chunks_.size() ? chunks - chunks_.size() : 0;
+    GrowTables(more);
+    packed_.Reserve(more);
+    while (chunksAhead_ < more) {
+        if (budget_) budget_->Reserve(ChunkBytes());
+        bytes_ += ChunkBytes();
+        ++chunksAhead_;
+    }
 }
 
-// A full block is coded; a full chunk gives back what its points did not need.
+// A full block is summarised and coded; a full chunk is packed, so that it
+// holds only what its points took.
 void PointStore::CloseBlock(CodedChunk& chunk) {
+    Summarise(chunk);
     chunk.AddBlock(stagedY_.data(), stagedX_.data());
-    if ((count_ & (kChunkSize - 1)) != 0) return;
-    const std::size_t given = chunk.Shrink();
-    bytes_ -= given;
-    if (budget_) budget_->Release(given);
+    if ((count_ & (kChunkSize - 1)) == 0) Pack();
 }
 
 void PointStore::Append(std::span<const pidcore::Point> points) {
@@ -101,29 +161,36 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
         CodedChunk& chunk = ChunkForNext();
         const std::size_t at = count_ & (kCoded - 1);
         const std::size_t n = std::min(points.size(), kCoded - at);
-        // X is implicit while it is the index, bit for bit.
-        bool indexX = true;
-        for (std::size_t k = 0; k < n; ++k) {
-            stagedX_[at + k] = std::bit_cast<std::uint64_t>(points[k].X);
-            stagedY_[at + k] = std::bit_cast<std::uint64_t>(points[k].Y);
-            indexX &= stagedX_[at + k] == std::bit_cast<std::uint64_t>(static_cast<double>(count_ + k));
+        const pidcore::Point* p = points.data();
+        for (std::size_t k = 0; k < n; ++k) stagedY_[at + k] = std::bit_cast<std::uint64_t>(p[k].Y);
+        // X is implicit while it is the index, bit for bit: the first as the
+        // count, each next one more (exact, far below 2^53). Only explicit X
+        // is staged.
+        bool indexX = !chunk.explicitX && std::bit_cast<std::uint64_t>(p[0].X) ==
+                                              std::bit_cast<std::uint64_t>(static_cast<double>(count_));
+        if (indexX)
+            for (std::size_t k = 1; k < n; ++k) indexX &= p[k].X == p[k - 1].X + 1.0;
+        if (!indexX) {
+            if (!chunk.explicitX) {
+                for (std::size_t k = 0; k < at; ++k)
+                    stagedX_[k] = std::bit_cast<std::uint64_t>(static_cast<double>(StagedFrom() + k));
+                chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
+            }
+            for (std::size_t k = 0; k < n; ++k) stagedX_[at + k] = std::bit_cast<std::uint64_t>(p[k].X);
         }
-        if (!indexX && !chunk.explicitX) chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
-        const std::size_t before = count_;
         count_ += n;
-        for (std::size_t end = (before / kSummary1 + 1) * kSummary1; end <= count_; end += kSummary1)
-            Summarise(chunk, (end - kSummary1) & (kChunkSize - 1));
         if (at + n == kCoded) CloseBlock(chunk);
         points = points.subspan(n);
     }
 }
 
-// Summarises the kSummary1 points of a chunk that start at offset, just
-// filled, and the larger spans they complete. A range reads only whole
-// entries of the summary, so points still filling one need none.
-void PointStore::Summarise(CodedChunk& c, std::size_t offset) {
+// Summarises the block just filled, staged, and the larger blocks it
+// completes. A range reads only whole blocks of the summary, so blocks still
+// filling need no entry.
+void PointStore::Summarise(CodedChunk& c) {
+    const std::size_t offset = (count_ - kCoded) & (kChunkSize - 1);
     Extremes e;
-    e.Take(stagedY_.data() + (offset & (kCoded - 1)), kSummary1);
+    e.TakeBlock(stagedY_.data());
     c.summary1[2 * (offset / kSummary1)] = e.low;
     c.summary1[2 * (offset / kSummary1) + 1] = e.high;
     const std::size_t end = offset + kSummary1;
@@ -168,13 +235,13 @@ void PointStore::Prefetch(std::size_t index) const {
     const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
-    const std::size_t entry = offset / kSummary1;
-    for (std::size_t k = 2 * (entry & ~(kSummary2 / kSummary1 - 1)); k <= 2 * entry; k += kLine)
+    const std::size_t block = offset / kSummary1;
+    for (std::size_t k = 2 * (block & ~(kSummary2 / kSummary1 - 1)); k <= 2 * block; k += kLine)
         __builtin_prefetch(&c.summary1[k]);
 }
 
-// Climbs from first to ever larger aligned spans, then back down towards
-// last; the entries of each size are read in a tight loop.
+// Climbs from first to ever larger aligned blocks, then back down towards
+// last; each run of one level is a tight loop.
 std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t last) const {
     Extremes e;
     std::size_t i = first;

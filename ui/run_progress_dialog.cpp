@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace pidui {
@@ -91,29 +92,46 @@ RunProgressDialog::~RunProgressDialog() {
 }
 
 bool RunProgressDialog::Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) {
+    controller_ = controller;
+    done_ = done;
+    total_ = total;
+    ProcessEvents();
+    return !cancelled_;
+}
+
+void RunProgressDialog::KeepAnswering() { ProcessEvents(); }
+
+void RunProgressDialog::ProcessEvents() {
     // Most reports end here: a look at the clock is all they cost.
     const Clock::time_point now = Clock::now();
-    if (now - lastEvents_ < kEventInterval) return !cancelled_;
+    if (now - lastEvents_ < kEventInterval) return;
     lastEvents_ = now;
-    if (!dialog_ && now - start_ >= kShowAfter) ShowDialog(total);
-    if (dialog_) Show(controller, done, total);
-    QCoreApplication::processEvents();
+    const auto work = [this, now] {
+        if (!dialog_ && now - start_ >= kShowAfter) ShowDialog();
+        if (dialog_) Show();
+        QCoreApplication::processEvents();
+    };
+    if (guard_)
+        guard_(work);
+    else
+        work();
     eventsProcessed_ = true;
-    return !cancelled_;
 }
 
 QString RunProgressDialog::Caption(pidcore::Controller controller) const {
     return controller == pidcore::Controller::Normal ? normalCaption_ : scaledCaption_;
 }
 
-void RunProgressDialog::Show(pidcore::Controller controller, std::int64_t done, std::int64_t total) {
+void RunProgressDialog::Show() {
     // A report comes after a slice of at least one step: done steps end at
-    // step done - 1, and a run's steps go from 0 to Limit = total - 1.
-    dialog_->setLabelText(Caption(controller) + u'\n' + StepText(QLocale(), done - 1, total - 1));
-    dialog_->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);
+    // step done - 1, and a run's steps go from 0 to Limit = total - 1. Before
+    // the first report there is no step to show.
+    const QString steps = total_ > 0 ? StepText(QLocale(), done_ - 1, total_ - 1) : QString();
+    dialog_->setLabelText(Caption(controller_) + u'\n' + steps);
+    dialog_->setValue(total_ > 0 ? static_cast<int>(done_ * kBarSteps / total_) : 0);
 }
 
-void RunProgressDialog::ShowDialog(std::int64_t total) {
+void RunProgressDialog::ShowDialog() {
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, kBarSteps, window_);
     dialog_->setWindowTitle(QCoreApplication::applicationName());
     // Not modal: Qt drops a close request to a window that a modal dialog
@@ -133,7 +151,9 @@ void RunProgressDialog::ShowDialog(std::int64_t total) {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     dialog_->setLabel(label);
-    const QString widest = WidestStepText(QLocale(), total - 1, label->fontMetrics());
+    // Before the first report the Limit is not known yet: the widest there is.
+    const std::int64_t limit = total_ > 0 ? total_ - 1 : std::numeric_limits<std::int32_t>::max();
+    const QString widest = WidestStepText(QLocale(), limit, label->fontMetrics());
     const QString longer = label->fontMetrics().horizontalAdvance(normalCaption_) >=
                                    label->fontMetrics().horizontalAdvance(scaledCaption_)
                                ? normalCaption_

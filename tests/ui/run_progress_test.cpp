@@ -2,6 +2,7 @@
 // run, centred over the window, Cancel, Esc and the window's close button, and
 // a window that takes no input while the run goes on.
 #include "memo_adapters.h"
+#include "run_progress_dialog.h"
 #include "ui_test_support.h"
 
 #include <pidui/unit1.h>
@@ -212,6 +213,19 @@ private slots:
         }
         for (const QSize& size : sizes) QCOMPARE(size, sizes.front());
         QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
+    }
+
+    // Whatever keeps the window waiting after a click, not only a run's
+    // steps: half a second from the click the dialog shows, before any step
+    // is reported.
+    void dialogShowsForAnyWaitFromTheClick() {
+        QElapsedTimer clock;
+        clock.start();
+        pidui::RunProgressDialog progress(form_.get(), kNormalCaption, kScaledCaption);
+        while (ShownProgress() == nullptr && clock.elapsed() < 5000) progress.KeepAnswering();
+        QVERIFY(ShownProgress() != nullptr);
+        QVERIFY(clock.elapsed() >= 500);
+        QVERIFY2(ShownProgress()->labelText().startsWith(kNormalCaption), qPrintable(ShownProgress()->labelText()));
     }
 
     // Every time, centred over the window and wholly on its screen.

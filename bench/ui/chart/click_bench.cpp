@@ -1,18 +1,23 @@
-// A click of the window as the user makes it, into the chart's own series,
-// beside the same simulation into bare vectors (bench_core's BM_RunCommand):
-// the ratio is what storing, saving and showing the points add. Also the
-// memory the series take per point for three kinds of data.
+// A click of the window as the user makes it (OK pressed on the real window,
+// its runs handed to the storing thread, the files saved, the chart drawn)
+// beside the same simulation into sinks that keep nothing (`--batch`): the
+// ratios are what storing, saving and showing the points add, in processor
+// time (both threads) and in wall time. Also the click after a long run, which
+// empties the chart, and the memory the series take per point for three kinds
+// of data.
 //
-//   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/chart/bench_click
+//   QT_QPA_PLATFORM is set to offscreen here; run: build/bench/ui/chart/bench_click
 #include "click_workload.h"
 #include "median_reporter.h"
-#include "series_points.h"
 
+#include <pidbatch/discarding_sink.h>
 #include <pidcore/pidcore.h>
-#include <pidstorage/atomic_file.h>
 #include <pidui/chart.h>
+#include <pidui/error_box.h>
+#include <pidui/unit1.h>
+#include <pidui/value_memo.h>
 
-#include <QApplication>
+#include <QPushButton>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,31 +35,73 @@ namespace {
 
 using pidcore::Point;
 
-void BM_RunCommand(benchmark::State& state) { RunAlone(state); }
+constexpr std::int64_t kNextSteps = 41;  // the next click's Limit: 40
 
-// The window's click: the series filled, the three boxes saved, the chart drawn.
-void BM_Click(benchmark::State& state) {
+// The simulation alone, as the command line runs it.
+void BM_BareRun(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
-    const std::string text5 = Memo5For(steps);
-    const pidcore::TextLines memo5(text5), memo3(kMemo3), memo1(kMemo1);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-click-bench";
-    std::filesystem::create_directories(folder);
-    pidui::TChart chart(nullptr);
-    chart.resize(760, 558);
-    pidplot::TLineSeries* series1 = chart.AddSeries(Qt::red);
-    pidplot::TLineSeries* series2 = chart.AddSeries(Qt::green);
-    pidplot::TLineSeries* series3 = chart.AddSeries(Qt::blue);
-    for (auto _ : state) {
-        pidcore::RunCommand(memo5, memo3, memo1, *series1, *series2, *series3, '.');
-        pidstorage::SaveFileAtomically((folder / "memo1.txt").string(), kMemo1);
-        pidstorage::SaveFileAtomically((folder / "memo3.txt").string(), kMemo3);
-        pidstorage::SaveFileAtomically((folder / "memo5.txt").string(), text5);
-        QImage image = chart.Render();
+    const pidcore::TextLines memo5(Memo5For(steps)), memo3(kMemo3), memo1(kMemo1);
+    pidbatch::DiscardingSink series1, series2, series3;
+    for (auto _ : state) pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.');
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+// The window in a folder of its own that holds its three parameter files.
+class WindowAt {
+public:
+    WindowAt() : folder_(std::filesystem::temp_directory_path() / "pidcompare-click-bench"), previous_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(folder_);
+        for (const auto& [name, text] : {std::pair{"memo1.txt", kMemo1}, {"memo3.txt", kMemo3}, {"memo5.txt", "40"}})
+            std::ofstream(folder_ / name) << text;
+        std::filesystem::current_path(folder_);
+        form_ = std::make_unique<pidui::TForm1>();
+        form_->Chart1->resize(760, 558);
+    }
+    ~WindowAt() {
+        form_.reset();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    WindowAt(const WindowAt&) = delete;
+    WindowAt& operator=(const WindowAt&) = delete;
+
+    void SetSteps(std::int64_t steps) { form_->Memo5->setPlainText(QString::fromStdString(Memo5For(steps))); }
+    // OK, and the chart drawn as the repaint after it draws it.
+    void Click() {
+        form_->Button1->click();
+        QImage image = form_->Chart1->Render();
         benchmark::DoNotOptimize(image.bits());
     }
-    if (series3->Count() != static_cast<std::size_t>(steps)) state.SkipWithError("the click did not complete");
+    std::size_t Points() const { return form_->Series3->Count(); }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+    std::unique_ptr<pidui::TForm1> form_;
+};
+
+void BM_Click(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    WindowAt window;
+    window.SetSteps(steps);
+    for (auto _ : state) window.Click();
+    if (window.Points() != static_cast<std::size_t>(steps)) state.SkipWithError("the click did not complete");
     state.SetItemsProcessed(state.iterations() * steps);
-    std::filesystem::remove_all(folder);
+}
+
+// The click at Limit 40 after one of state.range(0) steps: the chart emptied
+// of the long run's points.
+void BM_NextClick(benchmark::State& state) {
+    WindowAt window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.SetSteps(state.range(0));
+        window.Click();
+        window.SetSteps(kNextSteps);
+        state.ResumeTiming();
+        window.Click();
+    }
+    if (window.Points() != static_cast<std::size_t>(kNextSteps)) state.SkipWithError("the click did not complete");
 }
 
 std::size_t StatusBytes(const char* key) {
@@ -99,16 +147,27 @@ void BM_BytesPerPoint(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BENCHMARK(BM_RunCommand)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-    BENCHMARK(BM_Click)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    pidui::TApplication app(argc, argv);
+    for (const std::int64_t steps : {10'000'000, 100'000'000}) {
+        // Processor time of the whole process: the click uses two threads.
+        BENCHMARK(BM_BareRun)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+        BENCHMARK(BM_Click)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+    }
+    BENCHMARK(BM_NextClick)->Arg(100'000'000)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.Seconds("BM_RunCommand/10000000");
-    const auto click = reporter.Seconds("BM_Click/10000000");
-    if (bare && click) std::cout << "click of 10^7 steps: " << click->first / bare->first << " x BM_RunCommand/10000000\n";
+    for (const char* steps : {"10000000", "100000000"}) {
+        const auto bare = reporter.Seconds(std::string("BM_BareRun/") + steps);
+        const auto click = reporter.Seconds(std::string("BM_Click/") + steps);
+        if (bare && click)
+            std::cout << "click of " << steps << " steps over the bare run: processor time " << click->second / bare->second
+                      << " x, wall time " << click->first / bare->first << " x\n";
+    }
+    if (const auto next = reporter.Seconds("BM_NextClick/100000000"))  // in its unit, ms
+        std::cout << "next click after 100000000 steps: processor time " << next->second << " ms, wall time "
+                  << next->first << " ms\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -50,6 +50,14 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
+// Hands Series2 and Series3 the points of the same steps, as many to each:
+// whole only when both have room for all of them (see Reserve); otherwise one
+// step at a time in step order (series2's point, then series3's), so that a
+// sink that runs out stops the run at the very step it would have one point
+// at a time: series3 as long as series2 or one shorter, never a slice behind.
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3);
+
 // The two controller runs of a command, in the order they go.
 enum class Controller { Normal, Scaled };
 
@@ -58,8 +66,9 @@ enum class Controller { Normal, Scaled };
 class RunProgress {
 public:
     virtual ~RunProgress() = default;
-    // done of total steps, both runs counted (total = 2 * (Limit + 1)); done
-    // grows from call to call and ends at total when the command completes.
+    // done of total steps of the run of controller (total = Limit + 1, the
+    // same for both runs). The normal run's reports come first; within a run
+    // done grows from call to call and ends at total when that run completes.
     // False stops the command, which then throws ERunCancelled.
     virtual bool Proceed(Controller controller, std::int64_t done, std::int64_t total) = 0;
 };

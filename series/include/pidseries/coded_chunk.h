@@ -1,9 +1,9 @@
 // One chunk of a point store as it lies in memory: the min/max summary of its
 // Y, then its points coded block by block (blockcodec) into a stream of words.
-// A chunk is mapped from the system at the most its points can take, so that
-// filling it never fails; once full it gives back the pages beyond those its
-// stream used or that were backed ahead of it. X takes no room while it is
-// the point's index in the whole store.
+// A chunk is filled where it stays (see PackedChunks), in room for the most
+// its points can take, so that filling it never fails; once full it keeps
+// only what its stream took. X takes no room while it is the point's index in
+// the whole store.
 #pragma once
 
 #include <pidseries/block_codec.h>
@@ -16,13 +16,13 @@ namespace pidseries {
 struct CodedChunk {
     static constexpr std::size_t kBits = 16;
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
-    static constexpr std::size_t kSummary1 = 32;    // points per entry of the first summary
-    static constexpr std::size_t kSummary2 = 1024;  // points per entry of the second
+    static constexpr std::size_t kSummary1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
+    static constexpr std::size_t kSummary2 = 1024;  // points per second-level summary entry
     static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-    // Lowest and highest Y of each kSummary2 and each kSummary1 points, side
-    // by side: one cache line serves both. The whole chunk's are kept by the store, next to those of
+    // Lowest and highest Y of each block, side by side: one cache line
+    // serves both. The whole chunk's are kept by the store, next to those of
     // the other chunks.
     double summary2[2 * kSize / kSummary2];
     double summary1[2 * kSize / kSummary1];
@@ -30,17 +30,20 @@ struct CodedChunk {
     // plus the width; kNone for X while X is implicit.
     std::uint32_t yCode[kBlocks];
     std::uint32_t xCode[kBlocks];
-    std::size_t mappedBytes;
-    std::size_t populatedBytes;  // from the start, backed by pages already
+    std::size_t roomBytes;       // MostBytes(), while being filled
+    std::size_t populatedBytes;  // from the start, backed by pages already (while being filled)
     std::size_t streamWords;
     std::size_t codedBlocks;
     bool explicitX;
 
     static std::size_t MostBytes();  // whole pages
 
-    // Maps a chunk of MostBytes(); throws pidtext::EOutOfMemory when it cannot.
-    static CodedChunk* Map();
-    static void Unmap(CodedChunk* chunk) noexcept;
+    // An empty chunk at memory, which has room for MostBytes() and whose
+    // first populated bytes are backed by pages already.
+    static CodedChunk* StartAt(void* memory, std::size_t populated) noexcept;
+    // The bytes a copy of the chunk takes: the fixed part and the stream so
+    // far, in whole cache lines.
+    std::size_t PackedBytes() const { return (HeadBytes() + streamWords * sizeof(std::uint64_t) + 63) / 64 * 64; }
 
     // Codes the bit patterns of one block of kPoints Y (and X, when
     // explicit) as the next block.
@@ -48,9 +51,6 @@ struct CodedChunk {
     // X stops being implicit: the blocks coded so far get their X, the
     // indices from first (the chunk's first point in the store).
     void MakeXExplicit(std::size_t first);
-    // Gives back the pages beyond the stream and those backed ahead of it;
-    // returns the bytes given back.
-    std::size_t Shrink() noexcept;
 
     // Where a block's code starts, and its width.
     const std::uint64_t* Words(std::uint32_t code) const { return Stream() + code / 128; }

@@ -1,10 +1,11 @@
 // The points of one series in fixed-size chunks, coded losslessly a block at a
 // time (see CodedChunk), with a min/max summary of Y kept up to date on
 // append so that the extremes of any index range are found without visiting
-// every point. Chunks never move, so growing never copies points or needs
-// twice the memory. They are mapped from the system and unmapped when
-// cleared, so the memory of a long run goes back to the system as soon as the
-// series is emptied.
+// every point. A chunk is filled where it stays, right after the last full
+// one (PackedChunks): growing never copies points or needs twice the memory,
+// and appending costs the same per point however many there are. The memory is
+// mapped from the system and unmapped when cleared, so that of a long run
+// goes back to the system as soon as the series is emptied.
 //
 // Reading decodes whole blocks into a small cache of the store's own: the
 // store is for one thread at a time, readers included.
@@ -13,6 +14,7 @@
 #include <pidcore/pidcore.h>
 #include <pidseries/coded_chunk.h>
 #include <pidseries/memory_budget.h>
+#include <pidseries/packed_chunks.h>
 
 #include <array>
 #include <bit>
@@ -40,7 +42,7 @@ public:
 
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
-        if (i < StagedFrom() && !chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
+        if (!chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
         return std::bit_cast<double>(*XBits(i, 1));
     }
     double Y(std::size_t i) const { return std::bit_cast<double>(*YBits(i, 1)); }
@@ -48,8 +50,8 @@ public:
     // Appends in order; when memory runs out (pidtext::EOutOfMemory,
     // std::bad_alloc), keeps those that fit and throws.
     void Append(std::span<const pidcore::Point> points);
-    // Maps beforehand the chunks that count more points need, so that adding
-    // them cannot fail; throws when one cannot be had, keeping those mapped.
+    // Takes beforehand what count more points need, so that adding them
+    // cannot fail; throws when it cannot, keeping what it took.
     void Reserve(std::size_t count);
     void Clear() noexcept;
 
@@ -64,16 +66,15 @@ public:
     // Bytes a chunk takes at most (whole pages): what one being filled holds
     // of the memory budget.
     static std::size_t ChunkBytes() { return CodedChunk::MostBytes(); }
-    // Bytes the store holds of the memory budget: its chunks' mappings.
+    // Bytes the store holds of the memory budget: ChunkBytes() for the chunk
+    // being filled and for each one Reserve took ahead, and the full chunks as
+    // packed.
     std::size_t Bytes() const { return bytes_; }
 
 private:
     static constexpr std::size_t kCoded = blockcodec::kPoints;
     static constexpr std::size_t kCacheSlots = 4;
 
-    struct Unmap {
-        void operator()(CodedChunk* chunk) const noexcept { CodedChunk::Unmap(chunk); }
-    };
     // One decoded block, as far as it has been read.
     struct CacheSlot {
         std::size_t block = SIZE_MAX;  // index in the store of the block held
@@ -97,15 +98,27 @@ private:
     const std::uint64_t* BlockBits(Cache& cache, const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                              std::size_t i, std::size_t n) const;
 
-    void AddChunk();
+    // Room in both tables for chunks more chunks.
+    void GrowTables(std::size_t chunks);
+    // The next chunk to fill, with the budget of one being filled (taken
+    // now, or ahead by Reserve).
+    void StartChunk();
     CodedChunk& ChunkForNext();
+    // The chunk being filled is full: it keeps what its points took.
+    void Pack() noexcept;
     void CloseBlock(CodedChunk& chunk);
-    void DropChunksFrom(std::size_t chunk) noexcept;
     void ForgetDecoded() const noexcept;
-    void Summarise(CodedChunk& chunk, std::size_t offset);
+    void Summarise(CodedChunk& chunk);
 
     MemoryBudget* budget_;
-    std::vector<std::unique_ptr<CodedChunk, Unmap>> chunks_;
+    // The last chunk while it is being filled, null once it is full.
+    CodedChunk* filling_ = nullptr;
+    std::size_t chunksAhead_ = 0;  // chunks whose budget Reserve took ahead
+    PackedChunks packed_;
+    // Every chunk in order: the full ones, then the one being filled. Both
+    // tables grow geometrically, so that growing them costs the same per
+    // chunk however many there are.
+    std::vector<const CodedChunk*> chunks_;
     // Lowest and highest Y of each full chunk, in one array: a range over
     // thousands of chunks reads them without touching the chunks themselves.
     std::vector<double> chunkExtremes_;

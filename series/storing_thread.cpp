@@ -1,0 +1,269 @@
+#include <pidseries/storing_thread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <utility>
+
+namespace pidseries {
+namespace {
+
+// Up to 8 parcels of 32768 points (512 KiB) each: a few milliseconds of a
+// run's points can wait between the two threads, enough to ride out the
+// storing thread's slower moments (packing a chunk, emptying a store).
+constexpr std::size_t kParcelPoints = 32768;
+// A batch takes an entry, so batches of a point each (a run replaying a
+// fault step by step) fill a parcel by their entries.
+constexpr std::size_t kParcelEntries = 4096;
+constexpr std::size_t kMostParcels = 8;
+// The thread sleeps until this many parcels wait, then stores all there are:
+// it is woken once for several parcels, not for each.
+constexpr std::size_t kWakeAt = 4;
+constexpr std::size_t kResumeAt = kMostParcels / 2;
+constexpr std::chrono::milliseconds kWaitingInterval{50};
+
+// A store as pidcore::HandInStep takes it, on the storing thread.
+class StoreSink final : public pidcore::SeriesSink {
+public:
+    explicit StoreSink(PointStore& store) : store_(&store) {}
+    void Clear() override { store_->Clear(); }
+    void Add(std::span<const pidcore::Point> points) override { store_->Append(points); }
+    bool Reserve(std::size_t count) override {
+        try {
+            store_->Reserve(count);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;  // the points then say "Out of memory" as they arrive
+        }
+    }
+
+private:
+    PointStore* store_;
+};
+
+}  // namespace
+
+class StoringThread::Sink final : public pidcore::SeriesSink {
+public:
+    Sink(StoringThread& owner, PointStore& store) : owner_(&owner), store_(&store) {}
+
+    void Clear() override { owner_->Hand(Entry::Kind::Clear, *this, {}); }
+    void Add(std::span<const pidcore::Point> points) override { owner_->Hand(Entry::Kind::Add, *this, points); }
+    bool Reserve(std::size_t) override {
+        owner_->ThrowIfFailed();
+        return true;
+    }
+
+    PointStore& Store() const { return *store_; }
+    Sink* second = nullptr;  // on the first of a pair, the other one
+
+private:
+    StoringThread* owner_;
+    PointStore* store_;
+};
+
+StoringThread::Parcel::Parcel() {
+    points.reserve(kParcelPoints);
+    entries.reserve(kParcelEntries);
+}
+
+StoringThread::StoringThread() {
+    // Neither list ever holds more than every parcel: adding to them never
+    // allocates.
+    ready_.reserve(kMostParcels);
+    free_.reserve(kMostParcels);
+    thread_ = std::thread([this] { Run(); });
+}
+
+StoringThread::~StoringThread() {
+    pending_ = nullptr;
+    if (current_ && !current_->entries.empty()) HandOver();
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+pidcore::SeriesSink& StoringThread::SinkOf(PointStore& store) {
+    sinks_.push_back(std::make_unique<Sink>(*this, store));
+    return *sinks_.back();
+}
+
+void StoringThread::InStep(pidcore::SeriesSink& first, pidcore::SeriesSink& second) {
+    static_cast<Sink&>(first).second = &static_cast<Sink&>(second);
+}
+
+void StoringThread::ThrowIfFailed() const {
+    if (failed_.load(std::memory_order_acquire)) std::rethrow_exception(error_);
+}
+
+void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::Point> points) {
+    ThrowIfFailed();
+    if (pending_ != nullptr && kind == Entry::Kind::Add && &sink == pendingSecond_ &&
+        points.size() == pending_->count) {
+        // The second half goes right after the first, for which room was made.
+        current_->points.insert(current_->points.end(), points.begin(), points.end());
+        pending_->kind = Entry::Kind::InStep;
+        pending_->second = &sink.Store();
+        pending_ = nullptr;
+        return;
+    }
+    // A first half that something else follows stays a batch of its own.
+    pending_ = nullptr;
+    if (kind == Entry::Kind::Clear) {
+        Parcel& parcel = ParcelWithRoom(0);
+        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), 0});
+        return;
+    }
+    // A first half waits in its parcel with room for the second beside it.
+    if (sink.second != nullptr && 2 * points.size() <= kParcelPoints && !points.empty()) {
+        Parcel& parcel = ParcelWithRoom(2 * points.size());
+        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), points.size()});
+        parcel.points.insert(parcel.points.end(), points.begin(), points.end());
+        pending_ = &parcel.entries.back();
+        pendingSecond_ = sink.second;
+        return;
+    }
+    while (!points.empty()) {
+        const std::size_t n = std::min(points.size(), kParcelPoints);
+        Parcel& parcel = ParcelWithRoom(n);
+        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), n});
+        parcel.points.insert(parcel.points.end(), points.begin(), points.begin() + n);
+        points = points.subspan(n);
+    }
+}
+
+StoringThread::Parcel& StoringThread::ParcelWithRoom(std::size_t points) {
+    if (current_ && current_->points.size() + points <= kParcelPoints && current_->entries.size() < kParcelEntries)
+        return *current_;
+    if (current_) HandOver();
+    std::unique_lock lock(mutex_);
+    if (free_.empty() && parcels_ < kMostParcels) {
+        current_ = std::make_unique<Parcel>();
+        ++parcels_;
+        return *current_;
+    }
+    handerWaiting_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !free_.empty(); });
+    handerWaiting_ = false;
+    current_ = std::move(free_.back());
+    free_.pop_back();
+    return *current_;
+}
+
+void StoringThread::HandOver() {
+    std::unique_lock lock(mutex_);
+    ready_.push_back(std::move(current_));
+    if (ready_.size() >= kWakeAt) changed_.notify_all();
+}
+
+void StoringThread::Finish(const std::function<void()>& waiting) {
+    pending_ = nullptr;
+    if (current_ && !current_->entries.empty()) HandOver();
+    std::unique_lock lock(mutex_);
+    handerWaiting_ = true;
+    changed_.notify_all();
+    while (!ready_.empty() || storing_) {
+        if (changed_.wait_for(lock, kWaitingInterval) == std::cv_status::no_timeout) continue;
+        lock.unlock();
+        try {
+            waiting();
+        } catch (...) {
+            lock.lock();
+            handerWaiting_ = false;
+            throw;
+        }
+        lock.lock();
+    }
+    handerWaiting_ = false;
+    lock.unlock();
+    ThrowIfFailed();
+}
+
+StoringThread::Pause::Pause(StoringThread& storing) : storing_(&storing) {
+    std::unique_lock lock(storing.mutex_);
+    storing.pauseAsked_ = true;
+    storing.changed_.wait(lock, [&storing] { return !storing.storing_; });
+}
+
+StoringThread::Pause::~Pause() {
+    {
+        const std::lock_guard lock(storing_->mutex_);
+        storing_->pauseAsked_ = false;
+    }
+    storing_->changed_.notify_all();
+}
+
+void StoringThread::Run() {
+    std::unique_lock lock(mutex_);
+    bool draining = false;  // once woken, every parcel waiting is stored before sleeping again
+    for (;;) {
+        changed_.wait(lock, [&] {
+            return (stop_ && ready_.empty()) ||
+                   (!pauseAsked_ && !ready_.empty() && (draining || stop_ || handerWaiting_ || ready_.size() >= kWakeAt));
+        });
+        if (ready_.empty()) return;
+        std::unique_ptr<Parcel> parcel = std::move(ready_.front());
+        ready_.erase(ready_.begin());
+        storing_ = true;
+        lock.unlock();
+        Store(*parcel);
+        parcel->points.clear();
+        parcel->entries.clear();
+        lock.lock();
+        storing_ = false;
+        free_.push_back(std::move(parcel));
+        draining = !ready_.empty();
+        // A hander waiting for a parcel goes on once half of them are free
+        // (or all is stored, which Finish waits for): woken once for several
+        // parcels, not for each.
+        if (pauseAsked_ || (handerWaiting_ && (free_.size() >= kResumeAt || ready_.empty()))) changed_.notify_all();
+    }
+}
+
+void StoringThread::WaitWhilePaused() {
+    std::unique_lock lock(mutex_);
+    storing_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !pauseAsked_; });
+    storing_ = true;
+}
+
+// No exception leaves the thread: the first failure is kept for the handing
+// thread, and nothing handed after it is stored.
+void StoringThread::Store(Parcel& parcel) {
+    for (const Entry& entry : parcel.entries) {
+        if (pauseAsked_.load(std::memory_order_relaxed)) WaitWhilePaused();
+        if (failed_.load(std::memory_order_relaxed)) return;
+        try {
+            StoreEntry(parcel, entry);
+        } catch (...) {
+            error_ = std::current_exception();
+            failed_.store(true, std::memory_order_release);
+        }
+    }
+}
+
+void StoringThread::StoreEntry(const Parcel& parcel, const Entry& entry) {
+    const std::span<const pidcore::Point> points(parcel.points.data() + entry.from, entry.count);
+    switch (entry.kind) {
+        case Entry::Kind::Clear:
+            entry.first->Clear();
+            break;
+        case Entry::Kind::Add:
+            entry.first->Append(points);
+            break;
+        case Entry::Kind::InStep: {
+            StoreSink first(*entry.first), second(*entry.second);
+            pidcore::HandInStep(first, second, points,
+                               std::span<const pidcore::Point>(parcel.points.data() + entry.from + entry.count,
+                                                                entry.count));
+            break;
+        }
+    }
+}
+
+}  // namespace pidseries
