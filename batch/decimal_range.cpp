@@ -6,6 +6,7 @@
 #include <pidtext/utf8.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace pidbatch {
@@ -70,7 +71,11 @@ DecimalRange DecimalRange::Parse(std::string_view from, std::string_view to, std
     range.separator_ = pidtext::EncodeUtf8(separator);
     Decimal values[] = {ParseDecimal(from, range.separator_, "FROM"), ParseDecimal(to, range.separator_, "TO"),
                          ParseDecimal(step, range.separator_, "STEP")};
-    const int exponent = std::min({values[0].exponent, values[1].exponent, values[2].exponent});
+    // A zero has no digits to place: only the others set the common exponent.
+    int exponent = std::numeric_limits<int>::max();
+    for (const Decimal& v : values)
+        if (v.mantissa != 0) exponent = std::min(exponent, v.exponent);
+    if (exponent == std::numeric_limits<int>::max()) exponent = 0;
     const __int128 limit = PowerOfTen(kMaxDigits + 1);
     for (Decimal& v : values) {
         // Brought to the common exponent; stops as soon as it would grow too large.

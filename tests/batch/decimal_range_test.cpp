@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         // alone, an exponent without digits.
         RangeCase{"AsABoxReadsAReal", " 1 ", "2e", "0,5e ", U',', {"1", "1,5", "2"}},
         RangeCase{"SeparatorAloneIsZero", ".", "1", "1", U'.', {"0", "1"}},
+        // A zero's digits are none, however far the others lie from 10^0.
+        RangeCase{"ZeroBesideAHugeStep", "0", "0", "225e35", U'.', {"0"}},
         RangeCase{"ManyDigits", "0.123456789012345678901234567890123", "0.123456789012345678901234567890124",
                    "1e-33", U'.', {"0.123456789012345678901234567890123", "0.123456789012345678901234567890124"}}),
     [](const auto& info) { return std::string(info.param.name); });
