@@ -7,6 +7,7 @@
 #include <pidbatch/common_steps.h>
 #include <pidbatch/discarding_sink.h>
 #include <pidbatch/output_files.h>
+#include <pidbatch/progress_bar.h>
 #include <pidbatch/standard_streams.h>
 #include <pidbatch/sweep.h>
 #include <pidplot/line_series_values.h>
@@ -17,6 +18,8 @@
 #include <pidtext/error_text.h>
 
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -77,15 +80,25 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
         pidanalysis::MetricsAccumulator metrics;
         pidseries::ForEachCommonStep(normal, scaled, setpoint,
                                      [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        PrintMetrics(options.metrics, metrics.Result(), stop);
+        written &= Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), stop); });
     }
     return written;
+}
+
+// The run on the texts into the three series, its progress on the bar, which
+// is gone again when it returns.
+std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
+                       pidcore::SeriesSink& series3, const BatchOptions& options, ProgressBar& bar) {
+    std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &bar);
+    bar.Clear();
+    return error;
 }
 
 // The series kept as the image, the table or only the metrics need them;
 // false when an output failed.
 bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
                  std::exception_ptr& error) {
+    ProgressBar bar(!options.quiet);
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const OffscreenApplication app;
@@ -94,24 +107,23 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
         series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
         series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
-        error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+        error = Run(texts, series1, series2, series3, options, bar);
         return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
                             pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
     }
     if (options.csvFile) {
         pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
-        error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+        error = Run(texts, series1, series2, series3, options, bar);
         return WriteOutputs(options, series1, series2, series3, {}, error);
     }
     if (options.metrics != MetricsFormat::None) {
         pidanalysis::MetricsAccumulator metrics;
         StreamedSteps steps(budget, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
-        PrintMetrics(options.metrics, metrics.Result(), error);
-        return true;
+        error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options, bar);
+        return Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), error); });
     }
     DiscardingSink series1, series2, series3;
-    error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+    error = Run(texts, series1, series2, series3, options, bar);
     return true;
 }
 
@@ -141,8 +153,21 @@ int RunBatch(const BatchOptions& options) {
     }
     ApplySettings(texts, options.settings);
     if (options.sweep) {
+        // Rows that share the terminal with the bar take its line, one by one.
+        ProgressBar bar(!options.quiet, "runs");
+        const bool rowsOnTerminal = ::isatty(STDOUT_FILENO);
+        std::size_t delivered = 0;
+        const auto deliver = [&](std::string_view text) {
+            if (rowsOnTerminal) bar.Clear();
+            PrintOut(text);
+            if (rowsOnTerminal) FlushOut();
+            // The header, then one row per value.
+            if (delivered++ > 0)
+                bar.Show(static_cast<std::int64_t>(delivered - 1), static_cast<std::int64_t>(options.sweep->values.Count()));
+        };
         const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
-                                        std::thread::hardware_concurrency(), PrintOut);
+                                        std::thread::hardware_concurrency(), deliver);
+        bar.Clear();
         return completed ? kExitCompleted : kExitStopped;
     }
     return RunOnce(options, texts);
