@@ -57,6 +57,7 @@ struct SpecialCase {
     bool fifo;          // else a character device like /dev/null
     mode_t sharedMode;
     uid_t owner;        // of the FIFO or device; the save runs as root
+    SaveRules rules;    // a script's output, or the window's tmp.bmp
     bool refused;
 };
 
@@ -78,7 +79,7 @@ TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs)
     if (param.fifo)
         reader = FileHandle(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 
-    const std::string error = SaveError(name, "rows", kScriptOutput);
+    const std::string error = SaveError(name, "rows", param.rules);
 
     EXPECT_EQ(error, param.refused ? FileMessage("Cannot create file", name, EACCES) : "");
     if (param.fifo) {
@@ -91,10 +92,12 @@ TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs)
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, PlantedNodeTest,
-    ::testing::Values(SpecialCase{"AnotherUsersFifoInStickySharedDirectory", true, 01777, kNobody, true},
-                      SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", false, 01777, kNobody, true},
-                      SpecialCase{"OwnFifoInStickySharedDirectory", true, 01777, 0, false},
-                      SpecialCase{"AnotherUsersFifoInPrivateDirectory", true, 0755, kNobody, false}),
+    ::testing::Values(
+        SpecialCase{"AnotherUsersFifoInStickySharedDirectory", true, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", false, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoForTheWindow", true, 01777, kNobody, kWindowSave, true},
+        SpecialCase{"OwnFifoInStickySharedDirectory", true, 01777, 0, kScriptOutput, false},
+        SpecialCase{"AnotherUsersFifoInPrivateDirectory", true, 0755, kNobody, kScriptOutput, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A writable file in a folder that takes no new file: a script's output is
