@@ -15,6 +15,7 @@
 #include <pidplot/series_titles.h>
 #include <pidseries/series_values.h>
 #include <pidseries/value_column.h>
+#include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
 
 #include <QGuiApplication>
@@ -65,7 +66,7 @@ void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, 
         return;
     }
     std::optional<std::string> stopMessage;
-    if (stop) stopMessage = pidtext::ErrorText(stop);
+    if (stop) stopMessage = pidtext::EscapedControls(pidtext::ErrorText(stop));
     PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
 }
 

@@ -97,18 +97,21 @@ class TestOutputFaults(unittest.TestCase):
             self.assertEqual(f.read(), b"old rows\n")
 
     def test_read_only_folder_is_not_rewritten_in_place(self):
-        with open(self.path("run.csv"), "wb") as f:
-            f.write(b"old rows\n")
-        os.chmod(self.path("run.csv"), 0o666)
-        os.chmod(self.dir, 0o555)
-        out = self.run_program("--batch", "--csv", "run.csv",
-                               prepare=(lambda: os.setuid(NOBODY)) if os.geteuid() == 0 else None)
-        self.assertEqual(out.returncode, 1)
-        self.assertEqual(out.stderr.decode().splitlines()[-1],
-                         f'Cannot replace file "{self.dir}/run.csv" atomically. Permission denied in its folder; '
-                         "the old file is left as it was.")
-        with open(self.path("run.csv"), "rb") as f:
-            self.assertEqual(f.read(), b"old rows\n")
+        for option, name in (("--csv", "run.csv"), ("--image", "run.png"), ("--image", "run.bmp")):
+            with self.subTest(name=name):
+                with open(self.path(name), "wb") as f:
+                    f.write(b"old bytes\n")
+                os.chmod(self.path(name), 0o666)
+                os.chmod(self.dir, 0o555)
+                out = self.run_program("--batch", option, name,
+                                       prepare=(lambda: os.setuid(NOBODY)) if os.geteuid() == 0 else None)
+                os.chmod(self.dir, 0o755)
+                self.assertEqual(out.returncode, 1)
+                self.assertEqual(out.stderr.decode().splitlines()[-1],
+                                 f'Cannot replace file "{self.dir}/{name}" atomically. Permission denied in its '
+                                 "folder; the old file is left as it was.")
+                with open(self.path(name), "rb") as f:
+                    self.assertEqual(f.read(), b"old bytes\n")
 
     @unittest.skipUnless(os.geteuid() == 0, "another user's FIFO needs root to lay out")
     def test_fifo_planted_in_a_shared_folder_is_refused(self):
@@ -153,14 +156,17 @@ class TestOutputFaults(unittest.TestCase):
                 (["--batch", "--set", "memo3:0=\x1b]0;owned\x07\x1b[2J", "--metrics"], 1,
                  "'\\x1B]0;owned\\x07\\x1B[2J' is not a valid floating point value."),
                 (["--batch", "--\x1b[2J"], 2, "pidcompare: unknown argument '--\\x1B[2J'"),
+                (["--batch", "--sweep", "memo1:0=1:2:1", "--set", "memo3:1=\x1b[2J"], 1,
+                 "'\\x1B[2J' is not a valid floating point value."),
                 (["--batch", "--csv", "\x9b2J/x.csv"], 1,
                  'Cannot create file "' + self.dir + '/\\u009B2J/x.csv". No such file or directory.')):
             with self.subTest(message=message):
                 out = self.run_program(*args)
                 self.assertEqual(out.returncode, status)
-                errors = out.stderr.decode()
-                self.assertIn(message, errors.splitlines())
-                self.assertFalse(any(ord(c) < 32 and c != "\n" or 0x7f <= ord(c) <= 0x9f for c in errors))
+                # On standard error, or in a sweep's row.
+                shown = out.stderr.decode() + out.stdout.decode()
+                self.assertIn(message, shown)
+                self.assertFalse(any(ord(c) < 32 and c != "\n" or 0x7f <= ord(c) <= 0x9f for c in shown))
 
     def test_options_without_batch_are_usage_errors(self):
         for args in (["--csv", "x.csv"], ["--metrics"], ["--bacth", "--csv", "-"], ["--quiet"],
