@@ -56,10 +56,11 @@ void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings) {
 }
 
 std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                              pidcore::SeriesSink& series3, char32_t decimalSeparator) {
+                              pidcore::SeriesSink& series3, char32_t decimalSeparator,
+                              pidcore::RunProgress* progress) {
     try {
         pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
-                            pidcore::TextLines(texts.memo1), series1, series2, series3, decimalSeparator);
+                            pidcore::TextLines(texts.memo1), series1, series2, series3, decimalSeparator, progress);
     } catch (...) {
         return std::current_exception();
     }

@@ -144,7 +144,7 @@ SweepText ParseSweep(const std::string& value) {
 std::size_t MaxBoxLines() { return pidstorage::kMemoCapacity / 2; }
 
 bool AsksForCommandLine(std::span<const std::string> args) {
-    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg == "--batch" || arg == "--help"; });
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg.starts_with("--"); });
 }
 
 CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
@@ -165,6 +165,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
         if (arg == "--help") {
             command.mode = Mode::Help;
             return command;
+        } else if (arg == "--version") {
+            command.mode = Mode::Version;
+            return command;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg == "--batch") {
             batch = true;
         } else if (IsOption(arg, "--decimal-separator")) {

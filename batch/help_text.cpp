@@ -6,12 +6,13 @@ const char* const kUsageText =
     R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
                         [--csv FILE] [--metrics | --json]
                         [--image FILE [--size WxH] [--legend]]
-                        [--sweep FILE:LINE=FROM:TO:STEP]
-       pidcompare --help)";
+                        [--sweep FILE:LINE=FROM:TO:STEP] [--quiet]
+       pidcompare --help | --version)";
 
 const char* const kHelpText = R"(Usage: pidcompare                      start the window
        pidcompare --batch [OPTION]...  run the simulation without a window
        pidcompare --help               print this text
+       pidcompare --version            print the version
 
 pidcompare compares two discrete PID controllers on one setpoint schedule. The
 window keeps its three parameter texts in memo1.txt (scaled PID: Kp, Ki, Kd,
@@ -35,6 +36,8 @@ value.
 
 Options (each value may also follow an "=", as in --csv=out.csv):
   --batch                   run without a window; every option below needs it
+                            (an option without it, or misspelt, is a usage
+                            error: no window opens)
   --decimal-separator C     the character real values are read with (default:
                             your locale's decimal separator, as in the window)
   --set FILE:LINE=TEXT      replace line LINE (from 0) of FILE's text with TEXT
@@ -82,7 +85,12 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             message, and its metrics fields are empty. Takes
                             neither --csv, --image, --metrics nor --json; a
                             --set of the same line is overridden.
+  --quiet                   no progress bar. On a terminal, a run that takes
+                            more than a second draws one on standard error
+                            (percent, steps or runs done, time left); never
+                            when standard error is not a terminal
   --help                    print this text and exit
+  --version                 print the program's name and version and exit
 
 Metrics (README.md, "Step-response metrics", defines each fully):
   error e = setpoint - output. Sums over steps i = 0, 1, ... (one step is one
@@ -97,16 +105,24 @@ Metrics (README.md, "Step-response metrics", defines each fully):
   reached within the level; "-" (JSON null, CSV empty): undefined (no change);
   "inf", "-inf", "nan": beyond the double range or not a number.
 
-Every output file is replaced atomically, as the window writes its files: a
-new file is written beside it and renamed over it, so a failure leaves the old
-file whole. A device such as /dev/null is written through; a named pipe must
-take the whole output at once, so for a pipe use --csv - instead.
+Every output file is replaced atomically: a new file is written beside it and
+renamed over it, so a failure or an interruption (Ctrl+C, SIGTERM) leaves the
+old file whole and no temporary file behind. In a folder that takes no new
+file (read-only) the old file is not rewritten in place: the run says so and
+leaves it whole. A named pipe or a device such as /dev/null or /dev/stdout is
+written through, never locked, and a pipe's reader may take its time; one
+that another user placed in a shared sticky folder such as /tmp is refused,
+as a symbolic link planted there is. Every write is checked, standard output
+too. Messages name a file as it was given (a relative name joined to the
+current directory) and show control characters escaped (\x1B, \u009B).
 
 Exit status:
   0  the run completed and every output was written
-  1  the run stopped with an error, or an output could not be written; the
-     error message, as the window's error box shows it, comes on standard
-     error after the rows written so far. For --sweep: a value's run failed.
+  1  the run stopped with an error, or an output could not be written (a
+     full disk, a closed standard output, a pipe whose reader is gone): the
+     error message, as the window's error box shows it, with the file and the
+     system's reason for a failed write, comes on standard error after the
+     rows written so far. For --sweep: a value's run failed.
   2  a usage error; a short usage text comes on standard error
 
 Examples:

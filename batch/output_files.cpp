@@ -1,14 +1,12 @@
 #include <pidbatch/output_files.h>
 
 #include <pidbatch/command_line.h>
+#include <pidbatch/standard_streams.h>
 #include <pidseries/csv_table.h>
 #include <pidstorage/atomic_file.h>
 #include <pidstorage/parameter_file_names.h>
 #include <pidtext/messages.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 
 namespace pidbatch {
@@ -40,10 +38,10 @@ void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, co
 
 void WriteCsv(const std::string& file, const pidstorage::FileContents& table) {
     if (file == "-") {
-        std::fflush(stdout);
-        pidstorage::WriteContents(STDOUT_FILENO, table);
+        FlushOut();
+        pidstorage::WriteToStandardOutput(table);
     } else {
-        pidstorage::SaveFileAtomically(file, table);
+        pidstorage::SaveFileAtomically(file, table, pidstorage::kScriptOutput);
     }
 }
 

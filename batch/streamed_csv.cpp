@@ -110,8 +110,12 @@ private:
 }  // namespace
 
 StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                         bool withMetrics)
-    : texts_(&texts), decimalSeparator_(decimalSeparator), budget_(&budget), withMetrics_(withMetrics) {}
+                         bool withMetrics, pidcore::RunProgress* progress)
+    : texts_(&texts),
+      decimalSeparator_(decimalSeparator),
+      progress_(progress),
+      budget_(&budget),
+      withMetrics_(withMetrics) {}
 
 void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     // Written to by the rows' thread while the run goes on, read after it ends.
@@ -137,7 +141,7 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
             rowsMaker.Add(values);
         });
         ran_ = true;
-        runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_);
+        runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);
         rowsMaker.Finish();
         steps.ForEachPartialStep([&](std::size_t partial, const double* normal, const double* scaled,
                                      const double* setpoint) {

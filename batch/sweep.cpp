@@ -4,6 +4,7 @@
 
 #include <pidbatch/common_steps.h>
 #include <pidseries/memory_budget.h>
+#include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimal
             RunOnTexts(changed, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator);
         if (!error) return pidanalysis::SweepRow(value, metrics.Result());
         allCompleted = false;
-        return pidanalysis::SweepErrorRow(value, pidtext::ErrorText(error));
+        return pidanalysis::SweepErrorRow(value, pidtext::EscapedControls(pidtext::ErrorText(error)));
     };
     deliver(pidanalysis::SweepHeader());
     RunInOrder(count, threads, run, deliver);

@@ -48,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     switch (command.mode) {
     case pidbatch::Mode::Window:
-        Check(!Has(args, "--batch") && !Has(args, "--help"));
+        Check(std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.starts_with("--"); }));
         break;
     case pidbatch::Mode::Help:
         Check(Has(args, "--help"));
+        break;
+    case pidbatch::Mode::Version:
+        Check(Has(args, "--version"));
         break;
     case pidbatch::Mode::Batch: {
         const pidbatch::BatchOptions& o = command.batch;

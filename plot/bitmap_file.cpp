@@ -7,9 +7,10 @@
 
 namespace pidplot {
 
-void SaveBitmapFile(const std::string& fileName, const QImage& image, const QScreen* screen) {
+void SaveBitmapFile(const std::string& fileName, const QImage& image, const QScreen* screen,
+                    pidstorage::SaveRules rules) {
     const int depth = screen ? screen->depth() : 32;
-    pidstorage::SaveFileAtomically(fileName, EncodeBitmap(image, BitmapBitsForDepth(depth)));
+    pidstorage::SaveFileAtomically(fileName, EncodeBitmap(image, BitmapBitsForDepth(depth)), rules);
 }
 
 }  // namespace pidplot

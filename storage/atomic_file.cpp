@@ -2,8 +2,10 @@
 
 #include "file_errors.h"
 #include "file_handle.h"
+#include "file_writing.h"
 #include "in_place_file.h"
 #include "link_target.h"
+#include "special_file.h"
 #include "temporary_file.h"
 
 #include <fcntl.h>
@@ -39,14 +41,22 @@ void SyncDirectory(const std::string& directory)
 
 }  // namespace
 
-void SaveFileAtomically(const std::string& name, std::string_view bytes)
+void SaveFileAtomically(const std::string& name, std::string_view bytes, SaveRules rules)
 {
-    SaveFileAtomically(name, BytesContents(bytes));
+    SaveFileAtomically(name, BytesContents(bytes), rules);
 }
 
-void SaveFileAtomically(const std::string& name, const FileContents& contents)
+void SaveFileAtomically(const std::string& name, const FileContents& contents, SaveRules rules)
 {
     const std::string target = FinalLinkTarget(name);
+
+    // What the name leads to as the kernel follows it: a FIFO or device is
+    // written through, before any lock is taken on it.
+    struct stat node {};
+    if (::stat(name.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
+        WriteToSpecialFile(name, target, node, contents, rules.waitForReader);
+        return;
+    }
 
     // A rename would replace even a file we may not write, so ask the file
     // itself first: read-only, no access, a directory, a running program.
@@ -57,23 +67,24 @@ void SaveFileAtomically(const std::string& name, const FileContents& contents)
 
     struct stat oldStatus {};
     if (old.IsOpen()) {
+        if (::fstat(old.Get(), &oldStatus) != 0)
+            throw CannotCreateFileError(name, errno);
+        // Put in the file's place since the look above.
+        if (!S_ISREG(oldStatus.st_mode))
+            throw CannotCreateFileError(name, EAGAIN);
         // The file is ours alone until the save ends: another instance
         // loading or saving it meanwhile finds it locked.
         if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             throw CannotCreateFileError(name, errno);
-        if (::fstat(old.Get(), &oldStatus) != 0)
-            throw CannotCreateFileError(name, errno);
-        if (!S_ISREG(oldStatus.st_mode)) {
-            WriteThrough(old, contents);
-            return;
-        }
     }
 
     TemporaryFile temporary(DirectoryOf(target), BaseNameOf(target));
     if (!temporary.IsOpen()) {
         const int errnum = errno;
         if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {
-            RewriteInPlace(old, oldStatus.st_size, contents);
+            if (!rules.rewriteInPlace)
+                throw CannotReplaceAtomicallyError(name, errnum);
+            RewriteInPlace(old, oldStatus.st_size, contents, name);
             return;
         }
         throw CannotCreateFileError(name, errnum);
@@ -83,9 +94,9 @@ void SaveFileAtomically(const std::string& name, const FileContents& contents)
 
     // fsync reports any write error; the file stays open until it has its
     // name, because an unnamed one can only be named through its descriptor.
-    WriteContents(temporary.Get(), contents);
+    WriteContents(temporary.Get(), contents, name);
     if (::fsync(temporary.Get()) != 0)
-        throw StreamWriteError();
+        throw StreamWriteError(name, errno);
     if (temporary.Replace(target) != 0)
         throw CannotCreateFileError(name, errno);
     SyncDirectory(DirectoryOf(target));

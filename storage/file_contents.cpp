@@ -1,6 +1,9 @@
 #include <pidstorage/file_contents.h>
 
+#include "file_errors.h"
 #include "file_writing.h"
+
+#include <unistd.h>
 
 namespace pidstorage {
 
@@ -11,9 +14,14 @@ std::size_t ContentsSize(const FileContents& contents)
     return size;
 }
 
-void WriteContents(int fd, const FileContents& contents)
+void WriteToStandardOutput(const FileContents& contents)
 {
-    contents.WriteTo([fd](std::string_view piece) { WriteAll(fd, piece); });
+    // Standard output is shared with whoever started us, so its flags are
+    // not ours to change: a full pipe is waited for, never an error.
+    contents.WriteTo([](std::string_view piece) {
+        if (const int errnum = WriteAll(STDOUT_FILENO, piece, true))
+            throw StandardOutputWriteError(errnum);
+    });
 }
 
 }  // namespace pidstorage

@@ -29,9 +29,19 @@ EFileError CannotCreateFileError(const std::string& name, int errnum)
     return FileError(pidtext::kCannotCreateFile, name, errnum);
 }
 
-EFileError StreamWriteError()
+EFileError StreamWriteError(const std::string& name, int errnum)
 {
-    return EFileError(pidtext::kStreamWriteError);
+    return FileError(pidtext::kStreamWriteError, name, errnum);
+}
+
+EFileError StandardOutputWriteError(int errnum)
+{
+    return EFileError(pidtext::Message(pidtext::kStandardOutputWriteError, {SystemErrorText(errnum)}));
+}
+
+EFileError CannotReplaceAtomicallyError(const std::string& name, int errnum)
+{
+    return FileError(pidtext::kCannotReplaceAtomically, name, errnum);
 }
 
 EFileError CapacityError()
@@ -41,6 +51,8 @@ EFileError CapacityError()
 
 std::string PathInCurrentDirectory(const std::string& name)
 {
+    if (name.starts_with('/'))
+        return name;
     std::string directory(256, '\0');
     while (::getcwd(directory.data(), directory.size()) == nullptr) {
         if (errno != ERANGE)

@@ -7,14 +7,19 @@
 
 namespace pidstorage {
 
-// name is relative to the current directory; the message shows it absolute.
+// name is absolute or relative to the current directory; the message shows
+// it absolute, with the system's text for errnum.
 EFileError CannotOpenFileError(const std::string& name, int errnum);
 EFileError CannotCreateFileError(const std::string& name, int errnum);
-EFileError StreamWriteError();
+EFileError StreamWriteError(const std::string& name, int errnum);
+EFileError StandardOutputWriteError(int errnum);
+// A file that could only be rewritten in place, which the save may not do.
+EFileError CannotReplaceAtomicallyError(const std::string& name, int errnum);
 EFileError CapacityError();
 
-// The current directory joined with name, without resolving links. Falls back
-// to name itself when the current directory has no path any more.
+// An absolute name as it is; a relative one joined to the current directory,
+// without resolving links. Falls back to name itself when the current
+// directory has no path any more.
 std::string PathInCurrentDirectory(const std::string& name);
 
 }  // namespace pidstorage

@@ -7,18 +7,14 @@
 
 #include <sys/types.h>
 
+#include <string>
 
 namespace pidstorage {
 
-// Sends the contents through a device or FIFO standing in the file's place, opened
-// non-blocking, then closes it. Throws "Stream write error" when they do not
-// all go through at once.
-void WriteThrough(FileHandle& file, const FileContents& contents);
-
 // Replaces the contents of a regular file, opened for writing just now and
 // oldSize bytes long, with contents, then flushes and closes it: for a file we
-// may write in a directory we may not add to. Throws "Stream write error",
+// may write in a directory we may not add to. Throws "Stream write error" for name,
 // with the old contents whole when the disk or quota cannot take the new ones.
-void RewriteInPlace(FileHandle& file, off_t oldSize, const FileContents& contents);
+void RewriteInPlace(FileHandle& file, off_t oldSize, const FileContents& contents, const std::string& name);
 
 }  // namespace pidstorage

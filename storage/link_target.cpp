@@ -29,19 +29,6 @@ std::string ReadLink(const std::string& name, const std::string& link)
     }
 }
 
-// Whether the kernel would follow the link with fs.protected_symlinks on,
-// whatever the system's setting: in a sticky world-writable directory (/tmp)
-// only links of our own or of the directory's owner, so that a link another
-// user planted there cannot turn our save onto a file of theirs.
-bool MayFollowLink(const std::string& name, const struct stat& link, const std::string& directory)
-{
-    struct stat holder {};
-    if (::stat(directory.c_str(), &holder) != 0)
-        throw CannotCreateFileError(name, errno);
-    const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
-}
-
 }  // namespace
 
 std::string FinalLinkTarget(const std::string& name)
@@ -58,11 +45,20 @@ std::string FinalLinkTarget(const std::string& name)
             return path;
         if (hops == kMaxLinkHops)
             throw CannotCreateFileError(name, ELOOP);
-        if (!MayFollowLink(name, status, DirectoryOf(path)))
+        if (IsPlanted(name, status.st_uid, DirectoryOf(path)))
             throw CannotCreateFileError(name, EACCES);
         const std::string target = ReadLink(name, path);
         path = !target.empty() && target.front() == '/' ? target : DirectoryOf(path) + '/' + target;
     }
+}
+
+bool IsPlanted(const std::string& name, uid_t owner, const std::string& directory)
+{
+    struct stat holder {};
+    if (::stat(directory.c_str(), &holder) != 0)
+        throw CannotCreateFileError(name, errno);
+    const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
+    return shared && owner != ::geteuid() && owner != holder.st_uid;
 }
 
 std::string DirectoryOf(const std::string& path)

@@ -1,5 +1,7 @@
 #include "temporary_file.h"
 
+#include "signal_cleanup.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +49,7 @@ TemporaryFile::~TemporaryFile()
     if (named_) {
         const int saved = errno;
         ::unlink(path_.c_str());
+        Forget(path_);
         errno = saved;
     }
 }
@@ -78,6 +81,7 @@ void TemporaryFile::CreateNamed()
         file_ = FileHandle(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file_.IsOpen()) {
             named_ = true;
+            RemoveOnSignal(path_);
             return;
         }
         if (errno != EEXIST)
@@ -93,8 +97,10 @@ int TemporaryFile::LinkUnder(const std::string& path) const
 int TemporaryFile::RenameOver(const std::string& target)
 {
     const int result = ::rename(path_.c_str(), target.c_str());
-    if (result == 0)
+    if (result == 0) {
         named_ = false;
+        Forget(path_);
+    }
     return result;
 }
 
@@ -110,12 +116,13 @@ int TemporaryFile::Replace(const std::string& target)
         return -1;
 
     // A link cannot replace a file, a rename can: name the new file beside
-    // the old one and rename it over at once. A kill between these two calls
-    // leaves that temporary name behind, the one window left on this path.
+    // the old one and rename it over at once. A SIGKILL between these two
+    // calls leaves that temporary name behind, the one window left here.
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         path_ = stem_ + RandomSuffix() + ".tmp";
         if (LinkUnder(path_) == 0) {
             named_ = true;
+            RemoveOnSignal(path_);
             return RenameOver(target);
         }
         if (errno != EEXIST)

@@ -7,6 +7,7 @@
 #include <pidbatch/common_steps.h>
 #include <pidbatch/discarding_sink.h>
 #include <pidbatch/output_files.h>
+#include <pidbatch/progress_bar.h>
 #include <pidbatch/standard_streams.h>
 #include <pidbatch/streamed_csv.h>
 #include <pidbatch/sweep.h>
@@ -15,9 +16,12 @@
 #include <pidplot/series_titles.h>
 #include <pidseries/coded_column.h>
 #include <pidseries/series_values.h>
+#include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
 
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -60,8 +64,13 @@ bool Attempt(Action&& action) {
 void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, std::exception_ptr stop) {
     std::optional<std::string> stopMessage;
     if (stop) stopMessage = pidtext::ErrorText(stop);
-    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stopMessage)
-                                           : pidanalysis::MetricsTable(metrics, stopMessage));
+    if (format == MetricsFormat::Json) {
+        // JSON escapes what the terminal must not see.
+        PrintOut(pidanalysis::MetricsJson(metrics, stopMessage));
+        return;
+    }
+    if (stopMessage) stopMessage = pidtext::EscapedControls(*stopMessage);
+    PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
 }
 
 // Writes what the run left in the three series; false when an output failed.
@@ -75,15 +84,25 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
         pidanalysis::MetricsAccumulator metrics;
         pidseries::ForEachCommonStep(normal, scaled, setpoint,
                                      [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        PrintMetrics(options.metrics, metrics.Result(), stop);
+        written &= Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), stop); });
     }
     return written;
+}
+
+// The run on the texts into the three series, its progress on the bar, which
+// is gone again when it returns.
+std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
+                       pidcore::SeriesSink& series3, const BatchOptions& options, ProgressBar& bar) {
+    std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &bar);
+    bar.Clear();
+    return error;
 }
 
 // The series kept as the image, the table or only the metrics need them;
 // false when an output failed.
 bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
                  std::exception_ptr& error) {
+    ProgressBar bar(!options.quiet);
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const OffscreenApplication app;
@@ -92,17 +111,20 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
         series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
         series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
-        error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+        error = Run(texts, series1, series2, series3, options, bar);
         return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
                             pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
     }
     if (options.csvFile) {
         // The rows written as the run makes them.
-        const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None);
-        const bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
+        const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
+                                &bar);
+        bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
+        bar.Clear();
         if (table.Ran()) {
             error = table.RunError();
-            if (options.metrics != MetricsFormat::None) PrintMetrics(options.metrics, table.Metrics(), error);
+            if (options.metrics != MetricsFormat::None)
+                written &= Attempt([&] { PrintMetrics(options.metrics, table.Metrics(), error); });
             return written;
         }
         // The file could not be made: the run goes on without it.
@@ -114,12 +136,11 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         pidanalysis::MetricsAccumulator metrics;
         pidseries::CodedColumn series1(budget);
         StreamedSteps steps(series1, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        error = RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), options.decimalSeparator);
-        PrintMetrics(options.metrics, metrics.Result(), error);
-        return true;
+        error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options, bar);
+        return Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), error); });
     }
     DiscardingSink series1, series2, series3;
-    error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator);
+    error = Run(texts, series1, series2, series3, options, bar);
     return true;
 }
 
@@ -149,8 +170,21 @@ int RunBatch(const BatchOptions& options) {
     }
     ApplySettings(texts, options.settings);
     if (options.sweep) {
+        // Rows that share the terminal with the bar take its line, one by one.
+        ProgressBar bar(!options.quiet, "runs");
+        const bool rowsOnTerminal = ::isatty(STDOUT_FILENO);
+        std::size_t delivered = 0;
+        const auto deliver = [&](std::string_view text) {
+            if (rowsOnTerminal) bar.Clear();
+            PrintOut(text);
+            if (rowsOnTerminal) FlushOut();
+            // The header, then one row per value.
+            if (delivered++ > 0)
+                bar.Show(static_cast<std::int64_t>(delivered - 1), static_cast<std::int64_t>(options.sweep->values.Count()));
+        };
         const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
-                                        std::thread::hardware_concurrency(), PrintOut);
+                                        std::thread::hardware_concurrency(), deliver);
+        bar.Clear();
         return completed ? kExitCompleted : kExitStopped;
     }
     return RunOnce(options, texts);

@@ -30,10 +30,10 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
 void SaveChartImage(const pidbatch::ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
     const QImage image = DrawChart(QSize(request.width, request.height), series, request.legend);
     if (request.format == pidbatch::ImageFormat::Bmp) {
-        pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen());
+        pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen(), pidstorage::kScriptOutput);
         return;
     }
-    pidplot::SavePngFile(request.file, image);
+    pidplot::SavePngFile(request.file, image, pidstorage::kScriptOutput);
 }
 
 }  // namespace pidbatchqt

@@ -15,15 +15,21 @@ CommandLine Parse(const Args& args, char32_t localeSeparator = U',') {
     return ParseCommandLine(args, localeSeparator);
 }
 
-TEST(CommandLine, WithoutBatchOrHelpItIsTheWindows) {
+TEST(CommandLine, OnlyQtsOptionsAreTheWindows) {
     EXPECT_EQ(Parse({}).mode, Mode::Window);
-    // Qt's own options and anything else stay the window's to read.
-    EXPECT_EQ(Parse({"-platform", "offscreen", "--csv", "x.csv"}).mode, Mode::Window);
+    EXPECT_EQ(Parse({"-platform", "offscreen", "-style=fusion"}).mode, Mode::Window);
+    // Any option of ours without --batch, or a misspelt --batch, is a usage
+    // error: a script never gets a window it did not ask for.
+    for (const Args& args : {Args{"--csv", "x.csv"}, Args{"-platform", "offscreen", "--metrics"}, Args{"--bacth"},
+                             Args{"--quiet"}, Args{"--"}})
+        EXPECT_THROW(Parse(args), EUsageError) << args[0];
 }
 
-TEST(CommandLine, HelpWithOrWithoutBatch) {
+TEST(CommandLine, HelpAndVersionWithOrWithoutBatch) {
     EXPECT_EQ(Parse({"--help"}).mode, Mode::Help);
     EXPECT_EQ(Parse({"--batch", "--csv", "a.csv", "--help"}).mode, Mode::Help);
+    EXPECT_EQ(Parse({"--version"}).mode, Mode::Version);
+    EXPECT_EQ(Parse({"--batch", "--quiet", "--version", "--help"}).mode, Mode::Version);
 }
 
 TEST(CommandLine, EveryOption) {

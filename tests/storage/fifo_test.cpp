@@ -98,7 +98,7 @@ TEST_F(FifoTest, SaveToAReaderThatDoesNotReadFailsToWrite)
         SaveParameterFiles(StringMemo(std::string(3 * 4096, '1')), StringMemo("3"), StringMemo("5"));
         ADD_FAILURE() << "no error";
     } catch (const EFileError& e) {
-        EXPECT_STREQ(e.what(), "Stream write error");
+        EXPECT_EQ(e.what(), FileMessage("Stream write error in file", "memo1.txt", EAGAIN));
     }
     EXPECT_EQ(ReadFile("memo3.txt"), "old 3");
     struct stat status {};

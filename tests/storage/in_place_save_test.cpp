@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 
@@ -22,7 +23,7 @@ struct InPlaceCase {
     std::string old;
     std::string bytes;
     rlim_t fileSizeLimit;  // RLIM_INFINITY, or where writes stop as on a full disk
-    const char* error;     // nullptr: the save succeeds
+    bool fails;            // with EFBIG: the disk or quota cannot take the bytes
 };
 
 class InPlaceSaveTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<InPlaceCase> {};
@@ -48,13 +49,13 @@ TEST_P(InPlaceSaveTest, EndsWithTheNewBytesExactlyOrTheOldFileWhole)
         },
         [&param] { SaveFileAtomically("memo1.txt", param.bytes); });
 
-    if (param.error) {
+    if (param.fails) {
         EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_EQ(result.Message, param.error);
+        EXPECT_EQ(result.Message, FileMessage("Stream write error in file", "memo1.txt", EFBIG));
     } else {
         EXPECT_EQ(result.ExitCode, 0) << result.Message;
     }
-    const std::string& expected = param.error ? param.old : param.bytes;
+    const std::string& expected = param.fails ? param.old : param.bytes;
     const std::string contents = ReadFile("memo1.txt");
     EXPECT_EQ(contents.size(), expected.size());
     EXPECT_TRUE(contents == expected);  // no dump of long texts
@@ -69,13 +70,13 @@ constexpr rlim_t kSmallDisk = 4096;
 INSTANTIATE_TEST_SUITE_P(
     Files, InPlaceSaveTest,
     ::testing::Values(
-        InPlaceCase{"Shrinks", "an old text longer than the new one\r\n", "1\r\n2", RLIM_INFINITY, nullptr},
-        InPlaceCase{"Grows", "1", std::string(100 * 1024, 'n'), RLIM_INFINITY, nullptr},
-        InPlaceCase{"Empties", "old", "", RLIM_INFINITY, nullptr},
+        InPlaceCase{"Shrinks", "an old text longer than the new one\r\n", "1\r\n2", RLIM_INFINITY, false},
+        InPlaceCase{"Grows", "1", std::string(100 * 1024, 'n'), RLIM_INFINITY, false},
+        InPlaceCase{"Empties", "old", "", RLIM_INFINITY, false},
         InPlaceCase{"DiskFullKeepsTheOldFileWhole", "old\r\ntext", std::string(3 * kSmallDisk, 'n'), kSmallDisk,
-                     "Stream write error"},
+                     true},
         InPlaceCase{"DiskFullKeepsALongerOldFileWhole", std::string(kSmallDisk - 100, 'o'),
-                     std::string(kSmallDisk + 100, 'n'), kSmallDisk, "Stream write error"}),
+                     std::string(kSmallDisk + 100, 'n'), kSmallDisk, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

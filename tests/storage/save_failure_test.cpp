@@ -171,7 +171,7 @@ TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
         });
 
     EXPECT_EQ(result.ExitCode, 1) << result.Message;
-    EXPECT_EQ(result.Message, "Stream write error");
+    EXPECT_EQ(result.Message, FileMessage("Stream write error in file", files[failing], EFBIG));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ReadFile(files[i]), i < failing ? "new " + std::to_string(2 * i + 1) : std::string("old ") + files[i]);
     EXPECT_EQ(DirectoryEntries("."), (std::vector<std::string>{"memo1.txt", "memo3.txt", "memo5.txt"}));

@@ -2,6 +2,7 @@
 #include "memo_double.h"
 #include "scratch_directory.h"
 
+#include <pidstorage/atomic_file.h>
 #include <pidstorage/parameter_files.h>
 
 #include <fcntl.h>
@@ -164,7 +165,7 @@ void HideProc()
 struct WithoutProcCase {
     const char* name;
     rlim_t fileSizeLimit;  // RLIM_INFINITY, or where writes stop as on a full disk
-    const char* error;     // nullptr: the save succeeds
+    bool fails;            // with EFBIG, in memo1.txt
 };
 
 class SaveWithoutProcTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<WithoutProcCase> {};
@@ -183,21 +184,53 @@ TEST_P(SaveWithoutProcTest, UsesANamedTemporaryFileAndRemovesIt)
         },
         SaveNewTexts);
 
-    if (GetParam().error) {
+    if (GetParam().fails) {
         EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_EQ(result.Message, GetParam().error);
+        EXPECT_EQ(result.Message, FileMessage("Stream write error in file", "memo1.txt", EFBIG));
     } else {
         EXPECT_EQ(result.ExitCode, 0) << result.Message;
     }
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(ReadFile(kFiles[i]) == (GetParam().error ? OldText(i) : NewText(i))) << kFiles[i];
+        EXPECT_TRUE(ReadFile(kFiles[i]) == (GetParam().fails ? OldText(i) : NewText(i))) << kFiles[i];
     EXPECT_EQ(DirectoryEntries("."), kFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveWithoutProcTest,
-                         ::testing::Values(WithoutProcCase{"Saves", RLIM_INFINITY, nullptr},
-                                           WithoutProcCase{"FailedWrite", 4096, "Stream write error"}),
+                         ::testing::Values(WithoutProcCase{"Saves", RLIM_INFINITY, false},
+                                           WithoutProcCase{"FailedWrite", 4096, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Contents that, half written, bring the signal that ends the process, as
+// Ctrl+C or a kill would.
+class InterruptedContents final : public FileContents {
+public:
+    explicit InterruptedContents(int signal) : signal_(signal) {}
+    void WriteTo(const PieceWriter& write) const override
+    {
+        write(std::string(64 * 1024, 'n'));
+        ::raise(signal_);
+        write(std::string(64 * 1024, 'n'));
+    }
+
+private:
+    int signal_;
+};
+
+class InterruptedWithoutProcTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InterruptedWithoutProcTest, RemovesTheTemporaryName)
+{
+    WriteOldFiles();
+    const int signal = GetParam();
+    const auto result = RunInChild(HideProc, [signal] { SaveFileAtomically("memo1.txt", InterruptedContents(signal)); });
+
+    EXPECT_EQ(result.ExitCode, 128 + signal) << result.Message;
+    EXPECT_EQ(DirectoryEntries("."), kFiles);
+    EXPECT_EQ(ReadFile("memo1.txt"), OldText(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWithoutProcTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace pidstorage::test

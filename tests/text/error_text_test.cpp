@@ -65,7 +65,8 @@ TEST(Messages, ArgumentsGoInInOrderAndAreNotReadAgain) {
     EXPECT_EQ(Message(kNotAnInteger, {"%s"}), "'%s' is not a valid integer value");
     EXPECT_EQ(Message(kNotAnInteger, {std::string_view("1\0" "2", 3)}), std::string("'1\0" "2' is not a valid integer value", 34));
     EXPECT_EQ(Message(kNoEquals, {"--set"}), "--set: no '=' in ''");
-    EXPECT_EQ(Message(kStreamWriteError), "Stream write error");
+    EXPECT_EQ(Message(kStreamWriteError, {"/tmp/a.csv", "No space left on device"}),
+              "Stream write error in file \"/tmp/a.csv\". No space left on device");
 }
 
 }  // namespace

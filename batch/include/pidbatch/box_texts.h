@@ -34,8 +34,10 @@ std::string WithLine(std::string_view text, std::size_t line, std::string_view v
 void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings);
 
 // Runs the command on the texts, as a click on OK runs it on the boxes;
-// returns the error that stopped it, or null when it completed.
+// returns the error that stopped it, or null when it completed. progress,
+// when given, is told how far it has got.
 std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                              pidcore::SeriesSink& series3, char32_t decimalSeparator);
+                              pidcore::SeriesSink& series3, char32_t decimalSeparator,
+                              pidcore::RunProgress* progress = nullptr);
 
 }  // namespace pidbatch

@@ -58,9 +58,10 @@ struct BatchOptions {
     MetricsFormat metrics = MetricsFormat::None;
     std::optional<ImageRequest> image;
     std::optional<SweepRequest> sweep;
+    bool quiet = false;  // no progress bar on a terminal
 };
 
-enum class Mode { Window, Help, Batch };
+enum class Mode { Window, Help, Version, Batch };
 
 struct CommandLine {
     Mode mode = Mode::Window;
@@ -76,8 +77,10 @@ inline constexpr std::size_t kMaxSweepValues = 1'000'000;
 // The largest image width and height.
 inline constexpr int kMaxImageSide = 10'000;
 
-// Whether "--batch" or "--help" is among the arguments after the program's
-// name; without them it is the window's command line (Qt's options), left alone.
+// Whether any argument after the program's name starts with "--": then it is
+// the command line's to read, a batch run or a usage error, never the
+// window's. Without one it is the window's (Qt's options, which take one
+// dash), left alone.
 bool AsksForCommandLine(std::span<const std::string> args);
 
 // args: the arguments after the program's name. localeSeparator: the

@@ -18,10 +18,10 @@ namespace pidbatch {
 
 class StreamedCsv final : public pidstorage::FileContents {
 public:
-    // texts and budget must outlive it. withMetrics: also measure the steps
-    // all three series reach (Metrics()).
+    // texts, budget and progress (when given) must outlive it. withMetrics:
+    // also measure the steps all three series reach (Metrics()).
     StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                bool withMetrics);
+                bool withMetrics, pidcore::RunProgress* progress = nullptr);
 
     // Runs the command and hands over its table, the same bytes as
     // pidseries::CsvTable of its series: when the run stops, the rows it
@@ -40,6 +40,7 @@ public:
 private:
     const BoxTexts* texts_;
     char32_t decimalSeparator_;
+    pidcore::RunProgress* progress_;
     pidseries::MemoryBudget* budget_;
     bool withMetrics_;
     mutable bool ran_ = false;

@@ -10,26 +10,47 @@
 
 namespace pidstorage {
 
-// Replaces the contents of name (relative to the current directory) with
-// bytes: a new file beside it is written and flushed to disk, then renamed over
-// it. Until that rename the old file stays whole; whatever fails, the new file
-// is removed again. While it is written it has no name, so even a process
-// killed meanwhile leaves nothing behind (where the file system or a missing
-// /proc rule that out, it has a temporary name from the start). A symbolic
-// link stays a link and its target is replaced, except a link that another
-// user planted in a sticky world-writable directory, which is refused. The
-// new file keeps the old one's owner and mode, or gets those of any newly
-// created file. A file we may write in a directory we may not add to is
-// rewritten in place, its new size claimed on the disk before a byte changes;
-// a device or FIFO in the file's place is written through.
+// What a save does where a new file cannot be renamed over the old one.
+struct SaveRules {
+    // A file we may write, in a directory we may not add to: rewrite it in
+    // place, its new size claimed on the disk before a byte changes; or
+    // refuse, leaving it whole.
+    bool rewriteInPlace = true;
+    // A FIFO in the file's place: wait for a reader and for it to take the
+    // bytes; or fail at once rather than hold the caller up.
+    bool waitForReader = false;
+};
+
+// The window's own files: it saves where it can and never hangs.
+inline constexpr SaveRules kWindowSave{true, false};
+// A script's output: whole and new, or the old file untouched; a pipe's
+// reader may take its time, as any writer's would.
+inline constexpr SaveRules kScriptOutput{false, true};
+
+// Replaces the contents of name (absolute, or relative to the current
+// directory) with bytes: a new file beside it is written and flushed to disk,
+// then renamed over it. Until that rename the old file stays whole; whatever
+// fails, the new file is removed again. While it is written it has no name,
+// so even a process killed meanwhile leaves nothing behind (where the file
+// system or a missing /proc rule that out, it has a temporary name from the
+// start, removed also when SIGINT, SIGTERM or SIGHUP ends the process). A
+// symbolic link stays a link and its target is replaced, except a link that
+// another user planted in a sticky world-writable directory, which is
+// refused. The new file keeps the old one's owner and mode, or gets those of
+// any newly created file. A file we may write in a directory we may not add
+// to is handled as rules say. A FIFO, device or socket in the file's place
+// is written through, never locked, unless another user planted it in a
+// sticky world-writable directory.
 //
 // Throws EFileError: "Cannot create file" when the existing file may not be
-// written (read-only, no access, locked, a directory) or the new file cannot be
-// made, "Stream write error" when the bytes do not all reach the disk.
-void SaveFileAtomically(const std::string& name, std::string_view bytes);
+// written (read-only, no access, locked, a directory, planted) or the new file
+// cannot be made, "Cannot replace file ... atomically" when only an in-place
+// rewrite could serve and rules forbid it, "Stream write error" when the
+// bytes do not all reach the disk; each with the file and the system's reason.
+void SaveFileAtomically(const std::string& name, std::string_view bytes, SaveRules rules = kWindowSave);
 
 // The same for contents handed over a piece at a time; the file rewritten in
 // place asks for them twice, first to claim their size on the disk.
-void SaveFileAtomically(const std::string& name, const FileContents& contents);
+void SaveFileAtomically(const std::string& name, const FileContents& contents, SaveRules rules = kWindowSave);
 
 }  // namespace pidstorage

@@ -33,8 +33,10 @@ private:
 // The number of bytes the contents hand over.
 std::size_t ContentsSize(const FileContents& contents);
 
-// Writes the contents to an open descriptor (standard output, say) as they
-// come; throws "Stream write error" when a piece does not all get written.
-void WriteContents(int fd, const FileContents& contents);
+// Writes the contents to standard output as they come, waiting while a pipe
+// is full; throws a "Stream write error" on standard output with the
+// system's reason (a full disk, a closed descriptor, a reader gone) when a
+// piece does not all get written.
+void WriteToStandardOutput(const FileContents& contents);
 
 }  // namespace pidstorage

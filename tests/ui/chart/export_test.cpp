@@ -238,7 +238,7 @@ TEST_F(ExportTest, ShortWriteLeavesNoFile) {
         pidstorage::SaveFileAtomically("tmp.bmp", std::string(5000, 'x'));
         return std::string("no error");
     });
-    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(message, "Stream write error in file \"" + Path("tmp.bmp") + "\". File too large");
     EXPECT_TRUE(Entries().isEmpty());
 }
 

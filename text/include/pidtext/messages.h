@@ -18,10 +18,14 @@ inline constexpr char kInvalidOperation[] = "Invalid floating point operation";
 inline constexpr char kOverflow[] = "Floating point overflow";
 inline constexpr char kRunCancelled[] = "Run cancelled";
 
-// Files: the full path, then the operating system's text for the error.
+// Files: the path (a relative one joined to the current directory), then the
+// operating system's text for the error.
 inline constexpr char kCannotOpenFile[] = "Cannot open file \"%s\". %s";
 inline constexpr char kCannotCreateFile[] = "Cannot create file \"%s\". %s";
-inline constexpr char kStreamWriteError[] = "Stream write error";
+inline constexpr char kStreamWriteError[] = "Stream write error in file \"%s\". %s";
+inline constexpr char kStandardOutputWriteError[] = "Stream write error on standard output. %s";
+inline constexpr char kCannotReplaceAtomically[] =
+    "Cannot replace file \"%s\" atomically. %s in its folder; the old file is left as it was";
 inline constexpr char kTextExceedsCapacity[] = "Text exceeds memo capacity";
 
 // Memory and resources, and an error of no known kind.

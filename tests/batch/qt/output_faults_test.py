@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The real program as a hostile user or a careless script meets it: outputs
+that cannot be written, planted FIFOs and devices, read-only folders, control
+characters, options without --batch, and what a terminal shows. Each test runs
+in a temporary directory of its own, seeded with the example parameter files,
+which must stay untouched."""
+import argparse
+import fcntl
+import os
+import pty
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+PARAMETER_FILES = ("memo1.txt", "memo3.txt", "memo5.txt")
+NOBODY = 65534
+# Where the window would abort for want of a display, had it been started.
+NO_DISPLAY = {"DISPLAY": ":31999", "QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": "none"}
+
+
+class TestOutputFaults(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pidfaults-")
+        os.chmod(self.dir, 0o755)  # for the runs as another user
+        for name in PARAMETER_FILES:
+            shutil.copy(os.path.join(ARGS.examples, name), self.dir)
+        self.before = self.parameter_files()
+
+    def tearDown(self):
+        self.assertEqual(self.parameter_files(), self.before)
+        os.chmod(self.dir, 0o755)
+        shutil.rmtree(self.dir)
+
+    def parameter_files(self):
+        state = {}
+        for name in PARAMETER_FILES:
+            with open(self.path(name), "rb") as f:
+                state[name] = (f.read(), os.stat(self.path(name)).st_ino)
+        return state
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def run_program(self, *args, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, prepare=None):
+        environment = dict(os.environ, LC_ALL="C.UTF-8")
+        environment.update(env or {})
+        return subprocess.run([ARGS.program, *args], cwd=self.dir, env=environment, stdin=subprocess.DEVNULL,
+                              stdout=stdout, stderr=stderr, preexec_fn=prepare, timeout=120)
+
+    def test_every_write_to_standard_output_is_checked(self):
+        def closed():
+            os.close(1)
+
+        def reader_gone():
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+        outputs = ("--help", "--version", "--batch --metrics", "--batch --json", "--batch --csv -",
+                   "--batch --sweep memo3:0=0.5:3:0.25")
+        for args in outputs:
+            for fault, reason in (("/dev/full", "No space left on device"), ("closed", "Bad file descriptor"),
+                                  ("pipe", "Broken pipe")):
+                with self.subTest(args=args, fault=fault):
+                    if fault == "/dev/full":
+                        with open("/dev/full", "wb") as full:
+                            out = self.run_program(*args.split(), stdout=full)
+                    elif fault == "closed":
+                        out = self.run_program(*args.split(), stdout=None, prepare=closed)
+                    else:
+                        read_end, write_end = os.pipe()
+                        os.close(read_end)
+                        out = self.run_program(*args.split(), stdout=write_end, prepare=reader_gone)
+                        os.close(write_end)
+                    self.assertEqual(out.returncode, 1, out.stderr)
+                    self.assertEqual(out.stderr.decode().splitlines()[-1],
+                                     f"Stream write error on standard output. {reason}.")
+
+    def test_failed_file_write_names_the_file_and_keeps_the_old_one(self):
+        with open(self.path("run.csv"), "wb") as f:
+            f.write(b"old rows\n")
+
+        def small_disk():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        out = self.run_program("--batch", "--csv", "run.csv", prepare=small_disk)
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(out.stderr.decode().splitlines()[-1],
+                         f'Stream write error in file "{self.dir}/run.csv". File too large.')
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(PARAMETER_FILES + ("run.csv",)))
+        with open(self.path("run.csv"), "rb") as f:
+            self.assertEqual(f.read(), b"old rows\n")
+
+    def test_read_only_folder_is_not_rewritten_in_place(self):
+        for option, name in (("--csv", "run.csv"), ("--image", "run.png"), ("--image", "run.bmp")):
+            with self.subTest(name=name):
+                with open(self.path(name), "wb") as f:
+                    f.write(b"old bytes\n")
+                os.chmod(self.path(name), 0o666)
+                os.chmod(self.dir, 0o555)
+                out = self.run_program("--batch", option, name,
+                                       prepare=(lambda: os.setuid(NOBODY)) if os.geteuid() == 0 else None)
+                os.chmod(self.dir, 0o755)
+                self.assertEqual(out.returncode, 1)
+                self.assertEqual(out.stderr.decode().splitlines()[-1],
+                                 f'Cannot replace file "{self.dir}/{name}" atomically. Permission denied in its '
+                                 "folder; the old file is left as it was.")
+                with open(self.path(name), "rb") as f:
+                    self.assertEqual(f.read(), b"old bytes\n")
+
+    @unittest.skipUnless(os.geteuid() == 0, "another user's FIFO needs root to lay out")
+    def test_fifo_planted_in_a_shared_folder_is_refused(self):
+        shared = self.path("shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        for name, make in (("fifo.csv", lambda p: os.mkfifo(p)),
+                           ("device.csv", lambda p: os.mknod(p, stat.S_IFCHR | 0o666, os.makedev(1, 3)))):
+            with self.subTest(name=name):
+                planted = os.path.join(shared, name)
+                make(planted)
+                os.chown(planted, NOBODY, NOBODY)
+                # A reader waits, as the planter's would.
+                reader = os.open(planted, os.O_RDONLY | os.O_NONBLOCK)
+                out = self.run_program("--batch", "--csv", planted)
+                self.assertEqual(out.returncode, 1)
+                self.assertEqual(out.stderr.decode().splitlines()[-1],
+                                 f'Cannot create file "{planted}". Permission denied.')
+                try:
+                    self.assertEqual(os.read(reader, 100), b"")
+                except BlockingIOError:
+                    pass
+                os.close(reader)
+
+    def test_devices_are_written_without_a_lock(self):
+        # Another run holds /dev/null's lock right now.
+        with open("/dev/null", "wb") as other:
+            fcntl.flock(other, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            out = self.run_program("--batch", "--csv", "/dev/null")
+            self.assertEqual(out.returncode, 0, out.stderr)
+        # /dev/stdout into a pipe gives what --csv - gives.
+        piped = self.run_program("--batch", "--csv", "/dev/stdout")
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, self.run_program("--batch", "--csv", "-").stdout)
+
+    def test_messages_show_paths_as_given_and_control_characters_escaped(self):
+        out = self.run_program("--batch", "--csv", "/nonexistent/x.csv")
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(out.stderr.decode().splitlines()[-1],
+                         'Cannot create file "/nonexistent/x.csv". No such file or directory.')
+        for args, status, message in (
+                (["--batch", "--set", "memo3:0=\x1b]0;owned\x07\x1b[2J", "--metrics"], 1,
+                 "'\\x1B]0;owned\\x07\\x1B[2J' is not a valid floating point value."),
+                (["--batch", "--\x1b[2J"], 2, "pidcompare: unknown argument '--\\x1B[2J'"),
+                (["--batch", "--sweep", "memo1:0=1:2:1", "--set", "memo3:1=\x1b[2J"], 1,
+                 "'\\x1B[2J' is not a valid floating point value."),
+                (["--batch", "--csv", "\x9b2J/x.csv"], 1,
+                 'Cannot create file "' + self.dir + '/\\u009B2J/x.csv". No such file or directory.')):
+            with self.subTest(message=message):
+                out = self.run_program(*args)
+                self.assertEqual(out.returncode, status)
+                # On standard error, or in a sweep's row.
+                shown = out.stderr.decode() + out.stdout.decode()
+                self.assertIn(message, shown)
+                self.assertFalse(any(ord(c) < 32 and c != "\n" or 0x7f <= ord(c) <= 0x9f for c in shown))
+
+    def test_options_without_batch_are_usage_errors(self):
+        for args in (["--csv", "x.csv"], ["--metrics"], ["--bacth", "--csv", "-"], ["--quiet"],
+                     ["-platform", "offscreen", "--json"]):
+            with self.subTest(args=args):
+                out = self.run_program(*args, env=NO_DISPLAY)
+                self.assertEqual(out.returncode, 2)
+                self.assertEqual(out.stdout, b"")
+                self.assertTrue(out.stderr.decode().startswith("pidcompare: "))
+                self.assertIn("Usage: pidcompare --batch", out.stderr.decode())
+        self.assertFalse(os.path.exists(self.path("x.csv")))
+
+    def test_version_and_a_quiet_standard_error_without_a_display(self):
+        out = self.run_program("--version", env=NO_DISPLAY)
+        self.assertEqual(out.returncode, 0)
+        self.assertRegex(out.stdout.decode(), r"^pidcompare \d+\.\d+(\.\d+)*\n$")
+        self.assertEqual(out.stderr, b"")
+        # As under cron or ssh: no XDG_RUNTIME_DIR; Qt's notes stay unprinted.
+        environment = {key: value for key, value in os.environ.items() if key != "XDG_RUNTIME_DIR"}
+        environment.update(NO_DISPLAY, LC_ALL="C.UTF-8")
+        out = subprocess.run([ARGS.program, "--batch", "--image", "chart.png", "--metrics"], cwd=self.dir,
+                             env=environment, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(out.stderr, b"")
+
+    def test_progress_bar_only_on_a_terminal(self):
+        long_run = ["--batch", "--set", "memo5:0=" + str(ARGS.long_limit)]
+        for extra, shown in (((), True), (("--quiet",), False)):
+            with self.subTest(extra=extra):
+                controller, terminal = pty.openpty()
+                out = self.run_program(*long_run, *extra, stderr=terminal)
+                os.close(terminal)
+                seen = b""
+                try:
+                    while chunk := os.read(controller, 4096):
+                        seen += chunk
+                except OSError:  # the terminal's other end is gone
+                    pass
+                os.close(controller)
+                self.assertEqual(out.returncode, 0)
+                if shown:
+                    self.assertRegex(seen, rb"\r\[[#.]+\] +\d+%  \d+/\d+ steps  \d+:\d\d left")
+                    self.assertTrue(seen.endswith(b"\r\x1b[K"), seen[-40:])
+                else:
+                    self.assertEqual(seen, b"")
+        # Standard error that is no terminal gets no bar.
+        out = self.run_program(*long_run)
+        self.assertEqual(out.stderr, b"")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--examples", required=True)
+    # A Limit whose run takes well over a second.
+    parser.add_argument("--long-limit", type=int, default=100_000_000)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -1,0 +1,157 @@
+// A script's output: FIFOs and devices written through without a lock, those
+// another user planted refused, no rewrite in place, and every failure named
+// with the file as given and the system's reason.
+#include "child_process.h"
+#include "file_handle.h"
+#include "scratch_directory.h"
+
+#include <pidstorage/atomic_file.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+
+namespace pidstorage::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+std::string SaveError(const std::string& name, const std::string& bytes, SaveRules rules)
+{
+    try {
+        SaveFileAtomically(name, bytes, rules);
+    } catch (const EFileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+using ScriptOutputTest = ScratchDirectoryTest;
+
+TEST_F(ScriptOutputTest, DeviceIsWrittenThroughWhileAnotherHoldsItsLock)
+{
+    // Another run writing /dev/null at the same moment.
+    FileHandle other(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
+    for (const SaveRules rules : {kScriptOutput, kWindowSave})
+        EXPECT_EQ(SaveError("/dev/null", "table", rules), "");
+}
+
+// A FIFO or device under the output's name in "shared", readied with a
+// reader so that a wrong save could not hang.
+struct SpecialCase {
+    const char* name;
+    bool fifo;          // else a character device like /dev/null
+    mode_t sharedMode;
+    uid_t owner;        // of the FIFO or device; the save runs as root
+    SaveRules rules;    // a script's output, or the window's tmp.bmp
+    bool refused;
+};
+
+class PlantedNodeTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs)
+{
+    const auto& param = GetParam();
+    ASSERT_EQ(::geteuid(), 0u) << "nodes of other users need root to lay out";
+    fs::create_directory("shared");
+    ASSERT_EQ(::chmod("shared", param.sharedMode), 0);
+    const char* name = "shared/out.csv";
+    if (param.fifo)
+        ASSERT_EQ(::mkfifo(name, 0666), 0);
+    else
+        ASSERT_EQ(::mknod(name, S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    ASSERT_EQ(::chown(name, param.owner, param.owner), 0);
+    FileHandle reader;
+    if (param.fifo)
+        reader = FileHandle(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+
+    const std::string error = SaveError(name, "rows", param.rules);
+
+    EXPECT_EQ(error, param.refused ? FileMessage("Cannot create file", name, EACCES) : "");
+    if (param.fifo) {
+        char got[8] = {};
+        const ssize_t length = ::read(reader.Get(), got, sizeof got);
+        EXPECT_EQ(std::string(got, static_cast<std::size_t>(std::max<ssize_t>(length, 0))),
+                  param.refused ? "" : "rows");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, PlantedNodeTest,
+    ::testing::Values(
+        SpecialCase{"AnotherUsersFifoInStickySharedDirectory", true, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", false, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoForTheWindow", true, 01777, kNobody, kWindowSave, true},
+        SpecialCase{"OwnFifoInStickySharedDirectory", true, 01777, 0, kScriptOutput, false},
+        SpecialCase{"AnotherUsersFifoInPrivateDirectory", true, 0755, kNobody, kScriptOutput, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A writable file in a folder that takes no new file: a script's output is
+// not rewritten in place, the window's own files are.
+struct ReadOnlyFolderCase {
+    const char* name;
+    SaveRules rules;
+    bool replaced;
+};
+
+class ReadOnlyFolderTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<ReadOnlyFolderCase> {};
+
+TEST_P(ReadOnlyFolderTest, SaysSoAndLeavesTheOldFileWhole)
+{
+    const auto& param = GetParam();
+    WriteFile("out.csv", "old rows");
+    ASSERT_EQ(::chmod("out.csv", 0666), 0);
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    const SaveRules rules = param.rules;
+    const auto result = RunInChild(BecomeUnprivilegedUser, [rules] { SaveFileAtomically("out.csv", "new", rules); });
+    ASSERT_EQ(::chmod(".", 0755), 0);
+
+    if (param.replaced) {
+        EXPECT_EQ(result.ExitCode, 0) << result.Message;
+    } else {
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Message, "Cannot replace file \"" + (fs::current_path() / "out.csv").string() +
+                                      "\" atomically. Permission denied in its folder; the old file is left as it was");
+    }
+    EXPECT_EQ(ReadFile("out.csv"), param.replaced ? "new" : "old rows");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ReadOnlyFolderTest,
+                         ::testing::Values(ReadOnlyFolderCase{"ScriptOutput", kScriptOutput, false},
+                                           ReadOnlyFolderCase{"WindowSave", kWindowSave, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptOutputTest, MessagesNameTheFileAsGivenWithTheReason)
+{
+    const std::string absolute = (Scratch() / "missing" / "out.csv").string();
+    EXPECT_EQ(SaveError(absolute, "x", kScriptOutput),
+              "Cannot create file \"" + absolute + "\". No such file or directory");
+
+    const auto result = RunInChild(
+        [] {
+            const rlimit limit{4096, 4096};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                throw std::runtime_error("setrlimit failed");
+        },
+        [] { SaveFileAtomically("out.csv", std::string(3 * 4096, 'r'), kScriptOutput); });
+    EXPECT_EQ(result.Message, FileMessage("Stream write error in file", "out.csv", EFBIG));
+    EXPECT_EQ(DirectoryEntries("."), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pidstorage::test
