@@ -59,6 +59,12 @@ inline constexpr char kTooFarApart[] = "--sweep: FROM, TO and STEP need more tha
 inline constexpr char kStepNotPositive[] = "--sweep: STEP must be positive";
 inline constexpr char kToBelowFrom[] = "--sweep: TO is below FROM";
 inline constexpr char kTooManyValues[] = "--sweep: more than %s values";
+inline constexpr char kSweptTwice[] = "--sweep: line %s is swept twice";
+inline constexpr char kTooManyRuns[] = "--sweep: the grid has more than %s runs";
+inline constexpr char kNotAShard[] = "--shard: '%s' is not K/N with 1 <= K <= N";
+inline constexpr char kShardNeedsSweep[] = "--shard needs --sweep";
+inline constexpr char kNotALevel[] = "--level: '%s' is not a level number from 1 to %s";
+inline constexpr char kLevelNeedsSweep[] = "--level needs --sweep";
 
 // pattern with each %s replaced by the next of arguments (a %s without an
 // argument left out); arguments are put in as they are, never read as patterns.
