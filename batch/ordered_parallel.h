@@ -15,7 +15,7 @@ using Job = std::function<std::string(std::size_t k, unsigned worker)>;
 // How many finished texts per worker may wait behind one still being made:
 // beyond that, the workers wait too, so a slow job holds back a bounded
 // amount of memory, never the rest of the run's texts.
-inline constexpr std::size_t kTextsAheadPerWorker = 4;
+inline constexpr std::size_t kTextsAheadPerWorker = 16;
 
 // Runs jobs 0 .. count-1 on `threads` worker threads (at least one, at most
 // count), taking the next job as each finishes, and hands each text to deliver
