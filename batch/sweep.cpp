@@ -80,34 +80,28 @@ bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimal
     std::atomic<bool> allCompleted{true};
 
     const auto run = [&](std::size_t k, unsigned worker) {
+        const std::vector<std::size_t> indices = sweep.ValuesOf(sweep.FirstRow() + k);
         std::vector<std::string> values;
+        for (std::size_t i = 0; i < sweep.lines.size(); ++i) values.push_back(sweep.lines[i].values.Text(indices[i]));
+        std::exception_ptr error;
         try {
-            const std::vector<std::size_t> indices = sweep.ValuesOf(sweep.FirstRow() + k);
             BoxTexts changed = texts;
             for (std::size_t i = 0; i < sweep.lines.size(); ++i) {
-                const SweptLine& line = sweep.lines[i];
-                values.push_back(line.values.Text(indices[i]));
-                std::string& text = changed.Of(line.where.box);
-                text = WithLine(text, line.where.line, values.back());
+                std::string& text = changed.Of(sweep.lines[i].where.box);
+                text = WithLine(text, sweep.lines[i].where.line, values[i]);
             }
             if (!state[worker]) state[worker] = std::make_unique<Worker>(SweepWorkerBudget(memory, workers));
             Worker& w = *state[worker];
             w.metrics = pidanalysis::MetricsAccumulator();
-            const std::exception_ptr error =
-                RunOnTexts(changed, w.steps.Series1(), w.steps.Series2(), w.steps.Series3(), decimalSeparator);
+            error = RunOnTexts(changed, w.steps.Series1(), w.steps.Series2(), w.steps.Series3(), decimalSeparator);
             if (!error) return pidanalysis::SweepRow(layout, values, w.metrics.Result());
-            allCompleted = false;
-            return pidanalysis::SweepErrorRow(layout, values, pidtext::ErrorText(error));
         } catch (...) {
-            // Outside the run's own budget (the texts, the metrics): that
-            // run's row says so, the others go on.
-            allCompleted = false;
-            values.resize(sweep.lines.size());
-            const std::vector<std::size_t> indices = sweep.ValuesOf(sweep.FirstRow() + k);
-            for (std::size_t i = 0; i < sweep.lines.size(); ++i)
-                if (values[i].empty()) values[i] = sweep.lines[i].values.Text(indices[i]);
-            return pidanalysis::SweepErrorRow(layout, values, pidtext::ErrorText(std::current_exception()));
+            // Outside the run itself (its texts, its metrics): that run's
+            // row says so, and the others go on.
+            error = std::current_exception();
         }
+        allCompleted = false;
+        return pidanalysis::SweepErrorRow(layout, values, pidtext::ErrorText(error));
     };
     deliver(pidanalysis::SweepHeader(layout));
     RunInOrder(sweep.EndRow() - sweep.FirstRow(), workers, run, deliver);

@@ -173,14 +173,14 @@ std::size_t VmSize() {
 // memory a limit starves.)
 TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     SweepRequest sweep;
-    // 20 MB a run, and one of 800 MB.
-    sweep.lines = {Line({Box::Memo5, 0}, "2500000", "2500003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
+    // 8 MB a run, and one of 800 MB.
+    sweep.lines = {Line({Box::Memo5, 0}, "1000000", "1000003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
     SweepRequest tooLong;
     tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        const rlimit limit{VmSize() + (std::size_t{700} << 20), RLIM_INFINITY};
+        const rlimit limit{VmSize() + (std::size_t{500} << 20), RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
         bool completed = false;
         const std::vector<std::string> one = Sweep(sweep, 1, completed);
