@@ -1,6 +1,7 @@
 #include "ordered_parallel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <optional>
@@ -36,10 +37,12 @@ void RunInOrder(std::size_t count, unsigned threads, const Job& job,
     std::vector<std::optional<std::string>> done(ahead);
     std::exception_ptr failure;
 
-    // Threads are woken for half the texts that may wait at a time, not for
-    // each: a system call per text would cost more than a short job. A batch
-    // is always complete before the workers run out of room.
+    // Short jobs' texts are handed on, and the workers woken, for half the
+    // texts that may wait at a time, not for each: a system call per text
+    // would cost more than the job. A batch is always complete before the
+    // workers run out of room. A long job's text goes on at once.
     const std::size_t batch = std::max<std::size_t>(ahead / 2, 1);
+    constexpr auto kLongJob = std::chrono::milliseconds(1);
 
     // One lock a job: its text handed in and the next job taken together.
     const auto work = [&](unsigned worker) {
@@ -53,11 +56,13 @@ void RunInOrder(std::size_t count, unsigned threads, const Job& job,
             lock.unlock();
             std::string text;
             std::exception_ptr error;
+            const auto start = std::chrono::steady_clock::now();
             try {
                 text = job(k, worker);
             } catch (...) {
                 error = std::current_exception();
             }
+            const bool longJob = std::chrono::steady_clock::now() - start >= kLongJob;
             lock.lock();
             if (error) {
                 if (!failure) failure = error;
@@ -69,7 +74,7 @@ void RunInOrder(std::size_t count, unsigned threads, const Job& job,
             }
             done[k % done.size()] = std::move(text);
             while (ready < next && done[ready % done.size()]) ++ready;
-            if (ready == count || ready - taken >= batch) {
+            if (ready == count || ready - taken >= batch || (longJob && ready > taken)) {
                 lock.unlock();
                 finished.notify_one();
                 lock.lock();
