@@ -25,24 +25,57 @@ std::string Controller(const ControllerMetrics& c) {
            Csv(largest ? Figure::Steps(largest->step) : Figure{});
 }
 
+constexpr std::string_view kLevelColumns[] = {"level_first_step", "level_length", "level_value", "level_change"};
+constexpr std::string_view kResponseColumns[] = {"overshoot_percent", "rise_steps", "settling_steps", "final_error"};
+constexpr std::size_t kLevelFields = std::size(kLevelColumns) + 2 * std::size(kResponseColumns);
+
+std::string Optional(const std::optional<double>& value) { return value ? ExactText(*value) : ""; }
+std::string Optional(const std::optional<std::int64_t>& value) { return value ? std::to_string(*value) : ""; }
+
+std::string Response(const LevelResponse& r) {
+    return Optional(r.overshootPercent) + ',' + Optional(r.riseSteps) + ',' + Optional(r.settlingSteps) + ',' +
+           ExactText(r.finalError);
+}
+
+// ",field..." of the layout's level, or nothing without one.
+std::string LevelFields(const SweepLayout& layout, const RunMetrics& metrics) {
+    if (!layout.level) return {};
+    if (*layout.level > metrics.levels.size()) return std::string(kLevelFields, ',');
+    const LevelMetrics& level = metrics.levels[*layout.level - 1];
+    return ',' + std::to_string(level.firstStep) + ',' + std::to_string(level.length) + ',' +
+           ExactText(level.value) + ',' + ExactText(level.change) + ',' + Response(level.normal) + ',' +
+           Response(level.scaled);
+}
+
+std::string Values(const std::vector<std::string>& values) {
+    std::string fields;
+    for (const std::string& value : values) fields += (fields.empty() ? "" : ",") + CsvField(value);
+    return fields;
+}
+
 }  // namespace
 
-std::string SweepHeader() {
-    std::string header = "value,steps";
+std::string SweepHeader(const SweepLayout& layout) {
+    std::string header = Values(layout.valueColumns) + ",steps";
     for (const char* controller : {"normal_", "scaled_"})
         for (std::string_view column : kControllerColumns) header += ',' + (controller + std::string(column));
+    if (layout.level) {
+        for (std::string_view column : kLevelColumns) header += ',' + std::string(column);
+        for (const char* controller : {"normal_", "scaled_"})
+            for (std::string_view column : kResponseColumns) header += ',' + (controller + std::string(column));
+    }
     return header + ",error\n";
 }
 
-std::string SweepRow(std::string_view value, const RunMetrics& metrics) {
-    return CsvField(value) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) + ',' +
-           Controller(metrics.scaled) + ",\n";
+std::string SweepRow(const SweepLayout& layout, const std::vector<std::string>& values, const RunMetrics& metrics) {
+    return Values(values) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) + ',' +
+           Controller(metrics.scaled) + LevelFields(layout, metrics) + ",\n";
 }
 
-std::string SweepErrorRow(std::string_view value, std::string_view message) {
-    // Every figure empty: steps and both controllers' columns.
-    const std::string empty(1 + 2 * std::size(kControllerColumns), ',');
-    return CsvField(value) + empty + ',' + CsvField(message) + '\n';
+std::string SweepErrorRow(const SweepLayout& layout, const std::vector<std::string>& values, std::string_view message) {
+    // Every figure empty: steps, both controllers' columns and the level's.
+    const std::string empty(1 + 2 * std::size(kControllerColumns) + (layout.level ? kLevelFields : 0), ',');
+    return Values(values) + empty + ',' + CsvField(message) + '\n';
 }
 
 }  // namespace pidanalysis

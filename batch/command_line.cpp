@@ -1,5 +1,6 @@
 #include <pidbatch/command_line.h>
 
+#include <pidanalysis/metrics.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtext/messages.h>
 #include <pidtext/utf8.h>
@@ -139,7 +140,51 @@ SweepText ParseSweep(const std::string& value) {
     return sweep;
 }
 
+// "K/N".
+Shard ParseShard(const std::string& value) {
+    const std::size_t slash = value.find('/');
+    const auto part = ParseCount(std::string_view(value).substr(0, std::min(slash, value.size())));
+    const auto parts = slash == std::string::npos ? std::nullopt : ParseCount(std::string_view(value).substr(slash + 1));
+    if (!part || !parts || *part < 1 || *part > *parts) throw EUsageError(Message(pidtext::kNotAShard, {value}));
+    return {*part, *parts};
+}
+
+std::size_t ParseLevel(const std::string& value, std::size_t levels) {
+    const auto level = ParseCount(value);
+    if (!level || *level < 1 || *level > levels)
+        throw EUsageError(Message(pidtext::kNotALevel, {value, std::to_string(levels)}));
+    return *level;
+}
+
 }  // namespace
+
+std::string LineName(LineRef line) {
+    const std::string_view file = pidstorage::ParameterFileName(line.box);
+    return std::string(file.substr(0, file.rfind('.'))) + ':' + std::to_string(line.line);
+}
+
+std::size_t SweepRequest::Runs() const {
+    std::size_t runs = 1;
+    for (const SweptLine& line : lines) runs *= line.values.Count();
+    return runs;
+}
+
+std::size_t SweepRequest::FirstRow() const {
+    return static_cast<std::size_t>(static_cast<unsigned __int128>(Runs()) * (shard.part - 1) / shard.parts);
+}
+
+std::size_t SweepRequest::EndRow() const {
+    return static_cast<std::size_t>(static_cast<unsigned __int128>(Runs()) * shard.part / shard.parts);
+}
+
+std::vector<std::size_t> SweepRequest::ValuesOf(std::size_t row) const {
+    std::vector<std::size_t> indices(lines.size());
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        indices[i] = row % lines[i].values.Count();
+        row /= lines[i].values.Count();
+    }
+    return indices;
+}
 
 std::size_t MaxBoxLines() { return pidstorage::kMemoCapacity / 2; }
 
@@ -157,7 +202,9 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
     std::optional<ImageRequest> image;
     std::optional<std::pair<int, int>> size;
     bool legend = false;
-    std::optional<SweepText> sweep;
+    std::vector<SweepText> sweeps;
+    std::optional<Shard> shard;
+    std::optional<std::size_t> level;
     bool batch = false;
     Arguments arguments(args);
     while (!arguments.AtEnd()) {
@@ -191,7 +238,12 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
         } else if (arg == "--legend") {
             legend = true;
         } else if (IsOption(arg, "--sweep")) {
-            SetOnce(sweep, ParseSweep(arguments.ValueOf(arg, "--sweep")), "--sweep");
+            sweeps.push_back(ParseSweep(arguments.ValueOf(arg, "--sweep")));
+        } else if (IsOption(arg, "--shard")) {
+            SetOnce(shard, ParseShard(arguments.ValueOf(arg, "--shard")), "--shard");
+        } else if (IsOption(arg, "--level")) {
+            SetOnce(level, ParseLevel(arguments.ValueOf(arg, "--level"), pidanalysis::MetricsAccumulator::kReportedLevels),
+                    "--level");
         } else {
             throw EUsageError(Message(pidtext::kUnknownArgument, {arg}));
         }
@@ -209,12 +261,26 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
         throw EUsageError(pidtext::kBothOnStandardOutput);
     if (options.csvFile && options.image && *options.csvFile == options.image->file)
         throw EUsageError(pidtext::kCsvAndImageOneFile);
-    if (sweep) {
+    if (shard && sweeps.empty()) throw EUsageError(pidtext::kShardNeedsSweep);
+    if (level && sweeps.empty()) throw EUsageError(pidtext::kLevelNeedsSweep);
+    if (!sweeps.empty()) {
         if (options.csvFile || options.image) throw EUsageError(pidtext::kSweepWithFiles);
         if (options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
-        options.sweep = SweepRequest{
-            sweep->where, DecimalRange::Parse(sweep->from, sweep->to, sweep->step, options.decimalSeparator,
-                                               kMaxSweepValues)};
+        SweepRequest request;
+        std::size_t runs = 1;
+        for (const SweepText& sweep : sweeps) {
+            for (const SweptLine& before : request.lines)
+                if (before.where.box == sweep.where.box && before.where.line == sweep.where.line)
+                    throw EUsageError(Message(pidtext::kSweptTwice, {LineName(sweep.where)}));
+            request.lines.push_back({sweep.where, DecimalRange::Parse(sweep.from, sweep.to, sweep.step,
+                                                                      options.decimalSeparator, kMaxSweepValues)});
+            runs *= request.lines.back().values.Count();  // each at most 10^6, so no overflow before the check
+            if (runs > kMaxSweepRuns)
+                throw EUsageError(Message(pidtext::kTooManyRuns, {std::to_string(kMaxSweepRuns)}));
+        }
+        request.shard = shard.value_or(Shard{});
+        request.level = level;
+        options.sweep = std::move(request);
     }
     command.mode = Mode::Batch;
     return command;

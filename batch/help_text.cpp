@@ -6,7 +6,8 @@ const char* const kUsageText =
     R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
                         [--csv FILE] [--metrics | --json]
                         [--image FILE [--size WxH] [--legend]]
-                        [--sweep FILE:LINE=FROM:TO:STEP] [--quiet]
+                        [--sweep FILE:LINE=FROM:TO:STEP]... [--shard K/N]
+                        [--level K] [--quiet]
        pidcompare --help | --version)";
 
 const char* const kHelpText = R"(Usage: pidcompare                      start the window
@@ -77,10 +78,16 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             separator in use (a whole number as an integer),
                             and print a CSV table of whole-run metrics, one
                             row per value, in value order. FROM, TO and STEP
-                            take a full stop or the separator in use. The runs
-                            share all processor cores, one run per core at a
-                            time; a run keeps 8 bytes per step, not the series.
-                            The last column, "error", is empty for a run that
+                            take a full stop or the separator in use. Given
+                            for several lines, it runs every combination of
+                            their values (at most 10^9 runs), one row each,
+                            the first --sweep's line outermost; the row starts
+                            with one value column per line, each named after
+                            its line ("memo3:0"), where one line's is "value".
+                            The runs share all processor cores, one run per
+                            core at a time, as many as the memory allows; a
+                            run keeps 8 bytes per step, not the series. The
+                            last column, "error", is empty for a run that
                             completed; for one that stopped it holds the error
                             message, and its metrics fields are empty. Takes
                             neither --csv, --image, --metrics nor --json; a
@@ -89,6 +96,15 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             more than a second draws one on standard error
                             (percent, steps or runs done, time left); never
                             when standard error is not a terminal
+  --shard K/N               run only the K-th of N contiguous parts of the
+                            sweep's rows (1 <= K <= N), with the same header:
+                            the header and the rows of shards 1 to N in order
+                            are the whole sweep's output, byte for byte
+  --level K                 add to each sweep row the figures of level K (from
+                            1, as --metrics numbers them; at most 1000): its
+                            first step, length, setpoint and change, then each
+                            controller's overshoot, rise, settling and final
+                            error; all empty when the run has no level K
   --help                    print this text and exit
   --version                 print the program's name and version and exit
 
@@ -129,6 +145,8 @@ Examples:
   pidcompare --batch --csv run.csv --image run.png
   pidcompare --batch --set memo5:0=100000 --csv - | head
   pidcompare --batch --sweep memo3:0=0.5:3:0.25
+  pidcompare --batch --sweep memo3:0=0.5:3:0.25 --sweep memo3:1=0:0.5:0.1 \
+             --level 2 --shard 3/8 > part3.csv
 )";
 
 }  // namespace pidbatch

@@ -4,39 +4,108 @@
 
 #include <pidbatch/common_steps.h>
 #include <pidseries/memory_budget.h>
+#include <pidseries/memory_limits.h>
+#include <pidseries/value_column.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace pidbatch {
+namespace {
+
+// The most steps a run of the sweep takes: Limit's line is swept or not.
+std::int64_t MostSteps(const SweepRequest& sweep, const BoxTexts& texts) {
+    const auto limit = std::find_if(sweep.lines.begin(), sweep.lines.end(), [](const SweptLine& line) {
+        return line.where.box == Box::Memo5 && line.where.line == 0;
+    });
+    if (limit == sweep.lines.end()) return pidcore::RunSteps(pidcore::TextLines(texts.memo5));
+    // The values rise: the last one that is a valid integer is the largest.
+    for (std::size_t k = limit->values.Count(); k-- > 0;)
+        if (const std::int64_t steps = pidcore::RunSteps(pidcore::TextLines(limit->values.Text(k))); steps > 0)
+            return steps;
+    return 0;
+}
+
+// One worker's things, kept from run to run so that a short run costs no
+// system call.
+struct Worker {
+    explicit Worker(std::size_t memory)
+        : budget(memory), steps(budget, [this](const pidcore::StepValues& step) { metrics.Add(step); }) {}
+
+    pidseries::MemoryBudget budget;
+    pidanalysis::MetricsAccumulator metrics;
+    StreamedSteps steps;
+};
+
+}  // namespace
+
+pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep) {
+    pidanalysis::SweepLayout layout;
+    if (sweep.lines.size() > 1) {
+        layout.valueColumns.clear();
+        for (const SweptLine& line : sweep.lines) layout.valueColumns.push_back(LineName(line.where));
+    }
+    layout.level = sweep.level;
+    return layout;
+}
+
+std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers) {
+    const std::size_t share = memory / std::max(workers, 1u);
+    const std::size_t thread = pidseries::ThreadMemory();
+    return share > thread ? share - thread : 0;
+}
+
+// Each run's budget is the same with any number of workers wherever it
+// matters: a second worker is taken only when every worker then has room for
+// the longest run, so a run that fails for memory fails on one worker too.
+unsigned SweepWorkers(const SweepRequest& sweep, const BoxTexts& texts, unsigned threads, std::size_t memory) {
+    const std::size_t rows = sweep.EndRow() - sweep.FirstRow();
+    const std::size_t need =
+        pidseries::ValueColumn::BytesFor(static_cast<std::size_t>(MostSteps(sweep, texts)));
+    unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(rows, 1)));
+    while (workers > 1 && SweepWorkerBudget(memory, workers) < need) --workers;
+    return workers;
+}
 
 bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
               const std::function<void(std::string_view)>& deliver) {
-    const std::size_t count = sweep.values.Count();
-    threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1)));
-    // Each worker's runs, one after another, take from its own share.
-    const pidseries::MemoryBudget share(pidseries::MemoryBudget::SystemBudget() / threads);
-    std::vector<pidseries::MemoryBudget> budgets(threads, share);
+    const std::size_t memory = pidseries::MemoryBudget::SystemBudget();
+    const unsigned workers = SweepWorkers(sweep, texts, threads, memory);
+    const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);
+    // Made on its worker's first run, on that worker's thread.
+    std::vector<std::unique_ptr<Worker>> state(workers);
     std::atomic<bool> allCompleted{true};
 
     const auto run = [&](std::size_t k, unsigned worker) {
-        const std::string value = sweep.values.Text(k);
-        BoxTexts changed = texts;
-        std::string& text = changed.Of(sweep.where.box);
-        text = WithLine(text, sweep.where.line, value);
-        pidanalysis::MetricsAccumulator metrics;
-        StreamedSteps steps(budgets[worker], [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        const std::exception_ptr error =
-            RunOnTexts(changed, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator);
-        if (!error) return pidanalysis::SweepRow(value, metrics.Result());
+        const std::vector<std::size_t> indices = sweep.ValuesOf(sweep.FirstRow() + k);
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < sweep.lines.size(); ++i) values.push_back(sweep.lines[i].values.Text(indices[i]));
+        std::exception_ptr error;
+        try {
+            BoxTexts changed = texts;
+            for (std::size_t i = 0; i < sweep.lines.size(); ++i) {
+                std::string& text = changed.Of(sweep.lines[i].where.box);
+                text = WithLine(text, sweep.lines[i].where.line, values[i]);
+            }
+            if (!state[worker]) state[worker] = std::make_unique<Worker>(SweepWorkerBudget(memory, workers));
+            Worker& w = *state[worker];
+            w.metrics = pidanalysis::MetricsAccumulator();
+            error = RunOnTexts(changed, w.steps.Series1(), w.steps.Series2(), w.steps.Series3(), decimalSeparator);
+            if (!error) return pidanalysis::SweepRow(layout, values, w.metrics.Result());
+        } catch (...) {
+            // Outside the run itself (its texts, its metrics): that run's
+            // row says so, and the others go on.
+            error = std::current_exception();
+        }
         allCompleted = false;
-        return pidanalysis::SweepErrorRow(value, pidtext::EscapedControls(pidtext::ErrorText(error)));
+        return pidanalysis::SweepErrorRow(layout, values, pidtext::EscapedControls(pidtext::ErrorText(error)));
     };
-    deliver(pidanalysis::SweepHeader());
-    RunInOrder(count, threads, run, deliver);
+    deliver(pidanalysis::SweepHeader(layout));
+    RunInOrder(sweep.EndRow() - sweep.FirstRow(), workers, run, deliver);
     return allCompleted;
 }
 

@@ -4,13 +4,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "controller_runs.h"
 #include "value_conversion.h"
 
 namespace pidcore {
 
+namespace {
+
+// Limit + 1 steps in each run, none when Limit is below 0.
+std::int64_t StepsTo(std::int32_t limit) { return std::max<std::int64_t>(0, std::int64_t{limit} + 1); }
+
+}  // namespace
+
 const char* ERunCancelled::what() const noexcept { return pidtext::kRunCancelled; }
+
+std::int64_t RunSteps(const MemoLines& memo5) {
+    const std::optional<std::int32_t> limit = ParseInteger(memo5.Line(0));
+    return limit ? StepsTo(*limit) : 0;
+}
 
 void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
                 SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,
@@ -41,8 +54,7 @@ void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines&
     normal.Kd = ConvertReal(memo3.Line(2), decimalSeparator);
     normal.Dt = ConvertReal(memo3.Line(3), decimalSeparator);
 
-    // Limit + 1 steps in each run, none when Limit is below 0.
-    const std::int64_t runSteps = std::max<std::int64_t>(0, std::int64_t{schedule.Limit} + 1);
+    const std::int64_t runSteps = StepsTo(schedule.Limit);
     StepCounter normalSteps(progress, Controller::Normal, runSteps);
     RunNormalPid(schedule, normal, state, series1, normalSteps);
 

@@ -72,8 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (o.sweep) {
             Check(!o.csvFile && !o.image && o.metrics == pidbatch::MetricsFormat::None);
-            Check(o.sweep->values.Count() >= 1 && o.sweep->values.Count() <= pidbatch::kMaxSweepValues);
-            Check(o.sweep->where.line < pidbatch::MaxBoxLines());
+            Check(!o.sweep->lines.empty());
+            for (const pidbatch::SweptLine& line : o.sweep->lines) {
+                Check(line.values.Count() >= 1 && line.values.Count() <= pidbatch::kMaxSweepValues);
+                Check(line.where.line < pidbatch::MaxBoxLines());
+            }
+            Check(o.sweep->Runs() <= pidbatch::kMaxSweepRuns);
+            const pidbatch::Shard& shard = o.sweep->shard;
+            Check(shard.part >= 1 && shard.part <= shard.parts);
+            Check(o.sweep->FirstRow() <= o.sweep->EndRow() && o.sweep->EndRow() <= o.sweep->Runs());
         }
         break;
     }

@@ -1,5 +1,6 @@
 #include <pidseries/memory_limits.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -91,6 +92,23 @@ std::optional<std::size_t> CgroupAllowance(const std::string& procSelfCgroup, co
     }
     if (room == kUnlimited) return std::nullopt;
     return room;
+}
+
+std::size_t ThreadMemory() {
+    // glibc gives a thread that allocates an arena of its own (up to eight
+    // per core), whose heap reserves 64 MiB of address space on a 64-bit
+    // system; its stack is the default size with a guard page.
+    constexpr std::size_t kArena = std::size_t{64} << 20;
+    std::size_t stack = std::size_t{8} << 20;
+    std::size_t guard = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t size = 0;
+        if (pthread_attr_getstacksize(&attributes, &size) == 0 && size > 0) stack = size;
+        pthread_attr_getguardsize(&attributes, &guard);
+        pthread_attr_destroy(&attributes);
+    }
+    return kArena + stack + guard;
 }
 
 std::size_t MemoryAllowance() {

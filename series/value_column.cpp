@@ -1,29 +1,29 @@
 #include <pidseries/value_column.h>
 
+#include <pidtext/resource_errors.h>
+
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 namespace pidseries {
 
-ValueColumn::~ValueColumn() { Clear(); }
+ValueColumn::~ValueColumn() { budget_->Release(chunks_.size() * kChunkBytes); }
 
-void ValueColumn::Clear() {
-    budget_->Release(chunks_.size() * kChunkBytes);
-    chunks_.clear();
-    count_ = 0;
-}
+void ValueColumn::Clear() { count_ = 0; }
 
-void ValueColumn::Free::operator()(double* chunk) const noexcept { std::free(chunk); }
+void ValueColumn::Unmap::operator()(double* chunk) const noexcept { munmap(chunk, kChunkBytes); }
 
 void ValueColumn::AddChunk() {
     budget_->Reserve(kChunkBytes);
     try {
         chunks_.reserve(chunks_.size() + 1);
-        auto* chunk = static_cast<double*>(std::aligned_alloc(kChunkBytes, kChunkBytes));
-        if (chunk == nullptr) throw std::bad_alloc();
+        // Not through malloc: its aligned blocks of this size take twice
+        // their size in address space, and its plain ones come from a heap
+        // that may keep them after they are freed.
+        void* memory = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw pidtext::EOutOfMemory();
+        auto* chunk = static_cast<double*>(memory);
         ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // a hint; small pages do as well
         chunks_.emplace_back(chunk);
     } catch (...) {

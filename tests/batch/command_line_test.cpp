@@ -74,11 +74,30 @@ TEST(CommandLine, SweepReadsItsNumbersWithTheSeparatorInUse) {
     const BatchOptions o =
         Parse({"--batch", "--sweep", "memo1:3=0,5:1.5:0,25", "--decimal-separator", ","}, U'.').batch;
     ASSERT_TRUE(o.sweep);
-    EXPECT_EQ(o.sweep->where.box, Box::Memo1);
-    EXPECT_EQ(o.sweep->where.line, 3u);
-    ASSERT_EQ(o.sweep->values.Count(), 5u);
-    EXPECT_EQ(o.sweep->values.Text(0), "0,5");
-    EXPECT_EQ(o.sweep->values.Text(2), "1");
+    ASSERT_EQ(o.sweep->lines.size(), 1u);
+    const SweptLine& line = o.sweep->lines[0];
+    EXPECT_EQ(line.where.box, Box::Memo1);
+    EXPECT_EQ(line.where.line, 3u);
+    ASSERT_EQ(line.values.Count(), 5u);
+    EXPECT_EQ(line.values.Text(0), "0,5");
+    EXPECT_EQ(line.values.Text(2), "1");
+    EXPECT_EQ(o.sweep->shard.part, 1u);
+    EXPECT_EQ(o.sweep->shard.parts, 1u);
+    EXPECT_FALSE(o.sweep->level);
+}
+
+TEST(CommandLine, GridShardAndLevel) {
+    const BatchOptions o = Parse({"--batch", "--sweep", "memo3:0=1:3:1", "--shard=2/5", "--sweep", "memo1:2=0:1:0.5",
+                                  "--level", "4"})
+                               .batch;
+    ASSERT_TRUE(o.sweep);
+    ASSERT_EQ(o.sweep->lines.size(), 2u);
+    EXPECT_EQ(LineName(o.sweep->lines[0].where), "memo3:0");
+    EXPECT_EQ(LineName(o.sweep->lines[1].where), "memo1:2");
+    EXPECT_EQ(o.sweep->Runs(), 9u);
+    EXPECT_EQ(o.sweep->shard.part, 2u);
+    EXPECT_EQ(o.sweep->shard.parts, 5u);
+    EXPECT_EQ(o.sweep->level, 4u);
 }
 
 struct UsageCase {
@@ -138,8 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SweepNotARange", {"--batch", "--sweep", "memo3:0=1:2"}, "is not FROM:TO:STEP"},
         UsageCase{"SweepNotANumber", {"--batch", "--sweep", "memo3:0=1:x:1"}, "TO 'x' is not a decimal number"},
         UsageCase{"SweepTooManyValues", {"--batch", "--sweep", "memo3:0=0:1:0.000001"}, "more than 1000000 values"},
-        UsageCase{"SweepTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--sweep", "memo3:1=1:2:1"},
-                   "--sweep given twice"}),
+        UsageCase{"SweepOfOneLineTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--sweep", "memo3.txt:0=1:2:1"},
+                   "line memo3:0 is swept twice"},
+        UsageCase{"GridTooLarge",
+                  {"--batch", "--sweep", "memo3:0=1:1000:1", "--sweep", "memo3:1=1:1000:1", "--sweep",
+                   "memo3:2=1:1001:1"},
+                  "the grid has more than 1000000000 runs"},
+        UsageCase{"ShardWithoutSweep", {"--batch", "--shard", "1/2"}, "--shard needs --sweep"},
+        UsageCase{"ShardZero", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "0/2"}, "is not K/N"},
+        UsageCase{"ShardBeyondParts", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "3/2"}, "is not K/N"},
+        UsageCase{"ShardWithoutSlash", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "2"}, "is not K/N"},
+        UsageCase{"ShardTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "1/2", "--shard", "2/2"},
+                  "--shard given twice"},
+        UsageCase{"LevelWithoutSweep", {"--batch", "--metrics", "--level", "1"}, "--level needs --sweep"},
+        UsageCase{"LevelZero", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "0"}, "from 1 to 1000"},
+        UsageCase{"LevelBeyondReported", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "1001"},
+                  "from 1 to 1000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, TheLastLineOfAFullBoxIsAccepted) {

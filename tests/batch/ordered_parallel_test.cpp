@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,28 @@ TEST(RunInOrder, EachWorkerRunsOneJobAtATime) {
         [&](std::string_view text) { emitted.emplace_back(text); });
     ASSERT_EQ(emitted.size(), 30u);
     for (std::size_t k = 0; k < 30; ++k) EXPECT_EQ(emitted[k], std::to_string(k));
+}
+
+TEST(RunInOrder, ASlowJobHoldsBackAFewTextsPerWorkerNotTheRest) {
+    constexpr unsigned kThreads = 3;
+    std::atomic<std::size_t> started{0};
+    std::size_t startedWhileFirstRan = 0;
+    std::vector<std::string> emitted;
+    RunInOrder(
+        1000, kThreads,
+        [&](std::size_t k, unsigned) {
+            ++started;
+            if (k == 0) {
+                // Long enough for the other workers to run into the bound.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                startedWhileFirstRan = started;
+            }
+            return std::to_string(k);
+        },
+        [&](std::string_view text) { emitted.emplace_back(text); });
+    EXPECT_LE(startedWhileFirstRan, kThreads * kTextsAheadPerWorker);
+    ASSERT_EQ(emitted.size(), 1000u);
+    EXPECT_EQ(emitted.back(), "999");
 }
 
 TEST(RunInOrder, AJobThatThrowsEndsTheWholeWithItsError) {

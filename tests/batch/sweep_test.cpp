@@ -1,5 +1,7 @@
-// A sweep's table: one row per value in value order, each the metrics of the
-// run with that value in its line, or that run's error.
+// A sweep's table: one row per run of the grid in grid order, each the
+// metrics of the run with those values in their lines, or that run's error;
+// shards of it; and the same rows on any number of threads under an
+// address-space limit.
 #include <pidbatch/sweep.h>
 
 #include "recording_sink.h"
@@ -8,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,32 +33,44 @@ std::vector<double> Ys(const RecordingSink& sink) {
     return ys;
 }
 
-// The row of one value, worked out without the sweep: the whole series kept,
+// The row of one run, worked out without the sweep: the whole series kept,
 // their metrics from the analysis library.
-std::string ExpectedRow(const std::string& value, LineRef where) {
+std::string ExpectedRow(const pidanalysis::SweepLayout& layout, const std::vector<LineRef>& lines,
+                        const std::vector<std::string>& values) {
     BoxTexts texts = kTexts;
-    texts.Of(where.box) = WithLine(texts.Of(where.box), where.line, value);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        texts.Of(lines[i].box) = WithLine(texts.Of(lines[i].box), lines[i].line, values[i]);
     RecordingSink series1, series2, series3;
     try {
         pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
                             pidcore::TextLines(texts.memo1), series1, series2, series3, U',');
     } catch (const std::exception& e) {
-        return pidanalysis::SweepErrorRow(value, std::string(e.what()) + ".");
+        return pidanalysis::SweepErrorRow(layout, values, std::string(e.what()) + ".");
     }
     pidanalysis::MetricsAccumulator metrics;
     const std::vector<double> normal = Ys(series1), scaled = Ys(series2), setpoint = Ys(series3);
     for (std::size_t k = 0; k < normal.size() && k < scaled.size() && k < setpoint.size(); ++k)
         metrics.Add({.normal = normal[k], .scaled = scaled[k], .setpoint = setpoint[k]});
-    return pidanalysis::SweepRow(value, metrics.Result());
+    return pidanalysis::SweepRow(layout, values, metrics.Result());
+}
+
+std::string ExpectedRow(const std::string& value, LineRef where) { return ExpectedRow({}, {where}, {value}); }
+
+SweptLine Line(LineRef where, const char* from, const char* to, const char* step) {
+    return {where, DecimalRange::Parse(from, to, step, U',', kMaxSweepValues)};
+}
+
+std::vector<std::string> Sweep(const SweepRequest& sweep, unsigned threads, bool& completed) {
+    std::vector<std::string> rows;
+    completed = RunSweep(kTexts, sweep, U',', threads, [&](std::string_view row) { rows.emplace_back(row); });
+    return rows;
 }
 
 std::vector<std::string> Sweep(LineRef where, const char* from, const char* to, const char* step,
                                unsigned threads, bool& completed) {
-    const SweepRequest sweep{where, DecimalRange::Parse(from, to, step, U',', kMaxSweepValues)};
-    std::vector<std::string> rows;
-    completed = RunSweep(kTexts, sweep, U',', threads,
-                         [&](std::string_view row) { rows.emplace_back(row); });
-    return rows;
+    SweepRequest sweep;
+    sweep.lines.push_back(Line(where, from, to, step));
+    return Sweep(sweep, threads, completed);
 }
 
 TEST(Sweep, RowsInValueOrderWithEachRunsMetricsOrError) {
@@ -76,6 +96,103 @@ TEST(Sweep, IntegerLineOnOneThreadCompletes) {
     ASSERT_EQ(rows.size(), 5u);
     for (const char* value : {"0", "1000", "2000", "3000"})
         EXPECT_NE(std::find(rows.begin(), rows.end(), ExpectedRow(value, limit)), rows.end()) << value;
+}
+
+// A grid of Kp x Ki x Dt, the first line outermost, with the figures of the
+// second level: Dt 0 fails, so error rows sit among the others.
+SweepRequest Grid() {
+    SweepRequest grid;
+    grid.lines = {Line({Box::Memo3, 0}, "0,1", "0,3", "0,1"), Line({Box::Memo3, 1}, "0", "0,1", "0,1"),
+                  Line({Box::Memo3, 3}, "0", "0,3", "0,3")};
+    grid.level = 2;
+    return grid;
+}
+
+TEST(Sweep, GridRowsEveryCombinationFirstLineOutermost) {
+    const SweepRequest grid = Grid();
+    bool completed = true;
+    const std::vector<std::string> rows = Sweep(grid, 3, completed);
+    EXPECT_FALSE(completed);
+    const pidanalysis::SweepLayout layout = SweepLayoutOf(grid);
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[0].substr(0, 30), "memo3:0,memo3:1,memo3:3,steps,");
+    EXPECT_NE(rows[0].find(",level_first_step,"), std::string::npos);
+    EXPECT_EQ(rows[0], pidanalysis::SweepHeader(layout));
+    const std::vector<LineRef> lines{{Box::Memo3, 0}, {Box::Memo3, 1}, {Box::Memo3, 3}};
+    std::size_t row = 1;
+    for (const char* kp : {"0,1", "0,2", "0,3"})
+        for (const char* ki : {"0", "0,1"})
+            for (const char* dt : {"0", "0,3"})
+                EXPECT_EQ(rows.at(row++), ExpectedRow(layout, lines, {kp, ki, dt})) << kp << ' ' << ki << ' ' << dt;
+    // The level's figures: the second level starts at Interval1's step.
+    EXPECT_NE(rows[2].find(",500,501,-5,-15,"), std::string::npos) << rows[2];
+}
+
+// The header and then the rows of shards 1..N in order are the whole sweep
+// byte for byte, however many parts and whatever the rows.
+TEST(Sweep, ShardsInOrderAreTheWholeSweep) {
+    SweepRequest grid = Grid();
+    bool completed = true;
+    std::string whole;
+    for (const std::string& row : Sweep(grid, 2, completed)) whole += row;
+    for (const std::size_t parts : {1, 2, 5, 12, 13, 40}) {
+        std::string joined;
+        for (std::size_t part = 1; part <= parts; ++part) {
+            grid.shard = {part, parts};
+            const std::vector<std::string> rows = Sweep(grid, 2, completed);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows[0], pidanalysis::SweepHeader(SweepLayoutOf(grid)));
+            for (std::size_t k = part == 1 ? 0 : 1; k < rows.size(); ++k) joined += rows[k];
+        }
+        EXPECT_EQ(joined, whole) << parts << " parts";
+    }
+}
+
+TEST(Sweep, ALevelTheRunDoesNotReachLeavesItsFieldsEmpty) {
+    SweepRequest sweep;
+    sweep.lines.push_back(Line({Box::Memo5, 0}, "100", "100", "1"));  // one level only
+    sweep.level = 2;
+    bool completed = false;
+    const std::vector<std::string> rows = Sweep(sweep, 1, completed);
+    EXPECT_TRUE(completed);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], ExpectedRow(SweepLayoutOf(sweep), {{Box::Memo5, 0}}, {"100"}));
+    EXPECT_NE(rows[1].find(std::string(12, ',') + '\n'), std::string::npos) << rows[1];
+}
+
+std::size_t VmSize() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Under an address-space limit each worker's thread counts too: many threads
+// give the rows one thread gives, a run too long for the memory gets its
+// error row, and the sweep goes on. (Not under ThreadSanitizer, whose shadow
+// memory a limit starves.)
+TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
+    SweepRequest sweep;
+    // 8 MB a run, and one of 800 MB.
+    sweep.lines = {Line({Box::Memo5, 0}, "1000000", "1000003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
+    SweepRequest tooLong;
+    tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{VmSize() + (std::size_t{500} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        bool completed = false;
+        const std::vector<std::string> one = Sweep(sweep, 1, completed);
+        if (!completed || one.size() != 9) _exit(3);
+        if (Sweep(sweep, 64, completed) != one || !completed) _exit(4);
+        const std::vector<std::string> rows = Sweep(tooLong, 64, completed);
+        if (completed || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) _exit(5);
+        _exit(rows[2].ends_with(",Out of memory.\n") ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -42,8 +42,23 @@ TEST(ValueColumn, GivesBackEveryYBitForBitAcrossChunks) {
         wrong += std::bit_cast<std::uint64_t>(column.Y(i)) != std::bit_cast<std::uint64_t>(points[i].Y);
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(budget.Used(), 3 * ValueColumn::kChunkBytes);
+    // The next run fills the chunks kept, taking nothing more.
     column.Clear();
     EXPECT_EQ(column.Count(), 0u);
+    column.Add(std::span(points).subspan(5, 1000));
+    ASSERT_EQ(column.Count(), 1000u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(column.Y(999)), std::bit_cast<std::uint64_t>(points[1004].Y));
+    EXPECT_EQ(budget.Used(), 3 * ValueColumn::kChunkBytes);
+}
+
+TEST(ValueColumn, GivesItsChunksBackWhenDestroyed) {
+    MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    {
+        ValueColumn column(budget);
+        column.Add(Steps(ValueColumn::kChunkSize + 1));
+        EXPECT_EQ(budget.Used(), ValueColumn::BytesFor(ValueColumn::kChunkSize + 1));
+        EXPECT_EQ(budget.Used(), 2 * ValueColumn::kChunkBytes);
+    }
     EXPECT_EQ(budget.Used(), 0u);
 }
 

@@ -199,14 +199,28 @@ std::string MetricsTable(const RunMetrics& metrics, const std::optional<std::str
 // being metrics.steps as in the table.
 std::string MetricsJson(const RunMetrics& metrics, const std::optional<std::string>& stopMessage = std::nullopt);
 
-// A sweep's table, one CSV row per value of a swept parameter line: the value,
-// the whole-run figures of both controllers, and last the error that stopped
-// that value's run. Numbers as in MetricsJson; texts are quoted when they
-// need to be.
-std::string SweepHeader();
+// A sweep's table, one CSV row per run of a grid of swept parameter lines:
+// the run's values, one column per line ("value" when one line is swept, else
+// each named after its line), the whole-run figures of both controllers,
+// optionally the figures of one level, and last the error that stopped that
+// run. Figures as the table writes them, except that an undefined one is an
+// empty field, and so are all of the level's when the run has no such level.
+// Texts are quoted when they need to be.
+struct SweepLayout {
+    std::vector<std::string> valueColumns{"value"};
+    std::optional<std::size_t> level;  // from 1, as the table numbers them
+};
+std::string SweepHeader(const SweepLayout& layout = {});
 // The row of a run that completed: its figures, no error.
-std::string SweepRow(std::string_view value, const RunMetrics& metrics);
+std::string SweepRow(const SweepLayout& layout, const std::vector<std::string>& values, const RunMetrics& metrics);
 // The row of a run that stopped: every figure empty, then the message.
-std::string SweepErrorRow(std::string_view value, std::string_view message);
+std::string SweepErrorRow(const SweepLayout& layout, const std::vector<std::string>& values, std::string_view message);
+// A sweep of one line without a level.
+inline std::string SweepRow(std::string_view value, const RunMetrics& metrics) {
+    return SweepRow({}, {std::string(value)}, metrics);
+}
+inline std::string SweepErrorRow(std::string_view value, std::string_view message) {
+    return SweepErrorRow({}, {std::string(value)}, message);
+}
 
 }  // namespace pidanalysis

@@ -28,6 +28,9 @@ struct LineRef {
     std::size_t line = 0;
 };
 
+// "memo3:0", as the options name a line.
+std::string LineName(LineRef line);
+
 // --set: the line's text for this run only.
 struct LineSetting {
     LineRef where;
@@ -46,9 +49,31 @@ struct ImageRequest {
 
 enum class MetricsFormat { None, Table, Json };
 
-struct SweepRequest {
+// One --sweep: a line and its values.
+struct SweptLine {
     LineRef where;
     DecimalRange values;
+};
+
+// --shard K/N: the K-th (from 1) of N contiguous parts of a sweep's rows.
+struct Shard {
+    std::size_t part = 1;
+    std::size_t parts = 1;
+};
+
+// The runs of a sweep: the grid of all combinations of the lines' values, the
+// first line's outermost, or the rows of one shard of it.
+struct SweepRequest {
+    std::vector<SweptLine> lines;
+    Shard shard;
+    std::optional<std::size_t> level;  // --level: from 1
+
+    std::size_t Runs() const;  // rows of the whole grid
+    // The rows of shard, [first, end) of the whole grid's.
+    std::size_t FirstRow() const;
+    std::size_t EndRow() const;
+    // Index into each line's values of row (of the whole grid).
+    std::vector<std::size_t> ValuesOf(std::size_t row) const;
 };
 
 struct BatchOptions {
@@ -71,8 +96,9 @@ struct CommandLine {
 // The most lines a box's text can have: a full box of line breaks alone.
 std::size_t MaxBoxLines();
 
-// The most values one sweep runs.
+// The most values one swept line takes, and the most runs of a grid.
 inline constexpr std::size_t kMaxSweepValues = 1'000'000;
+inline constexpr std::size_t kMaxSweepRuns = 1'000'000'000;
 
 // The largest image width and height.
 inline constexpr int kMaxImageSide = 10'000;

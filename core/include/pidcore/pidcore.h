@@ -91,6 +91,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The steps of each of a command's two runs on memo5: Limit + 1, none when
+// Limit is below 0 or is not a valid integer.
+std::int64_t RunSteps(const MemoLines& memo5);
+
 // Empties the three series, reads and converts the sixteen values and runs
 // both controllers. Returns when the command completed; otherwise throws
 // EConvertError, EMathError, ERunCancelled or whatever a sink threw, leaving in

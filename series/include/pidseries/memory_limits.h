@@ -13,6 +13,11 @@ namespace pidseries {
 // limit, each less what is already used against it.
 std::size_t MemoryAllowance();
 
+// The memory one more thread takes before its work allocates anything: its
+// stack and the malloc arena it is given, each counted at the address space
+// it reserves.
+std::size_t ThreadMemory();
+
 // The room left under the memory limits of the control group that
 // procSelfCgroup (the text of /proc/self/cgroup) names, read below
 // cgroupRoot (normally /sys/fs/cgroup): the smallest "limit - usage" of the

@@ -246,6 +246,22 @@ class TestBatch(unittest.TestCase):
         self.assertEqual([row[0] for row in rows[1:]], ["1,5", "2"])
         self.assertEqual(len(rows[1]), len(rows[0]))
 
+    def test_shards_of_a_grid_joined_are_the_whole_sweep(self):
+        grid = ("--batch", "--sweep", "memo3:0=0.5:1:0.25", "--sweep", "memo3:3=0:0.2:0.1", "--level", "2")
+        whole = self.run_program(*grid)
+        self.assertEqual(whole.returncode, 1)  # Dt 0 divides by zero
+        rows = list(csv.reader(whole.stdout.decode().splitlines()))
+        self.assertEqual(rows[0][:3], ["memo3:0", "memo3:3", "steps"])
+        self.assertEqual([row[:2] for row in rows[1:4]], [["0.5", "0"], ["0.5", "0.1"], ["0.5", "0.2"]])
+        self.assertEqual(len(rows), 10)
+        joined = b""
+        for part in range(1, 5):
+            out = self.run_program(*grid, "--shard", f"{part}/4")
+            header, _, body = out.stdout.partition(b"\n")
+            self.assertEqual(header + b"\n", whole.stdout.partition(b"\n")[0] + b"\n")
+            joined += body
+        self.assertEqual(whole.stdout.partition(b"\n")[2], joined)
+
     def test_failed_output_gives_status_one(self):
         os.mkdir(self.path("taken"))
         out = self.run_program("--batch", "--csv", "taken")

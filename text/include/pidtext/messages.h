@@ -64,6 +64,12 @@ inline constexpr char kTooFarApart[] = "--sweep: FROM, TO and STEP need more tha
 inline constexpr char kStepNotPositive[] = "--sweep: STEP must be positive";
 inline constexpr char kToBelowFrom[] = "--sweep: TO is below FROM";
 inline constexpr char kTooManyValues[] = "--sweep: more than %s values";
+inline constexpr char kSweptTwice[] = "--sweep: line %s is swept twice";
+inline constexpr char kTooManyRuns[] = "--sweep: the grid has more than %s runs";
+inline constexpr char kNotAShard[] = "--shard: '%s' is not K/N with 1 <= K <= N";
+inline constexpr char kShardNeedsSweep[] = "--shard needs --sweep";
+inline constexpr char kNotALevel[] = "--level: '%s' is not a level number from 1 to %s";
+inline constexpr char kLevelNeedsSweep[] = "--level needs --sweep";
 
 // The window's start-up box, after the message of the file that failed to
 // load: the files not loaded and the names their contents will be kept under.
