@@ -29,12 +29,11 @@ constexpr std::string_view kLevelColumns[] = {"level_first_step", "level_length"
 constexpr std::string_view kResponseColumns[] = {"overshoot_percent", "rise_steps", "settling_steps", "final_error"};
 constexpr std::size_t kLevelFields = std::size(kLevelColumns) + 2 * std::size(kResponseColumns);
 
-std::string Optional(const std::optional<double>& value) { return value ? ExactText(*value) : ""; }
-std::string Optional(const std::optional<std::int64_t>& value) { return value ? std::to_string(*value) : ""; }
-
+// A level's figures as the table and JSON give them: "never" for a rise or
+// settling not reached, an empty field for what is undefined.
 std::string Response(const LevelResponse& r) {
-    return Optional(r.overshootPercent) + ',' + Optional(r.riseSteps) + ',' + Optional(r.settlingSteps) + ',' +
-           ExactText(r.finalError);
+    return Csv(Figure::Of(r.overshootPercent)) + ',' + Csv(LevelSteps(r.riseSteps, r)) + ',' +
+           Csv(LevelSteps(r.settlingSteps, r)) + ',' + Csv(r.finalError);
 }
 
 // ",field..." of the layout's level, or nothing without one.
@@ -43,7 +42,7 @@ std::string LevelFields(const SweepLayout& layout, const RunMetrics& metrics) {
     if (*layout.level > metrics.levels.size()) return std::string(kLevelFields, ',');
     const LevelMetrics& level = metrics.levels[*layout.level - 1];
     return ',' + std::to_string(level.firstStep) + ',' + std::to_string(level.length) + ',' +
-           ExactText(level.value) + ',' + ExactText(level.change) + ',' + Response(level.normal) + ',' +
+           Csv(level.value) + ',' + Csv(level.change) + ',' + Response(level.normal) + ',' +
            Response(level.scaled);
 }
 

@@ -178,9 +178,10 @@ int RunBatch(const BatchOptions& options) {
             if (rowsOnTerminal) bar.Clear();
             PrintOut(text);
             if (rowsOnTerminal) FlushOut();
-            // The header, then one row per value.
+            // The header, then one row per run of this shard.
             if (delivered++ > 0)
-                bar.Show(static_cast<std::int64_t>(delivered - 1), static_cast<std::int64_t>(options.sweep->values.Count()));
+                bar.Show(static_cast<std::int64_t>(delivered - 1),
+                         static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()));
         };
         const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
                                         std::thread::hardware_concurrency(), deliver);
