@@ -5,7 +5,7 @@
 #include "file_writing.h"
 #include "in_place_file.h"
 #include "link_target.h"
-#include "special_file.h"
+#include "written_through.h"
 #include "temporary_file.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "special_file.h"
+#include "written_through.h"
 
 #include "file_errors.h"
 #include "file_handle.h"
