@@ -1,6 +1,7 @@
 #include <pidseries/memory_budget.h>
 
 #include <pidseries/memory_limits.h>
+#include <pidseries/storing_thread.h>
 
 namespace pidseries {
 namespace {
@@ -12,8 +13,10 @@ constexpr std::size_t kReserve = std::size_t{256} << 20;
 }  // namespace
 
 std::size_t MemoryBudget::SystemBudget() {
+    // The storing thread's parcels hold points on their way to the stores.
+    const std::size_t reserve = kReserve + StoringThread::MostParcelBytes();
     const std::size_t allowance = MemoryAllowance();
-    return allowance > kReserve ? allowance - kReserve : 0;
+    return allowance > reserve ? allowance - reserve : 0;
 }
 
 void MemoryBudget::Reserve(std::size_t bytes) {

@@ -12,7 +12,7 @@ namespace {
 // run's points can wait between the two threads, enough to ride out the
 // storing thread's slower moments (packing a chunk, emptying a store).
 constexpr std::size_t kParcelPoints = 32768;
-// A batch takes an entry, so batches of a point each (a run replaying a
+// A slice takes an entry, so slices of a point each (a run replaying a
 // fault step by step) fill a parcel by their entries.
 constexpr std::size_t kParcelEntries = 4096;
 constexpr std::size_t kMostParcels = 8;
@@ -62,6 +62,10 @@ private:
     PointStore* store_;
 };
 
+std::size_t StoringThread::MostParcelBytes() {
+    return kMostParcels * (kParcelPoints * sizeof(pidcore::Point) + kParcelEntries * sizeof(Entry));
+}
+
 StoringThread::Parcel::Parcel() {
     points.reserve(kParcelPoints);
     entries.reserve(kParcelEntries);
@@ -110,7 +114,7 @@ void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::
         pending_ = nullptr;
         return;
     }
-    // A first half that something else follows stays a batch of its own.
+    // A first half that something else follows stays a slice of its own.
     pending_ = nullptr;
     if (kind == Entry::Kind::Clear) {
         Parcel& parcel = ParcelWithRoom(0);

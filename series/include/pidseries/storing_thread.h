@@ -1,13 +1,15 @@
 // A second thread that stores the points of a run while the run goes on. The
-// run hands its batches to sinks of this object, which only copy them into
+// run hands its slices to sinks of this object, which only copy them into
 // parcels; the thread appends them to the point stores (coding, summarising,
 // emptying and unmapping) in the order they were handed across all sinks, so
 // that every store ends exactly as if the run had handed its points to it
 // directly. The run's own thread then spends its time on the run.
 //
 // Between the first point handed and Finish, the stores belong to the thread:
-// read them only under a Pause. Memory: a few parcels of fixed size; the
-// stores take theirs from their budget, on the thread, as they would directly.
+// read them only under a Pause. Memory: a few parcels of fixed size, at most
+// MostParcelBytes, which MemoryBudget::SystemBudget keeps out of the points'
+// budget; the stores take theirs from their budget, on the thread, as they
+// would directly.
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -31,6 +33,8 @@ class StoringThread {
 public:
     // Starts the thread; throws std::system_error when the system gives none.
     StoringThread();
+    // The memory its parcels take at their most.
+    static std::size_t MostParcelBytes();
     // Stores what was handed, dropping any failure, and ends the thread.
     ~StoringThread();
     StoringThread(const StoringThread&) = delete;
@@ -38,11 +42,11 @@ public:
 
     // A sink whose points go to store. It lives as long as this object; only
     // the thread that made it hands points to it (any sink of this object).
-    // It takes every batch and reports room for any (Reserve is true): room
+    // It takes every slice and reports room for any (Reserve is true): room
     // is made, or found wanting, when the thread stores the points. Once
     // storing has failed, every call throws that failure.
     pidcore::SeriesSink& SinkOf(PointStore& store);
-    // first and second take the points of the same steps, a batch to first
+    // first and second take the points of the same steps, a slice to first
     // and then as many to second: they are stored as pidcore::HandInStep
     // stores them, so that the two stay in step when memory runs out.
     void InStep(pidcore::SeriesSink& first, pidcore::SeriesSink& second);
@@ -53,7 +57,7 @@ public:
     // it and none handed after it.
     void Finish(const std::function<void()>& waiting);
 
-    // While a pause lives the thread waits between two batches, and the
+    // While a pause lives the thread waits between two slices, and the
     // stores may be read (not changed) by the thread that made the pause.
     class Pause {
     public:
@@ -68,16 +72,16 @@ public:
 
 private:
     class Sink;
-    // One batch, or two in step, or the emptying of a store.
+    // One slice, or two in step, or the emptying of a store.
     struct Entry {
         enum class Kind : std::uint8_t { Clear, Add, InStep };
         Kind kind;
         PointStore* first;
         PointStore* second;
-        std::size_t from;  // of the batch's points in the parcel (second's follow first's)
+        std::size_t from;  // of the slice's points in the parcel (second's follow first's)
         std::size_t count;
     };
-    // Batches copied one after another; handed to the thread when full.
+    // Slices copied one after another; handed to the thread when full.
     struct Parcel {
         Parcel();
         std::vector<pidcore::Point> points;
