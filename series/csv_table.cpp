@@ -12,51 +12,32 @@ namespace pidseries {
 namespace {
 
 constexpr std::size_t kPieceSize = std::size_t{1} << 20;
-// A row's most bytes: a 20-digit step, three numbers, the commas and the
-// line break.
-constexpr std::size_t kMaxRow = 20 + 3 * pidtext::kMaxExactText + 4;
-constexpr std::string_view kHeader = "step,normal,scaled,setpoint\n";
 
 }  // namespace
 
-CsvRows::CsvRows(pidstorage::PieceWriter write)
-    : write_(std::move(write)), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize)), out_(buffer_.get()) {
-    static_assert(sizeof(LastText::text) >= pidtext::kMaxExactText);
-    out_ = std::copy(kHeader.begin(), kHeader.end(), out_);
-}
-
-void CsvRows::Flush() {
-    const std::size_t size = static_cast<std::size_t>(out_ - buffer_.get());
-    out_ = buffer_.get();
-    write_(std::string_view(buffer_.get(), size));
-}
-
-void CsvRows::Finish() { Flush(); }
-
-inline void CsvRows::Cell(LastText& last, const double* value) {
-    *out_++ = ',';
-    if (value == nullptr) return;
+inline char* CsvRowText::Cell(char* out, LastText& last, const double* value) {
+    *out++ = ',';
+    if (value == nullptr) return out;
     const auto bits = std::bit_cast<std::uint64_t>(*value);
     if (bits != last.bits || last.length == 0) {
-        char* const end = pidtext::WriteExactText(out_, *value);
+        char* const end = pidtext::WriteExactText(out, *value);
         last.bits = bits;
-        last.length = static_cast<unsigned char>(end - out_);
-        std::memcpy(last.text, out_, last.length);
-        out_ = end;
-        return;
+        last.length = static_cast<unsigned char>(end - out);
+        std::memcpy(last.text, out, last.length);
+        return end;
     }
-    // The row's room covers the whole text buffer.
-    std::memcpy(out_, last.text, sizeof last.text);
-    out_ += last.length;
+    // The room covers the whole text buffer.
+    std::memcpy(out, last.text, sizeof last.text);
+    return out + last.length;
 }
 
-inline void CsvRows::StepCell(std::size_t step) {
+inline char* CsvRowText::StepCell(char* out, std::size_t step) {
     if (step != nextStep_) {
         nextStepLength_ = static_cast<unsigned char>(std::to_chars(nextStepText_, nextStepText_ + 20, step).ptr - nextStepText_);
         nextStep_ = step;
     }
-    std::memcpy(out_, nextStepText_, sizeof nextStepText_);
-    out_ += nextStepLength_;
+    std::memcpy(out, nextStepText_, sizeof nextStepText_);
+    out += nextStepLength_;
     ++nextStep_;
     // The text one up: trailing nines become zeros, the digit before them
     // goes up, or a 1 goes in front.
@@ -69,16 +50,36 @@ inline void CsvRows::StepCell(std::size_t step) {
         nextStepText_[0] = '1';
         ++nextStepLength_;
     }
+    return out;
+}
+
+char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const double* scaled,
+                        const double* setpoint) {
+    static_assert(sizeof(LastText::text) >= pidtext::kMaxExactText);
+    static_assert(kRoom >= 20 + 3 * (1 + sizeof(LastText::text)) + 1);
+    out = StepCell(out, step);
+    out = Cell(out, last_[0], normal);
+    out = Cell(out, last_[1], scaled);
+    out = Cell(out, last_[2], setpoint);
+    *out++ = '\n';
+    return out;
+}
+
+CsvRows::CsvRows(pidstorage::PieceWriter write)
+    : write_(std::move(write)), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize)), out_(buffer_.get()) {
+    out_ = std::copy(kCsvHeader.begin(), kCsvHeader.end(), out_);
+}
+
+void CsvRows::Finish() {
+    const std::size_t size = static_cast<std::size_t>(out_ - buffer_.get());
+    out_ = buffer_.get();
+    write_(std::string_view(buffer_.get(), size));
 }
 
 bool CsvRows::Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint) {
-    const bool flushed = buffer_.get() + kPieceSize - out_ < static_cast<std::ptrdiff_t>(kMaxRow + sizeof last_[0].text);
-    if (flushed) Flush();
-    StepCell(step);
-    Cell(last_[0], normal);
-    Cell(last_[1], scaled);
-    Cell(last_[2], setpoint);
-    *out_++ = '\n';
+    const bool flushed = buffer_.get() + kPieceSize - out_ < static_cast<std::ptrdiff_t>(CsvRowText::kRoom);
+    if (flushed) Finish();
+    out_ = text_.Write(out_, step, normal, scaled, setpoint);
     return flushed;
 }
 

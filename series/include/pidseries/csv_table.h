@@ -10,27 +10,25 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace pidseries {
 
 // Every value in its shortest decimal form that reads back as the same double
 // (full stop, exponent as "e+300"); a cell of a step its series did not reach
 // is empty. Rows end in LF.
-//
-// The rows as they are made, handed over in pieces of about a megabyte: for a
-// table written while its run goes on, or from kept series (CsvTable).
-class CsvRows {
-public:
-    // Starts with the header.
-    explicit CsvRows(pidstorage::PieceWriter write);
-    CsvRows(const CsvRows&) = delete;
-    CsvRows& operator=(const CsvRows&) = delete;
+inline constexpr std::string_view kCsvHeader = "step,normal,scaled,setpoint\n";
 
-    // A null value is an empty cell. True when the rows before it were
-    // handed over to make room for it.
-    bool Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint);
-    // Hands over the rest.
-    void Finish();
+// Rows made one after another, each written into a buffer; it keeps what
+// makes the next row cheaper, so rows that follow each other in step order
+// are made fastest.
+class CsvRowText {
+public:
+    // The bytes Write may touch past out, more than the row's text.
+    static constexpr std::size_t kRoom = 20 + 3 * 24 + 4 + 24;
+
+    // A null value is an empty cell. Returns the end of the row.
+    char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint);
 
 private:
     // A column's last value and its text: settled outputs and a held setpoint
@@ -41,13 +39,9 @@ private:
         unsigned char length = 0;  // 0: none yet
         char text[24];
     };
-    void Cell(LastText& last, const double* value);
-    void StepCell(std::size_t step);
-    void Flush();
+    char* Cell(char* out, LastText& last, const double* value);
+    char* StepCell(char* out, std::size_t step);
 
-    pidstorage::PieceWriter write_;
-    std::unique_ptr<char[]> buffer_;
-    char* out_;
     LastText last_[3];
     // The text of the step that follows the last row, counted on in decimal:
     // rows come in step order, and adding one to a text is cheaper than
@@ -55,6 +49,28 @@ private:
     std::size_t nextStep_ = 0;
     unsigned char nextStepLength_ = 1;
     char nextStepText_[24] = {'0'};
+};
+
+// The header and the rows as they are made, handed over in pieces of about a
+// megabyte: for a table written while its run goes on, or from kept series
+// (CsvTable).
+class CsvRows {
+public:
+    // Starts with the header.
+    explicit CsvRows(pidstorage::PieceWriter write);
+    CsvRows(const CsvRows&) = delete;
+    CsvRows& operator=(const CsvRows&) = delete;
+
+    // True when the rows before it were handed over to make room for it.
+    bool Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint);
+    // Hands over what is made (more rows may follow).
+    void Finish();
+
+private:
+    pidstorage::PieceWriter write_;
+    std::unique_ptr<char[]> buffer_;
+    char* out_;
+    CsvRowText text_;
 };
 
 // Told, after each piece, how many of all rows are written; it may throw to

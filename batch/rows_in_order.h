@@ -1,0 +1,104 @@
+// The CSV rows of a run made on worker threads while the run goes on, handed
+// over in step order. The run's thread only copies each step into a block; a
+// worker makes a whole block's rows, and whichever worker finishes the block
+// next in order hands it over (with the finished ones after it). The blocks
+// are a fixed ring: when the rows fall behind, the run waits for them.
+#pragma once
+
+#include <pidcore/step_values.h>
+#include <pidseries/memory_budget.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace pidbatch {
+
+class RowsInOrder {
+public:
+    // Called on one worker at a time, in step order; what it throws ends the
+    // rows, and Finish rethrows it.
+    using Write = std::function<void(std::string_view)>;
+
+    // Starts up to `workers` threads (at least one), as many as the budget
+    // has room for besides their blocks; throws pidtext::EOutOfMemory when it
+    // has none for the blocks, std::system_error when the system gives no
+    // thread. The budget must outlive it.
+    RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Write write);
+    // Stops the workers after the blocks they are making; the rest is dropped.
+    ~RowsInOrder();
+    RowsInOrder(const RowsInOrder&) = delete;
+    RowsInOrder& operator=(const RowsInOrder&) = delete;
+
+    // The next step's values; steps are numbered from 0.
+    void Add(const pidcore::StepValues& values) {
+        Block& block = *blocks_[filling_];
+        Prefetch(&block.steps[block.count] + kAhead);
+        block.steps[block.count++] = values;
+        if (block.count == kBlockSteps) Hand();
+    }
+
+    // Hands over every step added and waits until all are written; rethrows
+    // what a worker threw.
+    void Finish();
+
+    unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
+
+private:
+    static constexpr std::size_t kBlockSteps = 4096;
+    static constexpr std::size_t kBlocks = 8;
+    static constexpr std::size_t kAhead = 64;  // steps, 24 cache lines
+
+    struct Block {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        bool made = false;  // its rows wait to be written
+        std::size_t textSize = 0;
+        std::unique_ptr<pidcore::StepValues[]> steps;
+        std::unique_ptr<char[]> text;
+    };
+
+    // The workers read these lines last: asking for them ahead, for writing,
+    // hides the wait for them to cross over to this core.
+    static void Prefetch(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetchw %0" ::"m"(*static_cast<const char*>(address)));
+#else
+        __builtin_prefetch(address, 1);
+#endif
+    }
+
+    void Hand();
+    void Stop() noexcept;
+    void Work();
+    // Under lock: writes the made blocks that are next in order, unless
+    // another worker is at it.
+    void WriteMade(std::unique_lock<std::mutex>& lock);
+
+    Write write_;
+    pidseries::MemoryBudget* budget_;
+    std::size_t reserved_ = 0;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t filling_ = 0;  // the run's block
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Under mutex_, counted in blocks since the start:
+    std::size_t handed_ = 0;
+    std::size_t taken_ = 0;
+    std::size_t written_ = 0;
+    bool writing_ = false;
+    bool stop_ = false;
+    bool dropping_ = false;        // after a failure or when stopped early
+    std::exception_ptr failure_;  // the first
+
+    std::vector<std::thread> threads_;  // last: they start once the rest is made
+};
+
+}  // namespace pidbatch
