@@ -206,9 +206,9 @@ void PointStore::Summarise(CodedChunk& c) {
     chunkExtremes_.push_back(e.high);
 }
 
-// A block found in its slot costs one comparison, and is decoded only as far
-// as it is read; blocks in neighbouring slots stay, so the two ends of a
-// column do not evict each other.
+// A block found in its slot costs one comparison, and is decoded from the
+// first value read to its end; blocks in neighbouring slots stay, so the two
+// ends of a column do not evict each other.
 const std::uint64_t* PointStore::BlockBits(Cache& cache,
                                       const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
                                       std::size_t i, std::size_t n) const {
@@ -222,9 +222,11 @@ const std::uint64_t* PointStore::BlockBits(Cache& cache,
         slot.block = block;
         slot.decoded = 0;
     }
+    // To the block's end at once: a read in step order then finds the next
+    // values decoded, and a decoding's start is paid once a block.
     if (slot.decoded < at + n) {
-        blockcodec::Decode(chunk.Words(code), CodedChunk::Width(code), slot.values.data(), slot.decoded, at + n);
-        slot.decoded = at + n;
+        blockcodec::Decode(chunk.Words(code), CodedChunk::Width(code), slot.values.data(), slot.decoded, kCoded);
+        slot.decoded = kCoded;
     }
     return slot.values.data() + at;
 }

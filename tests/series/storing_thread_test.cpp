@@ -164,7 +164,7 @@ TEST(StoringThread, StoresEndAsWhenHandedDirectly) {
 }
 
 // Batches of any size, larger than what the thread takes at once, go in order.
-TEST(StoringThread, TakesBatchesOfAnySize) {
+TEST(StoringThread, TakesSlicesOfAnySize) {
     const auto walk = RandomWalk(3 * PointStore::kChunkSize + 777, 5);
     PointStore direct(nullptr), threaded(nullptr);
     direct.Append(walk);
