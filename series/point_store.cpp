@@ -54,8 +54,8 @@ struct Extremes {
         low = lo;
         high = hi;
     }
-    // pairs: n (lowest, highest) pairs.
-    void TakePairs(const double* pairs, std::size_t n) {
+    // pairs: n (lowest, highest) pairs, in order.
+    void TakePairsInOrder(const double* pairs, std::size_t n) {
         double lo = low, hi = high;
         for (std::size_t k = 0; k < n; ++k) {
             lo = std::min(lo, pairs[2 * k]);
@@ -63,6 +63,33 @@ struct Extremes {
         }
         low = lo;
         high = hi;
+    }
+    // The same in four lanes side by side, as TakeBlock.
+    void TakePairs(const double* pairs, std::size_t n) {
+        if (n < 8) {
+            TakePairsInOrder(pairs, n);
+            return;
+        }
+        double lo[4] = {low, low, low, low}, hi[4] = {high, high, high, high};
+        std::size_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                lo[lane] = std::min(lo[lane], pairs[2 * (k + lane)]);
+                hi[lane] = std::max(hi[lane], pairs[2 * (k + lane) + 1]);
+            }
+        }
+        for (; k < n; ++k) {
+            lo[0] = std::min(lo[0], pairs[2 * k]);
+            hi[0] = std::max(hi[0], pairs[2 * k + 1]);
+        }
+        const double l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+        const double h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+        if (l == 0 || h == 0) {
+            TakePairsInOrder(pairs, n);
+            return;
+        }
+        low = l;
+        high = h;
     }
 };
 
@@ -199,9 +226,14 @@ void PointStore::Summarise(CodedChunk& c) {
     e.TakePairs(c.summary1 + 2 * ((end - kSummary2) / kSummary1), kSummary2 / kSummary1);
     c.summary2[2 * ((end - kSummary2) / kSummary2)] = e.low;
     c.summary2[2 * ((end - kSummary2) / kSummary2) + 1] = e.high;
+    if (end % kSummary3 != 0) return;
+    e = {};
+    e.TakePairs(c.summary2 + 2 * ((end - kSummary3) / kSummary2), kSummary3 / kSummary2);
+    c.summary3[2 * ((end - kSummary3) / kSummary3)] = e.low;
+    c.summary3[2 * ((end - kSummary3) / kSummary3) + 1] = e.high;
     if (end != kChunkSize) return;
     e = {};
-    e.TakePairs(c.summary2, kChunkSize / kSummary2);
+    e.TakePairs(c.summary3, kChunkSize / kSummary3);
     chunkExtremes_.push_back(e.low);
     chunkExtremes_.push_back(e.high);
 }
@@ -259,10 +291,14 @@ std::pair<double, double> PointStore::MinMaxY(std::size_t first, std::size_t las
             const std::size_t n = std::min(left / kSummary1, (kSummary2 - offset % kSummary2) / kSummary1);
             e.TakePairs(c.summary1 + 2 * (offset / kSummary1), n);
             i += n * kSummary1;
-        } else if (offset != 0 || left < kChunkSize) {
-            const std::size_t n = std::min(left / kSummary2, (kChunkSize - offset) / kSummary2);
+        } else if (offset % kSummary3 != 0 || left < kSummary3) {
+            const std::size_t n = std::min(left / kSummary2, (kSummary3 - offset % kSummary3) / kSummary2);
             e.TakePairs(c.summary2 + 2 * (offset / kSummary2), n);
             i += n * kSummary2;
+        } else if (offset != 0 || left < kChunkSize) {
+            const std::size_t n = std::min(left / kSummary3, (kChunkSize - offset) / kSummary3);
+            e.TakePairs(c.summary3 + 2 * (offset / kSummary3), n);
+            i += n * kSummary3;
         } else {
             const std::size_t n = left / kChunkSize;
             e.TakePairs(chunkExtremes_.data() + 2 * (i >> kChunkBits), n);

@@ -1,5 +1,6 @@
-// One chunk of a point store as it lies in memory: the min/max summary of its
-// Y, then its points coded block by block (blockcodec) into a stream of words.
+// One chunk of a point store as it lies in memory: the min/max summaries of
+// its Y (three levels, so that the extremes of any range read a few entries of
+// each), then its points coded block by block (blockcodec) into a stream of words.
 // A chunk is filled where it stays (see PackedChunks), in room for the most
 // its points can take, so that filling it never fails; once full it keeps
 // only what its stream took. X takes no room while it is the point's index in
@@ -18,12 +19,14 @@ struct CodedChunk {
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
     static constexpr std::size_t kSummary1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
     static constexpr std::size_t kSummary2 = 1024;  // points per second-level summary entry
+    static constexpr std::size_t kSummary3 = 8192;  // points per third-level summary entry
     static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     // Lowest and highest Y of each block, side by side: one cache line
     // serves both. The whole chunk's are kept by the store, next to those of
     // the other chunks.
+    double summary3[2 * kSize / kSummary3];
     double summary2[2 * kSize / kSummary2];
     double summary1[2 * kSize / kSummary1];
     // Per coded block of Y and of X: the word offset in the stream times 128

@@ -33,6 +33,7 @@ public:
     static constexpr std::size_t kChunkSize = CodedChunk::kSize;
     static constexpr std::size_t kSummary1 = CodedChunk::kSummary1;
     static constexpr std::size_t kSummary2 = CodedChunk::kSummary2;
+    static constexpr std::size_t kSummary3 = CodedChunk::kSummary3;
 
     // budget may be null (no limit besides the allocator's).
     explicit PointStore(MemoryBudget* budget);
