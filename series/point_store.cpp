@@ -269,9 +269,15 @@ void PointStore::Prefetch(std::size_t index) const {
     const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
     if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
+    // Coming down to index, a range reads entries of each level from the
+    // level above's boundary on.
     const std::size_t block = offset / kSummary1;
     for (std::size_t k = 2 * (block & ~(kSummary2 / kSummary1 - 1)); k <= 2 * block; k += kLine)
         __builtin_prefetch(&c.summary1[k]);
+    const std::size_t entry2 = offset / kSummary2;
+    for (std::size_t k = 2 * (entry2 & ~(kSummary3 / kSummary2 - 1)); k <= 2 * entry2; k += kLine)
+        __builtin_prefetch(&c.summary2[k]);
+    for (std::size_t k = 0; k <= 2 * (offset / kSummary3); k += kLine) __builtin_prefetch(&c.summary3[k]);
 }
 
 // Climbs from first to ever larger aligned blocks, then back down towards
