@@ -19,17 +19,29 @@ void StreamedSteps::PendingSink::Add(std::span<const pidcore::Point> points) {
 }
 
 void StreamedSteps::Pass() {
-    while (!scaled_.waiting.empty() && !setpoint_.waiting.empty()) {
-        // Series1 is complete before the scaled run starts; a step it lacks
-        // was reached by fewer than three series.
-        if (passed_ < normal_->Count())
-            consume_({.normal = normal_->Y(passed_),
-                      .scaled = scaled_.waiting.front(),
-                      .setpoint = setpoint_.waiting.front()});
-        ++passed_;
-        scaled_.waiting.pop_front();
-        setpoint_.waiting.pop_front();
+    std::vector<double>& scaled = scaled_.waiting;
+    std::vector<double>& setpoint = setpoint_.waiting;
+    const std::size_t n = std::min(scaled.size(), setpoint.size());
+    if (n == 0) return;
+    // Series1 is complete before the scaled run starts; a step it lacks was
+    // reached by fewer than three series.
+    const std::size_t normals = normal_->Count();
+    // The steps handed over leave the queues, also when consume throws.
+    const auto drop = [&](std::size_t count) {
+        scaled.erase(scaled.begin(), scaled.begin() + static_cast<std::ptrdiff_t>(count));
+        setpoint.erase(setpoint.begin(), setpoint.begin() + static_cast<std::ptrdiff_t>(count));
+    };
+    std::size_t k = 0;
+    try {
+        for (; k < n; ++k, ++passed_) {
+            if (passed_ < normals)
+                consume_({.normal = normal_->Y(passed_), .scaled = scaled[k], .setpoint = setpoint[k]});
+        }
+    } catch (...) {
+        drop(k);
+        throw;
     }
+    drop(n);
 }
 
 void StreamedSteps::ForEachPartialStep(const PartialStep& take) const {

@@ -6,9 +6,9 @@
 #include <pidseries/value_column.h>
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pidbatch {
 
@@ -50,7 +50,7 @@ private:
         void Add(std::span<const pidcore::Point> points) override;
         bool Reserve(std::size_t) override { return true; }  // never more than a batch waits
 
-        std::deque<double> waiting;
+        std::vector<double> waiting;
 
     private:
         StreamedSteps* owner_;

@@ -9,6 +9,7 @@
 #include <pidseries/point_store.h>
 #include <pidseries/series_values.h>
 
+#include <bit>
 #include <cstddef>
 #include <span>
 
@@ -19,18 +20,33 @@ public:
     // budget must outlive the column; it may be shared with other columns.
     explicit CodedColumn(MemoryBudget& budget) : points_(&budget) {}
 
-    void Clear() override { points_.Clear(); }
+    void Clear() override {
+        run_ = {};
+        points_.Clear();
+    }
     // Points arrive in step order. When the budget is spent, keeps the points
     // that fit and throws pidtext::EOutOfMemory.
-    void Add(std::span<const pidcore::Point> points) override { points_.Append(points); }
+    void Add(std::span<const pidcore::Point> points) override {
+        run_ = {};
+        points_.Append(points);
+    }
     bool Reserve(std::size_t count) override;
 
     std::size_t Count() const override { return points_.Count(); }
-    // Fastest read in step order: a block is decoded once for its steps.
-    double Y(std::size_t step) const override { return points_.Y(step); }
+    // Fastest read in step order: a block is decoded once for its steps, and
+    // the steps after the first are read from it directly.
+    double Y(std::size_t step) const override {
+        if (step - runFirst_ < run_.size()) return std::bit_cast<double>(run_[step - runFirst_]);
+        run_ = points_.YRun(step);
+        runFirst_ = step;
+        return std::bit_cast<double>(run_[0]);
+    }
 
 private:
     PointStore points_;
+    // The values last read, of one block, from step runFirst_ on.
+    mutable std::span<const std::uint64_t> run_;
+    mutable std::size_t runFirst_ = 0;
 };
 
 }  // namespace pidseries

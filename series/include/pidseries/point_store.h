@@ -47,6 +47,12 @@ public:
         return std::bit_cast<double>(*XBits(i, 1));
     }
     double Y(std::size_t i) const { return std::bit_cast<double>(*YBits(i, 1)); }
+    // The Y bit patterns from i to the end of its block (at most 64), for a
+    // reader in step order; valid until the next read or change.
+    std::span<const std::uint64_t> YRun(std::size_t i) const {
+        const std::size_t n = std::min(kCoded - (i & (kCoded - 1)), count_ - i);
+        return {YBits(i, n), n};
+    }
 
     // Appends in order; when memory runs out (pidtext::EOutOfMemory,
     // std::bad_alloc), keeps those that fit and throws.
