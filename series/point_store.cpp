@@ -95,7 +95,7 @@ struct Extremes {
 
 }  // namespace
 
-PointStore::PointStore(MemoryBudget* budget) : budget_(budget) {}
+PointStore::PointStore(MemoryBudget* budget, Summaries summaries) : budget_(budget), summaries_(summaries) {}
 
 PointStore::~PointStore() { Clear(); }
 
@@ -178,7 +178,7 @@ void PointStore::Reserve(std::size_t count) {
 // A full block is summarised and coded; a full chunk is packed, so that it
 // holds only what its points took.
 void PointStore::CloseBlock(CodedChunk& chunk) {
-    Summarise(chunk);
+    if (summaries_ == Summaries::Kept) Summarise(chunk);
     chunk.AddBlock(stagedY_.data(), stagedX_.data());
     if ((count_ & (kChunkSize - 1)) == 0) Pack();
 }

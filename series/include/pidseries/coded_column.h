@@ -18,7 +18,7 @@ namespace pidseries {
 class CodedColumn final : public pidcore::SeriesSink, public SeriesValues {
 public:
     // budget must outlive the column; it may be shared with other columns.
-    explicit CodedColumn(MemoryBudget& budget) : points_(&budget) {}
+    explicit CodedColumn(MemoryBudget& budget) : points_(&budget, PointStore::Summaries::NotKept) {}
 
     void Clear() override {
         run_ = {};

@@ -35,8 +35,12 @@ public:
     static constexpr std::size_t kSummary2 = CodedChunk::kSummary2;
     static constexpr std::size_t kSummary3 = CodedChunk::kSummary3;
 
+    // Whether the store keeps the summaries MinMaxY reads: a store only read
+    // back value by value (a column) need not make them as its blocks fill.
+    enum class Summaries : bool { Kept, NotKept };
+
     // budget may be null (no limit besides the allocator's).
-    explicit PointStore(MemoryBudget* budget);
+    explicit PointStore(MemoryBudget* budget, Summaries summaries = Summaries::Kept);
     ~PointStore();
     PointStore(const PointStore&) = delete;
     PointStore& operator=(const PointStore&) = delete;
@@ -63,7 +67,8 @@ public:
     void Clear() noexcept;
 
     // Smallest and largest Y of the points [first, last), NaN ignored; the
-    // range must not be empty. Both are NaN when every Y there is NaN.
+    // range must not be empty. Both are NaN when every Y there is NaN. Only
+    // for a store whose extremes are summarised.
     std::pair<double, double> MinMaxY(std::size_t first, std::size_t last) const;
 
     // Asks the processor to start loading what MinMaxY needs to end a range
@@ -118,6 +123,7 @@ private:
     void Summarise(CodedChunk& chunk);
 
     MemoryBudget* budget_;
+    Summaries summaries_;
     // The last chunk while it is being filled, null once it is full.
     CodedChunk* filling_ = nullptr;
     std::size_t chunksAhead_ = 0;  // chunks whose budget Reserve took ahead
