@@ -110,6 +110,9 @@ TEST(PointStore, MinMaxEqualsAPlainScanForEveryPattern) {
         const std::size_t n = c.points.size();
         const std::pair<std::size_t, std::size_t> ranges[] = {
             {0, n}, {0, 2 * kChunk}, {3, 4}, {100, 300}, {127, 129}, {kChunk - 5, kChunk + 200}, {n - 50, n}, {n - 1, n},
+            // Every level partly, up and down, within a chunk and across one.
+            {5, 3 * PointStore::kSummary3 + 1100},
+            {kChunk - PointStore::kSummary3 - 70, std::min(n, 2 * kChunk + 5 * PointStore::kSummary3 + 1030)},
         };
         for (const auto& [first, last] : ranges) {
             double lo = kInf, hi = -kInf;
