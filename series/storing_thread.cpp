@@ -105,20 +105,32 @@ void StoringThread::ThrowIfFailed() const {
 
 void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::Point> points) {
     ThrowIfFailed();
-    if (pending_ != nullptr && kind == Entry::Kind::Add && &sink == pendingSecond_ &&
-        points.size() == pending_->count) {
-        // The second half goes right after the first, for which room was made.
-        current_->points.insert(current_->points.end(), points.begin(), points.end());
-        pending_->kind = Entry::Kind::InStep;
-        pending_->second = &sink.Store();
-        pending_ = nullptr;
-        return;
+    if (pending_ != nullptr && &sink == pendingSecond_ && kind == pending_->kind) {
+        if (kind == Entry::Kind::Clear) {
+            // Both emptied at once: the stores are never seen with one empty
+            // and the other still full.
+            pending_->second = &sink.Store();
+            pending_ = nullptr;
+            return;
+        }
+        if (points.size() == pending_->count) {
+            // The second half goes right after the first, for which room was made.
+            current_->points.insert(current_->points.end(), points.begin(), points.end());
+            pending_->kind = Entry::Kind::InStep;
+            pending_->second = &sink.Store();
+            pending_ = nullptr;
+            return;
+        }
     }
     // A first half that something else follows stays a slice of its own.
     pending_ = nullptr;
     if (kind == Entry::Kind::Clear) {
         Parcel& parcel = ParcelWithRoom(0);
         parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), 0});
+        if (sink.second != nullptr) {
+            pending_ = &parcel.entries.back();
+            pendingSecond_ = sink.second;
+        }
         return;
     }
     // A first half waits in its parcel with room for the second beside it.
@@ -256,6 +268,7 @@ void StoringThread::StoreEntry(const Parcel& parcel, const Entry& entry) {
     switch (entry.kind) {
         case Entry::Kind::Clear:
             entry.first->Clear();
+            if (entry.second != nullptr) entry.second->Clear();
             break;
         case Entry::Kind::Add:
             entry.first->Append(points);

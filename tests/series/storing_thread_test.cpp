@@ -131,11 +131,10 @@ TEST(StoringThread, StoresEndAsWhenHandedDirectly) {
             pidcore::SeriesSink& s2 = storing.SinkOf(threaded.series[1]);
             pidcore::SeriesSink& s3 = storing.SinkOf(threaded.series[2]);
             storing.InStep(s2, s3);
-            // Now and then the stores are read while the run goes on: they
-            // hold a beginning of what the run hands, in step.
-            std::int64_t reports = 0;
+            // At every report the stores are read while the run goes on:
+            // they hold a beginning of what the run hands, in step, also
+            // while the last run's points are emptied.
             CountedProgress progress(c.reports, [&] {
-                if (++reports % 97 != 0) return;
                 const StoringThread::Pause pause(storing);
                 const std::size_t n2 = threaded.series[1].Count(), n3 = threaded.series[2].Count();
                 EXPECT_TRUE(n3 == n2 || n3 + 1 == n2) << c.name;

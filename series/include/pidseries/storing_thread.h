@@ -48,7 +48,8 @@ public:
     pidcore::SeriesSink& SinkOf(PointStore& store);
     // first and second take the points of the same steps, a slice to first
     // and then as many to second: they are stored as pidcore::HandInStep
-    // stores them, so that the two stay in step when memory runs out.
+    // stores them, so that the two stay in step when memory runs out. Their
+    // emptying, one right after the other, is done at once.
     void InStep(pidcore::SeriesSink& first, pidcore::SeriesSink& second);
 
     // Returns once every point handed is stored, calling waiting about every
@@ -72,7 +73,8 @@ public:
 
 private:
     class Sink;
-    // One slice, or two in step, or the emptying of a store.
+    // One slice, or two in step, or the emptying of a store (or of two in
+    // step, at once).
     struct Entry {
         enum class Kind : std::uint8_t { Clear, Add, InStep };
         Kind kind;
