@@ -24,7 +24,8 @@ inline constexpr std::string_view kCsvHeader = "step,normal,scaled,setpoint\n";
 // are made fastest.
 class CsvRowText {
 public:
-    // The bytes Write may touch past out, more than the row's text.
+    // The room Write needs at out: more than a row's longest text, since a
+    // repeated cell's text is copied whole.
     static constexpr std::size_t kRoom = 20 + 3 * 24 + 4 + 24;
 
     // A null value is an empty cell. Returns the end of the row.
