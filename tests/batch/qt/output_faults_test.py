@@ -25,6 +25,18 @@ NO_DISPLAY = {"DISPLAY": ":31999", "QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": 
 
 
 class TestOutputFaults(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # A copy of the program that another user can run: the build tree may
+        # lie in a folder only its owner can enter (a clone in mktemp -d).
+        cls.shared_bin = tempfile.mkdtemp(prefix="pidfaults-bin-")
+        os.chmod(cls.shared_bin, 0o755)
+        cls.program_for_others = shutil.copy(ARGS.program, cls.shared_bin)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.shared_bin)
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="pidfaults-")
         os.chmod(self.dir, 0o755)  # for the runs as another user
@@ -47,10 +59,11 @@ class TestOutputFaults(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def run_program(self, *args, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, prepare=None):
+    def run_program(self, *args, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, prepare=None,
+                    program=None):
         environment = dict(os.environ, LC_ALL="C.UTF-8")
         environment.update(env or {})
-        return subprocess.run([ARGS.program, *args], cwd=self.dir, env=environment, stdin=subprocess.DEVNULL,
+        return subprocess.run([program or ARGS.program, *args], cwd=self.dir, env=environment, stdin=subprocess.DEVNULL,
                               stdout=stdout, stderr=stderr, preexec_fn=prepare, timeout=120)
 
     def test_every_write_to_standard_output_is_checked(self):
@@ -103,7 +116,7 @@ class TestOutputFaults(unittest.TestCase):
                     f.write(b"old bytes\n")
                 os.chmod(self.path(name), 0o666)
                 os.chmod(self.dir, 0o555)
-                out = self.run_program("--batch", option, name,
+                out = self.run_program("--batch", option, name, program=self.program_for_others,
                                        prepare=(lambda: os.setuid(NOBODY)) if os.geteuid() == 0 else None)
                 os.chmod(self.dir, 0o755)
                 self.assertEqual(out.returncode, 1)
