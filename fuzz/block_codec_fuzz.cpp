@@ -1,6 +1,6 @@
 // Fuzzes the block codec: decoding what Encode wrote gives every word back,
-// whole or read a part at a time, at every width and in the raw case, and
-// Encode writes no more words than its width says.
+// whole or read a part at a time, at every width, in the raw case and for a
+// repeated value, and Encode writes no more words than its width says.
 //
 // Input: byte 0 picks the shape. Its low bit set: the next 512 bytes are the
 // 64 words as they are (mostly raw blocks). Otherwise the width w = byte 0 / 2
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t coded[codec::kMaxWords + 8];
     for (std::uint64_t& w : coded) w = kUntouched;
     const unsigned width = codec::Encode(values, coded);
-    Check(width <= most || width == codec::kRaw);
+    Check(width <= most || width == codec::kRaw || width == codec::kConstant);
     Check(codec::Words(width) <= codec::kMaxWords);
     for (std::size_t k = codec::Words(width); k < std::size(coded); ++k) Check(coded[k] == kUntouched);
 

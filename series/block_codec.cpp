@@ -1,5 +1,6 @@
 #include <pidseries/block_codec.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -31,6 +32,7 @@ unsigned Encode(const std::uint64_t* values, std::uint64_t* out) {
         return kRaw;
     }
     out[0] = values[0];
+    if (width == 0 && delta == 0) return kConstant;
     out[1] = values[1] - values[0];
     if (width == 0) return 0;
     std::uint64_t* word = out + 2;
@@ -53,6 +55,10 @@ void Decode(const std::uint64_t* in, unsigned width, std::uint64_t* values, std:
     if (from >= to) return;
     if (width == kRaw) {
         std::memcpy(values + from, in + from, (to - from) * sizeof *values);
+        return;
+    }
+    if (width == kConstant) {
+        std::fill(values + from, values + to, in[0]);
         return;
     }
     if (from < 2) {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <new>
 
@@ -51,33 +50,26 @@ CodedChunk* CodedChunk::StartAt(void* memory, std::size_t populated) noexcept {
     chunk->populatedBytes = populated;
     chunk->streamWords = 0;
     chunk->codedBlocks = 0;
-    chunk->explicitX = false;
+    chunk->xFrom = kBlocks;
     return chunk;
 }
 
-std::uint32_t CodedChunk::Code(const std::uint64_t* values) {
-    const auto offset = static_cast<std::uint32_t>(streamWords);
+unsigned CodedChunk::Code(const std::uint64_t* values) {
     const std::size_t end = HeadBytes() + (streamWords + blockcodec::kMaxWords) * sizeof(std::uint64_t);
     if (end > populatedBytes) PopulateTo(end + kPopulateBytes);
     const unsigned width = blockcodec::Encode(values, Stream() + streamWords);
     streamWords += blockcodec::Words(width);
-    return offset * 128 + width;
+    return width;
 }
 
 void CodedChunk::AddBlock(const std::uint64_t* y, const std::uint64_t* x) {
-    yCode[codedBlocks] = Code(y);
-    xCode[codedBlocks] = explicitX ? Code(x) : kNone;
+    // The widest stream (every block raw, X too) still fits the offset's bits.
+    static_assert((2 * kBlocks * blockcodec::kMaxWords) << 14 <= std::uint64_t{1} << 32);
+    const auto offset = static_cast<std::uint32_t>(streamWords);
+    const unsigned yWidth = Code(y);
+    const unsigned xWidth = codedBlocks >= xFrom ? Code(x) : 0;
+    code[codedBlocks] = offset << 14 | xWidth << 7 | yWidth;
     ++codedBlocks;
-}
-
-void CodedChunk::MakeXExplicit(std::size_t first) {
-    explicitX = true;
-    std::uint64_t x[blockcodec::kPoints];
-    for (std::size_t b = 0; b < codedBlocks; ++b) {
-        for (std::size_t k = 0; k < blockcodec::kPoints; ++k)
-            x[k] = std::bit_cast<std::uint64_t>(static_cast<double>(first + b * blockcodec::kPoints + k));
-        xCode[b] = Code(x);
-    }
 }
 
 void CodedChunk::PopulateTo(std::size_t bytes) noexcept {

@@ -193,15 +193,15 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
         // X is implicit while it is the index, bit for bit: the first as the
         // count, each next one more (exact, far below 2^53). Only explicit X
         // is staged.
-        bool indexX = !chunk.explicitX && std::bit_cast<std::uint64_t>(p[0].X) ==
+        bool indexX = !chunk.ExplicitX() && std::bit_cast<std::uint64_t>(p[0].X) ==
                                               std::bit_cast<std::uint64_t>(static_cast<double>(count_));
         if (indexX)
             for (std::size_t k = 1; k < n; ++k) indexX &= p[k].X == p[k - 1].X + 1.0;
         if (!indexX) {
-            if (!chunk.explicitX) {
+            if (!chunk.ExplicitX()) {
                 for (std::size_t k = 0; k < at; ++k)
                     stagedX_[k] = std::bit_cast<std::uint64_t>(static_cast<double>(StagedFrom() + k));
-                chunk.MakeXExplicit(count_ & ~(kChunkSize - 1));
+                chunk.MakeXExplicit();
             }
             for (std::size_t k = 0; k < n; ++k) stagedX_[at + k] = std::bit_cast<std::uint64_t>(p[k].X);
         }
@@ -241,14 +241,14 @@ void PointStore::Summarise(CodedChunk& c) {
 // A block found in its slot costs one comparison, and is decoded from the
 // first value read to its end; blocks in neighbouring slots stay, so the two
 // ends of a column do not evict each other.
-const std::uint64_t* PointStore::BlockBits(Cache& cache,
-                                      const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
-                                      std::size_t i, std::size_t n) const {
+const std::uint64_t* PointStore::BlockBits(Cache& cache, Axis axis, std::size_t i, std::size_t n) const {
     const std::size_t block = i / kCoded;
     const CodedChunk& chunk = *chunks_[i >> kChunkBits];
-    const std::uint32_t code = (chunk.*codes)[block & (CodedChunk::kBlocks - 1)];
+    const std::uint32_t code = chunk.code[block & (CodedChunk::kBlocks - 1)];
+    const unsigned width = axis == Axis::Y ? CodedChunk::YWidth(code) : CodedChunk::XWidth(code);
+    const std::uint64_t* words = axis == Axis::Y ? chunk.YWords(code) : chunk.XWords(code);
     const std::size_t at = i & (kCoded - 1);
-    if (CodedChunk::Width(code) == blockcodec::kRaw) return chunk.Words(code) + at;  // read in place
+    if (width == blockcodec::kRaw) return words + at;  // read in place
     CacheSlot& slot = cache[block % kCacheSlots];
     if (slot.block != block) {
         slot.block = block;
@@ -257,7 +257,7 @@ const std::uint64_t* PointStore::BlockBits(Cache& cache,
     // To the block's end at once: a read in step order then finds the next
     // values decoded, and a decoding's start is paid once a block.
     if (slot.decoded < at + n) {
-        blockcodec::Decode(chunk.Words(code), CodedChunk::Width(code), slot.values.data(), slot.decoded, kCoded);
+        blockcodec::Decode(words, width, slot.values.data(), slot.decoded, kCoded);
         slot.decoded = kCoded;
     }
     return slot.values.data() + at;
@@ -268,7 +268,7 @@ void PointStore::Prefetch(std::size_t index) const {
     constexpr std::size_t kLine = 64 / sizeof(double);
     const CodedChunk& c = *chunks_[index >> kChunkBits];
     const std::size_t offset = index & (kChunkSize - 1);
-    if (index < StagedFrom()) __builtin_prefetch(&c.yCode[offset / kCoded]);
+    if (index < StagedFrom()) __builtin_prefetch(&c.code[offset / kCoded]);
     // Coming down to index, a range reads entries of each level from the
     // level above's boundary on.
     const std::size_t block = offset / kSummary1;

@@ -139,7 +139,7 @@ TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
         std::vector<Point> points;
         double most;  // bytes a point
     } cases[] = {
-        {"constant", Indexed(n, [](std::size_t) { return 25.0; }), 1.0},
+        {"constant", Indexed(n, [](std::size_t) { return 25.0; }), 0.5},
         {"ramp", Indexed(n, [](std::size_t i) { return double(i * 0.001L); }), 1.5},
         // Nothing to gain: blocks stay as they are, X still takes nothing.
         {"random bits", RandomBits(n, 9), 8.75},

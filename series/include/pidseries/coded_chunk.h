@@ -21,7 +21,6 @@ struct CodedChunk {
     static constexpr std::size_t kSummary2 = 1024;  // points per second-level summary entry
     static constexpr std::size_t kSummary3 = 8192;  // points per third-level summary entry
     static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;
-    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     // Lowest and highest Y of each block, side by side: one cache line
     // serves both. The whole chunk's are kept by the store, next to those of
@@ -29,15 +28,16 @@ struct CodedChunk {
     double summary3[2 * kSize / kSummary3];
     double summary2[2 * kSize / kSummary2];
     double summary1[2 * kSize / kSummary1];
-    // Per coded block of Y and of X: the word offset in the stream times 128
-    // plus the width; kNone for X while X is implicit.
-    std::uint32_t yCode[kBlocks];
-    std::uint32_t xCode[kBlocks];
+    // Per coded block: where its words start in the stream, the width of its
+    // Y and that of its X, whose words follow those of Y.
+    std::uint32_t code[kBlocks];
     std::size_t roomBytes;       // MostBytes(), while being filled
     std::size_t populatedBytes;  // from the start, backed by pages already (while being filled)
     std::size_t streamWords;
     std::size_t codedBlocks;
-    bool explicitX;
+    // The first block whose X is coded: X is the index before it, and
+    // throughout while it is kBlocks.
+    std::size_t xFrom;
 
     static std::size_t MostBytes();  // whole pages
 
@@ -51,13 +51,16 @@ struct CodedChunk {
     // Codes the bit patterns of one block of kPoints Y (and X, when
     // explicit) as the next block.
     void AddBlock(const std::uint64_t* y, const std::uint64_t* x);
-    // X stops being implicit: the blocks coded so far get their X, the
-    // indices from first (the chunk's first point in the store).
-    void MakeXExplicit(std::size_t first);
+    bool ExplicitX() const { return xFrom < kBlocks; }
+    // X stops being the index from the block being filled on.
+    void MakeXExplicit() { xFrom = codedBlocks; }
 
-    // Where a block's code starts, and its width.
-    const std::uint64_t* Words(std::uint32_t code) const { return Stream() + code / 128; }
-    static unsigned Width(std::uint32_t code) { return code % 128; }
+    // A block's code taken apart: its words and widths.
+    static std::size_t Offset(std::uint32_t code) { return code >> 14; }
+    static unsigned YWidth(std::uint32_t code) { return code & 127; }
+    static unsigned XWidth(std::uint32_t code) { return (code >> 7) & 127; }
+    const std::uint64_t* YWords(std::uint32_t code) const { return Stream() + Offset(code); }
+    const std::uint64_t* XWords(std::uint32_t code) const { return YWords(code) + blockcodec::Words(YWidth(code)); }
 
 private:
     std::uint64_t* Stream() { return reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(this) + HeadBytes()); }
@@ -66,7 +69,8 @@ private:
     }
     // The stream follows the fixed part, from a cache line of its own.
     static constexpr std::size_t HeadBytes();
-    std::uint32_t Code(const std::uint64_t* values);
+    // Codes a block at the stream's end; returns its width.
+    unsigned Code(const std::uint64_t* values);
     void PopulateTo(std::size_t bytes) noexcept;
 };
 

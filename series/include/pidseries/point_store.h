@@ -47,7 +47,7 @@ public:
 
     std::size_t Count() const { return count_; }
     double X(std::size_t i) const {
-        if (!chunks_[i >> kChunkBits]->explicitX) return static_cast<double>(i);
+        if (((i & (kChunkSize - 1)) / kCoded) < chunks_[i >> kChunkBits]->xFrom) return static_cast<double>(i);
         return std::bit_cast<double>(*XBits(i, 1));
     }
     double Y(std::size_t i) const { return std::bit_cast<double>(*YBits(i, 1)); }
@@ -101,14 +101,14 @@ private:
     // block; valid until the next read.
     const std::uint64_t* YBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedY_.data() + (i & (kCoded - 1));
-        return BlockBits(yCache_, &CodedChunk::yCode, i, n);
+        return BlockBits(yCache_, Axis::Y, i, n);
     }
     const std::uint64_t* XBits(std::size_t i, std::size_t n) const {
         if (i >= StagedFrom()) return stagedX_.data() + (i & (kCoded - 1));
-        return BlockBits(xCache_, &CodedChunk::xCode, i, n);
+        return BlockBits(xCache_, Axis::X, i, n);
     }
-    const std::uint64_t* BlockBits(Cache& cache, const std::uint32_t (CodedChunk::*codes)[CodedChunk::kBlocks],
-                             std::size_t i, std::size_t n) const;
+    enum class Axis { X, Y };
+    const std::uint64_t* BlockBits(Cache& cache, Axis axis, std::size_t i, std::size_t n) const;
 
     // Room in both tables for chunks more chunks.
     void GrowTables(std::size_t chunks);
