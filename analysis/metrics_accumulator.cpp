@@ -15,11 +15,34 @@ MetricsAccumulator::Slice MetricsAccumulator::Pending() const {
             pendingNormal_.data(), pendingScaled_.data(), pending_};
 }
 
-void MetricsAccumulator::TakePending() {
-    const Slice slice = Pending();
+void MetricsAccumulator::Add(const pidcore::StepColumns& steps) {
+    std::size_t k = 0;
+    while (k < steps.count) {
+        if (pending_ == 0 && steps.count - k >= kSliceSteps) {
+            Take({steps_, steps.setpoint + k, steps.normal + k, steps.scaled + k, kSliceSteps});
+            steps_ += static_cast<std::int64_t>(kSliceSteps);
+            k += kSliceSteps;
+            continue;
+        }
+        const std::size_t n = std::min(kSliceSteps - pending_, steps.count - k);
+        std::copy_n(steps.setpoint + k, n, pendingSetpoint_.data() + pending_);
+        std::copy_n(steps.normal + k, n, pendingNormal_.data() + pending_);
+        std::copy_n(steps.scaled + k, n, pendingScaled_.data() + pending_);
+        pending_ += n;
+        steps_ += static_cast<std::int64_t>(n);
+        k += n;
+        if (pending_ == kSliceSteps) TakePending();
+    }
+}
+
+void MetricsAccumulator::Take(const Slice& slice) {
     SumErrors(normalSums_, slice.first, slice.setpoint, slice.normal, slice.count);
     SumErrors(scaledSums_, slice.first, slice.setpoint, slice.scaled, slice.count);
     TrackLevels(stretch_, levels_, reportedLevels_, slice);
+}
+
+void MetricsAccumulator::TakePending() {
+    Take(Pending());
     pending_ = 0;
 }
 

@@ -4,7 +4,7 @@
 
 namespace pidbatch {
 
-StreamedSteps::StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume)
+StreamedSteps::StreamedSteps(pidseries::MemoryBudget& budget, StepSlice consume)
     : ownSeries1_(std::in_place, budget), series1_(&*ownSeries1_), normal_(&*ownSeries1_),
       consume_(std::move(consume)) {}
 
@@ -14,7 +14,9 @@ void StreamedSteps::PendingSink::Clear() {
 }
 
 void StreamedSteps::PendingSink::Add(std::span<const pidcore::Point> points) {
-    for (const pidcore::Point& p : points) waiting.push_back(p.Y);
+    const std::size_t before = waiting.size();
+    waiting.resize(before + points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) waiting[before + k] = points[k].Y;
     owner_->Pass();
 }
 
@@ -26,17 +28,27 @@ void StreamedSteps::Pass() {
     // Series1 is complete before the scaled run starts; a step it lacks was
     // reached by fewer than three series.
     const std::size_t normals = normal_->Count();
-    // The steps handed over leave the queues, also when consume throws.
+    // The steps handed over leave the queues, also when consume throws
+    // (a slice counts as handed over as a whole).
     const auto drop = [&](std::size_t count) {
         scaled.erase(scaled.begin(), scaled.begin() + static_cast<std::ptrdiff_t>(count));
         setpoint.erase(setpoint.begin(), setpoint.begin() + static_cast<std::ptrdiff_t>(count));
     };
+    // Slices of a few hundred steps, one call each; Series2 and Series3 are
+    // handed over where they wait.
+    constexpr std::size_t kSlice = 256;
+    double normal[kSlice];
     std::size_t k = 0;
     try {
-        for (; k < n; ++k, ++passed_) {
-            if (passed_ < normals)
-                consume_({.normal = normal_->Y(passed_), .scaled = scaled[k], .setpoint = setpoint[k]});
+        while (k < n && passed_ < normals) {
+            const std::size_t count = std::min({n - k, normals - passed_, kSlice});
+            for (std::size_t j = 0; j < count; ++j) normal[j] = normal_->Y(passed_ + j);
+            const pidcore::StepColumns slice{normal, scaled.data() + k, setpoint.data() + k, count};
+            k += count;
+            passed_ += count;
+            consume_(slice);
         }
+        passed_ += n - k;
     } catch (...) {
         drop(k);
         throw;

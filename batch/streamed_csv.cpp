@@ -40,9 +40,10 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
         // The run gets a core; the rows are made on the others, and on all
         // of them once the run is over.
         RowsInOrder rowsMaker(std::thread::hardware_concurrency(), *budget_, writeChecked);
-        StreamedSteps steps(series1, [&](const pidcore::StepValues& values) {
-            if (metrics_) metrics_->Add(values);
-            rowsMaker.Add(values);
+        StreamedSteps steps(series1, [&](const pidcore::StepColumns& slice) {
+            if (metrics_) metrics_->Add(slice);
+            for (std::size_t k = 0; k < slice.count; ++k)
+                rowsMaker.Add({.normal = slice.normal[k], .scaled = slice.scaled[k], .setpoint = slice.setpoint[k]});
         });
         ran_ = true;
         runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);

@@ -34,7 +34,7 @@ std::int64_t MostSteps(const SweepRequest& sweep, const BoxTexts& texts) {
 // system call.
 struct Worker {
     explicit Worker(std::size_t memory)
-        : budget(memory), steps(budget, [this](const pidcore::StepValues& step) { metrics.Add(step); }) {}
+        : budget(memory), steps(budget, [this](const pidcore::StepColumns& slice) { metrics.Add(slice); }) {}
 
     pidseries::MemoryBudget budget;
     pidanalysis::MetricsAccumulator metrics;

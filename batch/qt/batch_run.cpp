@@ -135,7 +135,7 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
     if (options.metrics != MetricsFormat::None) {
         pidanalysis::MetricsAccumulator metrics;
         pidseries::CodedColumn series1(budget);
-        StreamedSteps steps(series1, [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
+        StreamedSteps steps(series1, [&metrics](const pidcore::StepColumns& slice) { metrics.Add(slice); });
         error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options, bar);
         return Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), error); });
     }

@@ -251,5 +251,25 @@ TEST(LongRunTest, ResultAtAnyTimeIsThatOfThePrefix) {
     }
 }
 
+// Columns handed in pieces of any size, some taken where they lie and some
+// through the pending steps, give what the steps one by one give.
+TEST(LongRunTest, ColumnsInPiecesAreTheStepsOneByOne) {
+    const LongRun run;
+    const RunMetrics byStep = Feed(run.setpoint, run.normal, run.scaled);
+    const std::vector<std::vector<std::size_t>> cuts = {
+        {1000}, {256, 256, 256, 232}, {1, 255, 300, 444}, {3, 600, 1, 396}, {255, 257, 488}};
+    for (const auto& pieces : cuts) {
+        MetricsAccumulator accumulator;
+        std::size_t at = 0;
+        for (const std::size_t n : pieces) {
+            accumulator.Add(
+                pidcore::StepColumns{run.normal.data() + at, run.scaled.data() + at, run.setpoint.data() + at, n});
+            at += n;
+        }
+        ASSERT_EQ(at, run.setpoint.size());
+        EXPECT_EQ(accumulator.Result(), byStep) << "first piece " << pieces[0] << ", second " << pieces[1];
+    }
+}
+
 }  // namespace
 }  // namespace pidanalysis

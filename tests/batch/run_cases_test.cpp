@@ -166,7 +166,9 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
         };
     };
     ForEachCommonStep(normal, scaled, setpoint, collect(kept));
-    StreamedSteps steps(budget, collect(streamed));
+    StreamedSteps steps(budget, [take = collect(streamed)](const pidcore::StepColumns& slice) {
+        for (std::size_t k = 0; k < slice.count; ++k) take({slice.normal[k], slice.scaled[k], slice.setpoint[k]});
+    });
     RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), U',');
     EXPECT_EQ(kept.size(), std::min({reference1.points.size(), reference2.points.size(), reference3.points.size()}));
     EXPECT_EQ(streamed, kept);

@@ -98,6 +98,9 @@ public:
 
     // The next step, present in all three series.
     void Add(const StepValues& step);
+    // The next steps: whole slices are taken from the columns where they
+    // lie, without a copy.
+    void Add(const pidcore::StepColumns& steps);
 
     // The metrics of the steps so far; may be called at any time.
     RunMetrics Result() const;
@@ -160,6 +163,7 @@ private:
                          std::size_t reportedLevels);
 
     Slice Pending() const;
+    void Take(const Slice& slice);
     void TakePending();
 
     std::size_t reportedLevels_;

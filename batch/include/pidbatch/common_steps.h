@@ -12,7 +12,8 @@
 
 namespace pidbatch {
 
-using pidseries::StepConsumer;
+// Takes the next common steps, a slice at a time, in step order.
+using StepSlice = std::function<void(const pidcore::StepColumns& steps)>;
 
 // The steps of pidseries::ForEachCommonStep handed over while a run goes on,
 // for runs that keep no series: Series1's values are kept until the scaled
@@ -21,12 +22,12 @@ using pidseries::StepConsumer;
 class StreamedSteps {
 public:
     // Series1 kept as it is, 8 bytes a step, from budget.
-    StreamedSteps(pidseries::MemoryBudget& budget, StepConsumer consume);
+    StreamedSteps(pidseries::MemoryBudget& budget, StepSlice consume);
     // Series1 kept in series1 (a pidcore::SeriesSink and a
     // pidseries::SeriesValues, such as pidseries::CodedColumn), which must
     // outlive it.
     template <class Column>
-    StreamedSteps(Column& series1, StepConsumer consume)
+    StreamedSteps(Column& series1, StepSlice consume)
         : series1_(&series1), normal_(&series1), consume_(std::move(consume)) {}
     StreamedSteps(const StreamedSteps&) = delete;
     StreamedSteps& operator=(const StreamedSteps&) = delete;
@@ -64,7 +65,7 @@ private:
     PendingSink scaled_{*this};
     PendingSink setpoint_{*this};
     std::size_t passed_ = 0;  // steps handed over
-    StepConsumer consume_;
+    StepSlice consume_;
 };
 
 }  // namespace pidbatch
