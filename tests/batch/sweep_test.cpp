@@ -195,5 +195,35 @@ TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A failure outside a run (here its texts cannot be copied) gives that value
+// its error row, and the sweep goes on to the next value.
+TEST(SweepMemory, AValueWhoseTextsCannotBeCopiedGetsItsErrorRow) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process when an allocation fails";
+#endif
+    BoxTexts texts = kTexts;
+    texts.memo1 += "\r\n" + std::string(std::size_t{256} << 20, 'x');  // a note after the lines read
+    SweepRequest sweep;
+    sweep.lines = {Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Room for the runs and a worker, not for a second copy of the texts.
+        const rlimit limit{VmSize() + (std::size_t{128} << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        std::vector<std::string> rows;
+        const bool completed = RunSweep(texts, sweep, U',', 1, [&](std::string_view row) { rows.emplace_back(row); });
+        if (completed || rows.size() != 3) _exit(3);
+        for (const char* value : {"0,1", "0,2"})
+            if (std::find(rows.begin(), rows.end(), pidanalysis::SweepErrorRow({}, {value}, "Out of memory.")) ==
+                rows.end())
+                _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace pidbatch
