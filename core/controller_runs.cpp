@@ -74,15 +74,12 @@ constexpr std::int64_t kSliceSteps = 512;
 
 void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
                 std::span<const Point> points3) {
-    if (series2.Reserve(points2.size()) && series3.Reserve(points3.size())) [[likely]] {
-        series2.Add(points2);
-        series3.Add(points3);
-        return;
-    }
-    for (std::size_t k = 0; k < points2.size(); ++k) {
-        series2.Add(points2.subspan(k, 1));
-        series3.Add(points3.subspan(k, 1));
-    }
+    HandStepsInStep(
+        points2.size(), [&](std::size_t n) { return series2.Reserve(n) && series3.Reserve(n); },
+        [&](std::size_t first, std::size_t n) {
+            series2.Add(points2.subspan(first, n));
+            series3.Add(points3.subspan(first, n));
+        });
 }
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pidseries {
 namespace {
 
@@ -177,10 +181,48 @@ void PointStore::Reserve(std::size_t count) {
 
 // A full block is summarised and coded; a full chunk is packed, so that it
 // holds only what its points took.
-void PointStore::CloseBlock(CodedChunk& chunk) {
-    if (summaries_ == Summaries::Kept) Summarise(chunk);
-    chunk.AddBlock(stagedY_.data(), stagedX_.data());
+void PointStore::CloseBlock(CodedChunk& chunk, const std::uint64_t* y) {
+    if (summaries_ == Summaries::Kept) Summarise(chunk, y);
+    chunk.AddBlock(y, stagedX_.data());
     if ((count_ & (kChunkSize - 1)) == 0) Pack();
+}
+
+// The first as the count, bit for bit, each next one more (exact, far below
+// 2^53). Past the first the indices are positive, so equal values are equal
+// bit patterns. Two points at a time where the processor can: the run's
+// thread checks every slice it hands.
+bool PointStore::IsIndexed(std::span<const pidcore::Point> points, std::size_t first) {
+    const std::size_t n = points.size();
+    if (n == 0) return true;
+    if (std::bit_cast<std::uint64_t>(points[0].X) != std::bit_cast<std::uint64_t>(static_cast<double>(first)))
+        return false;
+    std::size_t k = 1;
+#if defined(__SSE2__)
+    __m128d expected = _mm_set_pd(static_cast<double>(first + 2), static_cast<double>(first + 1));
+    const __m128d two = _mm_set1_pd(2.0);
+    __m128d equal = _mm_cmpeq_pd(expected, expected);
+    for (; k + 2 <= n; k += 2) {
+        const __m128d x = _mm_unpacklo_pd(_mm_loadu_pd(&points[k].X), _mm_loadu_pd(&points[k + 1].X));
+        equal = _mm_and_pd(equal, _mm_cmpeq_pd(x, expected));
+        expected = _mm_add_pd(expected, two);
+    }
+    if (_mm_movemask_pd(equal) != 3) return false;
+#endif
+    for (; k < n; ++k)
+        if (points[k].X != static_cast<double>(first + k)) return false;
+    return true;
+}
+
+void PointStore::CopyYBits(std::span<const pidcore::Point> points, std::uint64_t* out) {
+    const std::size_t n = points.size();
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= n; k += 2) {
+        const __m128d y = _mm_unpackhi_pd(_mm_loadu_pd(&points[k].X), _mm_loadu_pd(&points[k + 1].X));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_castpd_si128(y));
+    }
+#endif
+    for (; k < n; ++k) out[k] = std::bit_cast<std::uint64_t>(points[k].Y);
 }
 
 void PointStore::Append(std::span<const pidcore::Point> points) {
@@ -189,14 +231,9 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
         const std::size_t at = count_ & (kCoded - 1);
         const std::size_t n = std::min(points.size(), kCoded - at);
         const pidcore::Point* p = points.data();
-        for (std::size_t k = 0; k < n; ++k) stagedY_[at + k] = std::bit_cast<std::uint64_t>(p[k].Y);
-        // X is implicit while it is the index, bit for bit: the first as the
-        // count, each next one more (exact, far below 2^53). Only explicit X
-        // is staged.
-        bool indexX = !chunk.ExplicitX() && std::bit_cast<std::uint64_t>(p[0].X) ==
-                                              std::bit_cast<std::uint64_t>(static_cast<double>(count_));
-        if (indexX)
-            for (std::size_t k = 1; k < n; ++k) indexX &= p[k].X == p[k - 1].X + 1.0;
+        CopyYBits(points.first(n), stagedY_.data() + at);
+        // Only explicit X is staged.
+        const bool indexX = !chunk.ExplicitX() && IsIndexed(points.first(n), count_);
         if (!indexX) {
             if (!chunk.ExplicitX()) {
                 for (std::size_t k = 0; k < at; ++k)
@@ -206,18 +243,39 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
             for (std::size_t k = 0; k < n; ++k) stagedX_[at + k] = std::bit_cast<std::uint64_t>(p[k].X);
         }
         count_ += n;
-        if (at + n == kCoded) CloseBlock(chunk);
+        if (at + n == kCoded) CloseBlock(chunk, stagedY_.data());
         points = points.subspan(n);
     }
 }
 
-// Summarises the block just filled, staged, and the larger blocks it
+void PointStore::AppendIndexed(std::span<const std::uint64_t> yBits) {
+    while (!yBits.empty()) {
+        CodedChunk& chunk = ChunkForNext();
+        const std::size_t at = count_ & (kCoded - 1);
+        const std::size_t n = std::min(yBits.size(), kCoded - at);
+        if (n == kCoded && !chunk.ExplicitX()) {
+            count_ += n;
+            CloseBlock(chunk, yBits.data());
+        } else {
+            std::copy_n(yBits.data(), n, stagedY_.data() + at);
+            // A chunk that codes its X codes the index too.
+            if (chunk.ExplicitX())
+                for (std::size_t k = 0; k < n; ++k)
+                    stagedX_[at + k] = std::bit_cast<std::uint64_t>(static_cast<double>(count_ + k));
+            count_ += n;
+            if (at + n == kCoded) CloseBlock(chunk, stagedY_.data());
+        }
+        yBits = yBits.subspan(n);
+    }
+}
+
+// Summarises the block just filled, whose Y are y, and the larger blocks it
 // completes. A range reads only whole blocks of the summary, so blocks still
 // filling need no entry.
-void PointStore::Summarise(CodedChunk& c) {
+void PointStore::Summarise(CodedChunk& c, const std::uint64_t* y) {
     const std::size_t offset = (count_ - kCoded) & (kChunkSize - 1);
     Extremes e;
-    e.TakeBlock(stagedY_.data());
+    e.TakeBlock(y);
     c.summary1[2 * (offset / kSummary1)] = e.low;
     c.summary1[2 * (offset / kSummary1) + 1] = e.high;
     const std::size_t end = offset + kSummary1;

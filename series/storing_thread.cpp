@@ -1,6 +1,7 @@
 #include <pidseries/storing_thread.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <new>
 #include <utility>
@@ -8,10 +9,13 @@
 namespace pidseries {
 namespace {
 
-// Up to 8 parcels of 32768 points (512 KiB) each: a few milliseconds of a
+// Up to 8 parcels of 65536 values (512 KiB) each: a few milliseconds of a
 // run's points can wait between the two threads, enough to ride out the
 // storing thread's slower moments (packing a chunk, emptying a store).
-constexpr std::size_t kParcelPoints = 32768;
+constexpr std::size_t kParcelValues = 65536;
+// Slices whose X is not the index wait as whole points, in less room: no run
+// hands them.
+constexpr std::size_t kParcelPoints = 4096;
 // A slice takes an entry, so slices of a point each (a run replaying a
 // fault step by step) fill a parcel by their entries.
 constexpr std::size_t kParcelEntries = 4096;
@@ -22,30 +26,23 @@ constexpr std::size_t kWakeAt = 4;
 constexpr std::size_t kResumeAt = kMostParcels / 2;
 constexpr std::chrono::milliseconds kWaitingInterval{50};
 
-// A store as pidcore::HandInStep takes it, on the storing thread.
-class StoreSink final : public pidcore::SeriesSink {
-public:
-    explicit StoreSink(PointStore& store) : store_(&store) {}
-    void Clear() override { store_->Clear(); }
-    void Add(std::span<const pidcore::Point> points) override { store_->Append(points); }
-    bool Reserve(std::size_t count) override {
-        try {
-            store_->Reserve(count);
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;  // the points then say "Out of memory" as they arrive
-        }
-    }
+std::size_t RoomFor(bool indexed) { return indexed ? kParcelValues : kParcelPoints; }
 
-private:
-    PointStore* store_;
-};
+// Room for count points in store, as a sink's Reserve tells it.
+bool Reserved(PointStore& store, std::size_t count) {
+    try {
+        store.Reserve(count);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;  // the points then say "Out of memory" as they arrive
+    }
+}
 
 }  // namespace
 
 class StoringThread::Sink final : public pidcore::SeriesSink {
 public:
-    Sink(StoringThread& owner, PointStore& store) : owner_(&owner), store_(&store) {}
+    Sink(StoringThread& owner, PointStore& store) : next(store.Count()), owner_(&owner), store_(&store) {}
 
     void Clear() override { owner_->Hand(Entry::Kind::Clear, *this, {}); }
     void Add(std::span<const pidcore::Point> points) override { owner_->Hand(Entry::Kind::Add, *this, points); }
@@ -56,6 +53,7 @@ public:
 
     PointStore& Store() const { return *store_; }
     Sink* second = nullptr;  // on the first of a pair, the other one
+    std::size_t next;         // the store's count once all handed is stored
 
 private:
     StoringThread* owner_;
@@ -63,12 +61,22 @@ private:
 };
 
 std::size_t StoringThread::MostParcelBytes() {
-    return kMostParcels * (kParcelPoints * sizeof(pidcore::Point) + kParcelEntries * sizeof(Entry));
+    return kMostParcels * (kParcelValues * sizeof(std::uint64_t) + kParcelPoints * sizeof(pidcore::Point) +
+                           kParcelEntries * sizeof(Entry));
 }
 
-StoringThread::Parcel::Parcel() {
+StoringThread::Parcel::Parcel() : yBits(kParcelValues) {
     points.reserve(kParcelPoints);
     entries.reserve(kParcelEntries);
+}
+
+void StoringThread::Parcel::Put(std::span<const pidcore::Point> slice, bool indexed) {
+    if (!indexed) {
+        points.insert(points.end(), slice.begin(), slice.end());
+        return;
+    }
+    PointStore::CopyYBits(slice, yBits.data() + yCount);
+    yCount += slice.size();
 }
 
 StoringThread::StoringThread() {
@@ -105,28 +113,32 @@ void StoringThread::ThrowIfFailed() const {
 
 void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::Point> points) {
     ThrowIfFailed();
+    const bool indexed = PointStore::IsIndexed(points, sink.next);
     if (pending_ != nullptr && &sink == pendingSecond_ && kind == pending_->kind) {
         if (kind == Entry::Kind::Clear) {
             // Both emptied at once: the stores are never seen with one empty
             // and the other still full.
             pending_->second = &sink.Store();
             pending_ = nullptr;
+            sink.next = 0;
             return;
         }
-        if (points.size() == pending_->count) {
+        if (points.size() == pending_->count && indexed == pending_->indexed) {
             // The second half goes right after the first, for which room was made.
-            current_->points.insert(current_->points.end(), points.begin(), points.end());
+            current_->Put(points, indexed);
             pending_->kind = Entry::Kind::InStep;
             pending_->second = &sink.Store();
             pending_ = nullptr;
+            sink.next += points.size();
             return;
         }
     }
     // A first half that something else follows stays a slice of its own.
     pending_ = nullptr;
     if (kind == Entry::Kind::Clear) {
-        Parcel& parcel = ParcelWithRoom(0);
-        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), 0});
+        Parcel& parcel = ParcelWithRoom(0, indexed);
+        parcel.entries.push_back({kind, indexed, &sink.Store(), nullptr, 0, 0});
+        sink.next = 0;
         if (sink.second != nullptr) {
             pending_ = &parcel.entries.back();
             pendingSecond_ = sink.second;
@@ -134,25 +146,28 @@ void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::
         return;
     }
     // A first half waits in its parcel with room for the second beside it.
-    if (sink.second != nullptr && 2 * points.size() <= kParcelPoints && !points.empty()) {
-        Parcel& parcel = ParcelWithRoom(2 * points.size());
-        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), points.size()});
-        parcel.points.insert(parcel.points.end(), points.begin(), points.end());
+    if (sink.second != nullptr && 2 * points.size() <= RoomFor(indexed) && !points.empty()) {
+        Parcel& parcel = ParcelWithRoom(2 * points.size(), indexed);
+        parcel.entries.push_back({kind, indexed, &sink.Store(), nullptr, parcel.End(indexed), points.size()});
+        parcel.Put(points, indexed);
+        sink.next += points.size();
         pending_ = &parcel.entries.back();
         pendingSecond_ = sink.second;
         return;
     }
     while (!points.empty()) {
-        const std::size_t n = std::min(points.size(), kParcelPoints);
-        Parcel& parcel = ParcelWithRoom(n);
-        parcel.entries.push_back({kind, &sink.Store(), nullptr, parcel.points.size(), n});
-        parcel.points.insert(parcel.points.end(), points.begin(), points.begin() + n);
+        const std::size_t n = std::min(points.size(), RoomFor(indexed));
+        Parcel& parcel = ParcelWithRoom(n, indexed);
+        parcel.entries.push_back({kind, indexed, &sink.Store(), nullptr, parcel.End(indexed), n});
+        parcel.Put(points.first(n), indexed);
+        sink.next += n;
         points = points.subspan(n);
     }
 }
 
-StoringThread::Parcel& StoringThread::ParcelWithRoom(std::size_t points) {
-    if (current_ && current_->points.size() + points <= kParcelPoints && current_->entries.size() < kParcelEntries)
+StoringThread::Parcel& StoringThread::ParcelWithRoom(std::size_t count, bool indexed) {
+    if (current_ && current_->End(indexed) + count <= RoomFor(indexed) &&
+        current_->entries.size() < kParcelEntries)
         return *current_;
     if (current_) HandOver();
     std::unique_lock lock(mutex_);
@@ -227,6 +242,7 @@ void StoringThread::Run() {
         storing_ = true;
         lock.unlock();
         Store(*parcel);
+        parcel->yCount = 0;
         parcel->points.clear();
         parcel->entries.clear();
         lock.lock();
@@ -264,22 +280,29 @@ void StoringThread::Store(Parcel& parcel) {
 }
 
 void StoringThread::StoreEntry(const Parcel& parcel, const Entry& entry) {
-    const std::span<const pidcore::Point> points(parcel.points.data() + entry.from, entry.count);
+    const auto add = [&parcel, &entry](PointStore& store, std::size_t from, std::size_t count) {
+        if (entry.indexed)
+            store.AppendIndexed(std::span(parcel.yBits.data() + from, count));
+        else
+            store.Append(std::span(parcel.points.data() + from, count));
+    };
     switch (entry.kind) {
         case Entry::Kind::Clear:
             entry.first->Clear();
             if (entry.second != nullptr) entry.second->Clear();
             break;
         case Entry::Kind::Add:
-            entry.first->Append(points);
+            add(*entry.first, entry.from, entry.count);
             break;
-        case Entry::Kind::InStep: {
-            StoreSink first(*entry.first), second(*entry.second);
-            pidcore::HandInStep(first, second, points,
-                               std::span<const pidcore::Point>(parcel.points.data() + entry.from + entry.count,
-                                                                entry.count));
+        case Entry::Kind::InStep:
+            pidcore::HandStepsInStep(
+                entry.count,
+                [&entry](std::size_t n) { return Reserved(*entry.first, n) && Reserved(*entry.second, n); },
+                [&](std::size_t first, std::size_t n) {
+                    add(*entry.first, entry.from + first, n);
+                    add(*entry.second, entry.from + entry.count + first, n);
+                });
             break;
-        }
     }
 }
 

@@ -131,6 +131,48 @@ TEST(PointStore, MinMaxEqualsAPlainScanForEveryPattern) {
     }
 }
 
+// Points whose X is their index, handed as their Y alone in pieces of any
+// size, make the store their points make: after points whose X is not the
+// index too (that chunk then codes the index).
+TEST(PointStore, IndexedYAloneMakeTheStoreOfTheirPoints) {
+    const std::size_t n = 2 * kChunk + 77;
+    const auto walk = RandomWalk(n, 7);
+    auto offFirst = RandomWalk(n, 8);
+    for (std::size_t i = 0; i < 100; ++i) offFirst[i].X = double(i) + 0.5;
+    const struct {
+        const char* name;
+        const std::vector<Point>& points;
+        std::size_t direct;  // points appended as points first
+        std::vector<std::size_t> pieces;  // then Y alone in these pieces, the rest last
+    } cases[] = {
+        {"whole", walk, 0, {}},
+        {"pieces across blocks", walk, 0, {1, 63, 64, 130, 5000}},
+        {"pieces across a chunk", walk, 0, {kChunk - 3, 10}},
+        {"after points", walk, 70, {64, 1}},
+        {"after X off the index", offFirst, 100, {28, 64, 3}},
+    };
+    for (const auto& c : cases) {
+        PointStore expected(nullptr), actual(nullptr);
+        expected.Append(c.points);
+        actual.Append(std::span(c.points).first(c.direct));
+        std::vector<std::uint64_t> yBits;
+        for (const Point& p : c.points) yBits.push_back(Bits(p.Y));
+        std::size_t at = c.direct;
+        for (const std::size_t piece : c.pieces) {
+            actual.AppendIndexed(std::span(yBits).subspan(at, piece));
+            at += piece;
+        }
+        actual.AppendIndexed(std::span(yBits).subspan(at));
+        ASSERT_EQ(actual.Count(), n) << c.name;
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            wrong += Bits(actual.X(i)) != Bits(expected.X(i)) || Bits(actual.Y(i)) != Bits(expected.Y(i));
+        EXPECT_EQ(wrong, 0u) << c.name;
+        EXPECT_EQ(actual.Bytes(), expected.Bytes()) << c.name;
+        EXPECT_EQ(actual.MinMaxY(3, n - 5), expected.MinMaxY(3, n - 5)) << c.name;
+    }
+}
+
 // What the store holds of the budget, per point, once its chunks are full.
 TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
     const std::size_t n = 16 * kChunk;

@@ -162,21 +162,43 @@ TEST(StoringThread, StoresEndAsWhenHandedDirectly) {
     }
 }
 
-// Batches of any size, larger than what the thread takes at once, go in order.
+// Batches of any size, larger than what the thread takes at once, go in
+// order, whether X is the index or not, and into a store that holds points
+// already.
 TEST(StoringThread, TakesSlicesOfAnySize) {
-    const auto walk = RandomWalk(3 * PointStore::kChunkSize + 777, 5);
-    PointStore direct(nullptr), threaded(nullptr);
-    direct.Append(walk);
-    {
-        StoringThread storing;
-        pidcore::SeriesSink& sink = storing.SinkOf(threaded);
-        const std::span<const Point> all(walk);
-        sink.Add(all.first(1));
-        sink.Add(all.subspan(1, 100'000));
-        sink.Add(all.subspan(100'001));
-        storing.Finish([] {});
+    const std::size_t n = 3 * PointStore::kChunkSize + 777;
+    const auto walk = RandomWalk(n, 5);
+    auto offLater = walk, spaced = walk, negativeZero = walk;
+    for (std::size_t i = 100'000; i < n; ++i) offLater[i].X += 0.25;
+    for (std::size_t i = 0; i < n; ++i) spaced[i].X = double(i) * 0.37;
+    negativeZero[0].X = -0.0;
+    const struct {
+        const char* name;
+        const std::vector<Point>& points;
+        std::size_t before;  // appended before the sink is made
+    } cases[] = {
+        {"X the index", walk, 0},
+        {"X off the index later", offLater, 0},
+        {"X spaced", spaced, 0},
+        {"X starting at -0", negativeZero, 0},
+        {"a store that holds points", walk, 1000},
+    };
+    for (const auto& c : cases) {
+        PointStore direct(nullptr), threaded(nullptr);
+        direct.Append(c.points);
+        const std::span<const Point> all(c.points);
+        threaded.Append(all.first(c.before));
+        {
+            StoringThread storing;
+            pidcore::SeriesSink& sink = storing.SinkOf(threaded);
+            const std::span<const Point> rest = all.subspan(c.before);
+            sink.Add(rest.first(1));
+            sink.Add(rest.subspan(1, 100'000));
+            sink.Add(rest.subspan(100'001));
+            storing.Finish([] {});
+        }
+        ExpectSame(direct, threaded, c.name);
     }
-    ExpectSame(direct, threaded, "one store");
 }
 
 // Once storing has failed, the run hears of it at its next batch, and Finish

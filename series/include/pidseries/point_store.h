@@ -58,9 +58,18 @@ public:
         return {YBits(i, n), n};
     }
 
+    // Whether the points' X are the indices first, first + 1, ... (the first
+    // bit for bit): such X take no room.
+    static bool IsIndexed(std::span<const pidcore::Point> points, std::size_t first);
+    // The bit patterns of the points' Y, to out.
+    static void CopyYBits(std::span<const pidcore::Point> points, std::uint64_t* out);
+
     // Appends in order; when memory runs out (pidtext::EOutOfMemory,
     // std::bad_alloc), keeps those that fit and throws.
     void Append(std::span<const pidcore::Point> points);
+    // The same for points whose X is their index in the store, given by the
+    // bit patterns of their Y alone: whole blocks are coded where they lie.
+    void AppendIndexed(std::span<const std::uint64_t> yBits);
     // Takes beforehand what count more points need, so that adding them
     // cannot fail; throws when it cannot, keeping what it took.
     void Reserve(std::size_t count);
@@ -118,9 +127,11 @@ private:
     CodedChunk& ChunkForNext();
     // The chunk being filled is full: it keeps what its points took.
     void Pack() noexcept;
-    void CloseBlock(CodedChunk& chunk);
+    // The block of the last kCoded points is full: y, its Y bit patterns
+    // (staged or where they lie), is summarised and coded with the staged X.
+    void CloseBlock(CodedChunk& chunk, const std::uint64_t* y);
     void ForgetDecoded() const noexcept;
-    void Summarise(CodedChunk& chunk);
+    void Summarise(CodedChunk& chunk, const std::uint64_t* y);
 
     MemoryBudget* budget_;
     Summaries summaries_;

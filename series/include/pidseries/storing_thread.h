@@ -1,6 +1,7 @@
 // A second thread that stores the points of a run while the run goes on. The
 // run hands its slices to sinks of this object, which only copy them into
-// parcels; the thread appends them to the point stores (coding, summarising,
+// parcels (only Y while X is the point's index in its store, as in every
+// run); the thread appends them to the point stores (coding, summarising,
 // emptying and unmapping) in the order they were handed across all sinks, so
 // that every store ends exactly as if the run had handed its points to it
 // directly. The run's own thread then spends its time on the run.
@@ -78,24 +79,32 @@ private:
     struct Entry {
         enum class Kind : std::uint8_t { Clear, Add, InStep };
         Kind kind;
+        bool indexed;  // the slice's Y bit patterns are in yBits, else its points in points
         PointStore* first;
         PointStore* second;
-        std::size_t from;  // of the slice's points in the parcel (second's follow first's)
+        std::size_t from;  // of the slice in the parcel (second's follow first's)
         std::size_t count;
     };
     // Slices copied one after another; handed to the thread when full.
     struct Parcel {
         Parcel();
+        std::vector<std::uint64_t> yBits;  // all the room, of which the first yCount are used
+        std::size_t yCount = 0;
         std::vector<pidcore::Point> points;
         std::vector<Entry> entries;
+
+        // Where the next slice of this form goes.
+        std::size_t End(bool indexed) const { return indexed ? yCount : points.size(); }
+        void Put(std::span<const pidcore::Point> slice, bool indexed);
     };
 
     // Called by the sinks, on the handing thread.
     void Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::Point> points);
     void ThrowIfFailed() const;
-    // A parcel with room for points more points and an entry, the current
-    // one or a fresh one after the current one went to the thread.
-    Parcel& ParcelWithRoom(std::size_t points);
+    // A parcel with room for count more slice values of the form indexed
+    // and an entry, the current one or a fresh one after the current one went
+    // to the thread.
+    Parcel& ParcelWithRoom(std::size_t count, bool indexed);
     void HandOver();
 
     // On the storing thread.
