@@ -17,6 +17,14 @@ std::uint64_t UnZigZag(std::uint64_t z) { return (z >> 1) ^ (0 - (z & 1)); }
 // Wrapping unsigned arithmetic: every pattern, NaN payloads and signs
 // included, comes back exactly.
 unsigned Encode(const std::uint64_t* values, std::uint64_t* out) {
+    // A repeated value, the commonest block (a held setpoint, a settled
+    // output), is told apart first, at a fraction of the work.
+    std::uint64_t differ = 0;
+    for (std::size_t k = 1; k < kPoints; ++k) differ |= values[k] ^ values[0];
+    if (differ == 0) {
+        out[0] = values[0];
+        return kConstant;
+    }
     std::uint64_t codes[kPoints - 2];
     std::uint64_t any = 0;
     std::uint64_t delta = values[1] - values[0];
@@ -32,7 +40,6 @@ unsigned Encode(const std::uint64_t* values, std::uint64_t* out) {
         return kRaw;
     }
     out[0] = values[0];
-    if (width == 0 && delta == 0) return kConstant;
     out[1] = values[1] - values[0];
     if (width == 0) return 0;
     std::uint64_t* word = out + 2;

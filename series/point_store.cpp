@@ -182,8 +182,9 @@ void PointStore::Reserve(std::size_t count) {
 // A full block is summarised and coded; a full chunk is packed, so that it
 // holds only what its points took.
 void PointStore::CloseBlock(CodedChunk& chunk, const std::uint64_t* y) {
-    if (summaries_ == Summaries::Kept) Summarise(chunk, y);
     chunk.AddBlock(y, stagedX_.data());
+    if (summaries_ == Summaries::Kept)
+        Summarise(chunk, y, CodedChunk::YWidth(chunk.code[chunk.codedBlocks - 1]) == blockcodec::kConstant);
     if ((count_ & (kChunkSize - 1)) == 0) Pack();
 }
 
@@ -269,13 +270,16 @@ void PointStore::AppendIndexed(std::span<const std::uint64_t> yBits) {
     }
 }
 
-// Summarises the block just filled, whose Y are y, and the larger blocks it
-// completes. A range reads only whole blocks of the summary, so blocks still
-// filling need no entry.
-void PointStore::Summarise(CodedChunk& c, const std::uint64_t* y) {
+// Summarises the block just filled, whose Y are y (constant: one value
+// repeated), and the larger blocks it completes. A range reads only whole
+// blocks of the summary, so blocks still filling need no entry.
+void PointStore::Summarise(CodedChunk& c, const std::uint64_t* y, bool constant) {
     const std::size_t offset = (count_ - kCoded) & (kChunkSize - 1);
     Extremes e;
-    e.TakeBlock(y);
+    if (constant)
+        e.Take(y, 1);
+    else
+        e.TakeBlock(y);
     c.summary1[2 * (offset / kSummary1)] = e.low;
     c.summary1[2 * (offset / kSummary1) + 1] = e.high;
     const std::size_t end = offset + kSummary1;

@@ -64,6 +64,10 @@ std::vector<SeriesCase> Cases() {
         {"sub-normals", Indexed(n, [](std::size_t i) { return double(i % 1000) * kMin; })},
         {"alternating signs", Indexed(n, [](std::size_t i) { return (i % 2 ? -1.0 : 1.0) * (1 + double(i)); })},
         {"constant stretches with jumps", Indexed(n, [](std::size_t i) { return double((i / 5000) % 3) - 1e300 * (i % 70001 == 0); })},
+        {"held NaN between values", Indexed(n, [](std::size_t i) {
+             return (i / 200) % 2 ? std::numeric_limits<double>::quiet_NaN() : double(i % 7);
+         })},
+        {"held zeros of either sign", Indexed(n, [](std::size_t i) { return (i / 300) % 2 ? -0.0 : 0.0; })},
     };
     // X: not the index from the first point, from the middle of a block in
     // a later chunk, and an index sequence shifted by -0.0 at its start.

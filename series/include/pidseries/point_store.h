@@ -128,10 +128,10 @@ private:
     // The chunk being filled is full: it keeps what its points took.
     void Pack() noexcept;
     // The block of the last kCoded points is full: y, its Y bit patterns
-    // (staged or where they lie), is summarised and coded with the staged X.
+    // (staged or where they lie), is coded with the staged X and summarised.
     void CloseBlock(CodedChunk& chunk, const std::uint64_t* y);
     void ForgetDecoded() const noexcept;
-    void Summarise(CodedChunk& chunk, const std::uint64_t* y);
+    void Summarise(CodedChunk& chunk, const std::uint64_t* y, bool constant);
 
     MemoryBudget* budget_;
     Summaries summaries_;
