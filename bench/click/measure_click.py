@@ -6,7 +6,10 @@ For each Limit, beside each other in one run and in turns:
 - the bare run: `pidcompare --batch` on the same parameter files (the
   simulation alone, nothing kept), its CPU time and wall time;
 - the click: the real program in its own Xvfb on the example parameters with
-  that Limit, "OK" clicked with xdotool, waited on until the parameter files
+  that Limit, "OK" clicked (a button press and release sent through the
+  XTEST extension on a connection opened beforehand, so that the clock starts
+  when the click goes to the server, not when a helper program starts),
+  waited on until the parameter files
   are rewritten and the process has gone idle (no CPU time used for a while):
   its CPU time and wall time from the click to idle, and its peak resident
   memory over the idle figure before the click, per point;
@@ -22,6 +25,7 @@ medians and the ratios of click to bare run.
     bench/click/measure_click.py --program build/app/pidcompare --limit 10000000 --limit 100000000
 """
 import argparse
+import ctypes
 import os
 import select
 import shutil
@@ -118,6 +122,32 @@ def bare_run(program, examples, limit):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+class Buttons:
+    """Mouse buttons pressed through XTEST on a connection of our own, made
+    once: a click costs a few microseconds here, where starting xdotool for it
+    takes 0.1-0.2 s before the click reaches the server."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            sys.exit(f"cannot open display {display}")
+
+    def click(self, button=1):
+        self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
 class Window:
     """The real program on display, in a folder of its own."""
 
@@ -140,6 +170,7 @@ class Window:
         self.x, self.y = int(geometry["X"]), int(geometry["Y"])
         self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
         self.panel = self.x + self.width - PANEL_WIDTH
+        self.buttons = Buttons(display)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, check=False)
@@ -159,7 +190,7 @@ class Window:
         self.move_to(self.panel + OK_AT[0], self.y + OK_AT[1])
         cpu_before = cpu_seconds(pid)
         wall_before = time.monotonic()
-        self.xdotool("click", "1")
+        self.buttons.click()
         while self.saved_at() == saved:
             time.sleep(0.01)
         cpu, quiet_since = cpu_until_idle(pid, cpu_before)
@@ -190,6 +221,7 @@ class Window:
         return cpu
 
     def close(self):
+        self.buttons.close()
         self.process.terminate()
         self.process.wait(30)
         shutil.rmtree(self.folder, ignore_errors=True)
