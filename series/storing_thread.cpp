@@ -65,7 +65,7 @@ std::size_t StoringThread::MostParcelBytes() {
                            kParcelEntries * sizeof(Entry));
 }
 
-StoringThread::Parcel::Parcel() : yBits(kParcelValues) {
+StoringThread::Parcel::Parcel() : yBits(std::make_unique_for_overwrite<std::uint64_t[]>(kParcelValues)) {
     points.reserve(kParcelPoints);
     entries.reserve(kParcelEntries);
 }
@@ -75,7 +75,7 @@ void StoringThread::Parcel::Put(std::span<const pidcore::Point> slice, bool inde
         points.insert(points.end(), slice.begin(), slice.end());
         return;
     }
-    PointStore::CopyYBits(slice, yBits.data() + yCount);
+    PointStore::CopyYBits(slice, yBits.get() + yCount);
     yCount += slice.size();
 }
 
@@ -282,7 +282,7 @@ void StoringThread::Store(Parcel& parcel) {
 void StoringThread::StoreEntry(const Parcel& parcel, const Entry& entry) {
     const auto add = [&parcel, &entry](PointStore& store, std::size_t from, std::size_t count) {
         if (entry.indexed)
-            store.AppendIndexed(std::span(parcel.yBits.data() + from, count));
+            store.AppendIndexed(std::span<const std::uint64_t>(parcel.yBits.get() + from, count));
         else
             store.Append(std::span(parcel.points.data() + from, count));
     };

@@ -88,7 +88,9 @@ private:
     // Slices copied one after another; handed to the thread when full.
     struct Parcel {
         Parcel();
-        std::vector<std::uint64_t> yBits;  // all the room, of which the first yCount are used
+        // Room for kParcelValues, of which the first yCount are used; left
+        // as the system gives it, so that only what a run fills is touched.
+        std::unique_ptr<std::uint64_t[]> yBits;
         std::size_t yCount = 0;
         std::vector<pidcore::Point> points;
         std::vector<Entry> entries;
