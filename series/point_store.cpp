@@ -199,13 +199,25 @@ bool PointStore::IsIndexed(std::span<const pidcore::Point> points, std::size_t f
         return false;
     std::size_t k = 1;
 #if defined(__SSE2__)
-    __m128d expected = _mm_set_pd(static_cast<double>(first + 2), static_cast<double>(first + 1));
-    const __m128d two = _mm_set1_pd(2.0);
-    __m128d equal = _mm_cmpeq_pd(expected, expected);
-    for (; k + 2 <= n; k += 2) {
-        const __m128d x = _mm_unpacklo_pd(_mm_loadu_pd(&points[k].X), _mm_loadu_pd(&points[k + 1].X));
-        equal = _mm_and_pd(equal, _mm_cmpeq_pd(x, expected));
-        expected = _mm_add_pd(expected, two);
+    // Four pairs of indices counted on side by side: one running count would
+    // wait for each addition before the next.
+    const auto pair = [&](std::size_t at) {
+        return _mm_set_pd(static_cast<double>(first + at + 1), static_cast<double>(first + at));
+    };
+    __m128d expected0 = pair(1), expected1 = pair(3), expected2 = pair(5), expected3 = pair(7);
+    const auto xs = [&](std::size_t at) {
+        return _mm_unpacklo_pd(_mm_loadu_pd(&points[at].X), _mm_loadu_pd(&points[at + 1].X));
+    };
+    const __m128d eight = _mm_set1_pd(8.0);
+    __m128d equal = _mm_cmpeq_pd(expected0, expected0);
+    for (; k + 8 <= n; k += 8) {
+        const __m128d e0 = _mm_cmpeq_pd(xs(k), expected0), e1 = _mm_cmpeq_pd(xs(k + 2), expected1);
+        const __m128d e2 = _mm_cmpeq_pd(xs(k + 4), expected2), e3 = _mm_cmpeq_pd(xs(k + 6), expected3);
+        equal = _mm_and_pd(equal, _mm_and_pd(_mm_and_pd(e0, e1), _mm_and_pd(e2, e3)));
+        expected0 = _mm_add_pd(expected0, eight);
+        expected1 = _mm_add_pd(expected1, eight);
+        expected2 = _mm_add_pd(expected2, eight);
+        expected3 = _mm_add_pd(expected3, eight);
     }
     if (_mm_movemask_pd(equal) != 3) return false;
 #endif

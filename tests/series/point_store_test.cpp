@@ -177,6 +177,29 @@ TEST(PointStore, IndexedYAloneMakeTheStoreOfTheirPoints) {
     }
 }
 
+// Any one X off its index, wherever it lies in a slice of any length, tells
+// the slice apart; -0 counts as off 0.
+TEST(PointStore, IsIndexedFindsAnyXOffTheIndex) {
+    for (const std::size_t first : {std::size_t{0}, std::size_t{7}, std::size_t{1} << 40}) {
+        for (const std::size_t n : {1, 2, 7, 8, 9, 16, 17, 512}) {
+            std::vector<Point> points(n);
+            for (std::size_t k = 0; k < n; ++k) points[k] = {double(first + k), 1.0};
+            EXPECT_TRUE(PointStore::IsIndexed(points, first)) << first << " " << n;
+            EXPECT_FALSE(PointStore::IsIndexed(points, first + 1)) << first << " " << n;
+            for (std::size_t off = 0; off < n; ++off) {
+                auto changed = points;
+                changed[off].X = std::nextafter(changed[off].X, kInf);
+                EXPECT_FALSE(PointStore::IsIndexed(changed, first)) << first << " " << n << " at " << off;
+            }
+            if (first == 0) {
+                auto negativeZero = points;
+                negativeZero[0].X = -0.0;
+                EXPECT_FALSE(PointStore::IsIndexed(negativeZero, first)) << n;
+            }
+        }
+    }
+}
+
 // What the store holds of the budget, per point, once its chunks are full.
 TEST(PointStore, BytesPerPointFollowHowWellTheDataCodes) {
     const std::size_t n = 16 * kChunk;
