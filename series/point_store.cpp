@@ -190,7 +190,7 @@ void PointStore::CloseBlock(CodedChunk& chunk, const std::uint64_t* y) {
 
 // The first as the count, bit for bit, each next one more (exact, far below
 // 2^53). Past the first the indices are positive, so equal values are equal
-// bit patterns. Two points at a time where the processor can: the run's
+// bit patterns. Eight points at a time where the processor can: the run's
 // thread checks every slice it hands.
 bool PointStore::IsIndexed(std::span<const pidcore::Point> points, std::size_t first) {
     const std::size_t n = points.size();
