@@ -179,7 +179,7 @@ void PointStore::Reserve(std::size_t count) {
     }
 }
 
-// A full block is summarised and coded; a full chunk is packed, so that it
+// A full block is coded and summarised; a full chunk is packed, so that it
 // holds only what its points took.
 void PointStore::CloseBlock(CodedChunk& chunk, const std::uint64_t* y) {
     chunk.AddBlock(y, stagedX_.data());

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,22 @@ std::size_t VmSize() {
     return 0;
 }
 
+// Runs check in a child process whose address space may grow by headroom
+// bytes; the child's exit status: 0 when check returns 0, 2 when the limit
+// cannot be set.
+int StatusUnderAddressSpaceLimit(std::size_t headroom, const std::function<int()>& check) {
+    const pid_t child = fork();
+    if (child == -1) return -1;
+    if (child == 0) {
+        const rlimit limit{VmSize() + headroom, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        _exit(check());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // Under an address-space limit each worker's thread counts too: many threads
 // give the rows one thread gives, a run too long for the memory gets its
 // error row, and the sweep goes on. (Not under ThreadSanitizer, whose shadow
@@ -177,22 +194,16 @@ TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     sweep.lines = {Line({Box::Memo5, 0}, "1000000", "1000003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
     SweepRequest tooLong;
     tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const rlimit limit{VmSize() + (std::size_t{500} << 20), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-        bool completed = false;
-        const std::vector<std::string> one = Sweep(sweep, 1, completed);
-        if (!completed || one.size() != 9) _exit(3);
-        if (Sweep(sweep, 64, completed) != one || !completed) _exit(4);
-        const std::vector<std::string> rows = Sweep(tooLong, 64, completed);
-        if (completed || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) _exit(5);
-        _exit(rows[2].ends_with(",Out of memory.\n") ? 0 : 6);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{500} << 20, [&] {
+                  bool completed = false;
+                  const std::vector<std::string> one = Sweep(sweep, 1, completed);
+                  if (!completed || one.size() != 9) return 3;
+                  if (Sweep(sweep, 64, completed) != one || !completed) return 4;
+                  const std::vector<std::string> rows = Sweep(tooLong, 64, completed);
+                  if (completed || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
+                  return rows[2].ends_with(",Out of memory.\n") ? 0 : 6;
+              }),
+              0);
 }
 
 // A failure outside a run (here its texts cannot be copied) gives that value
@@ -205,24 +216,19 @@ TEST(SweepMemory, AValueWhoseTextsCannotBeCopiedGetsItsErrorRow) {
     texts.memo1 += "\r\n" + std::string(std::size_t{256} << 20, 'x');  // a note after the lines read
     SweepRequest sweep;
     sweep.lines = {Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        // Room for the runs and a worker, not for a second copy of the texts.
-        const rlimit limit{VmSize() + (std::size_t{128} << 20), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-        std::vector<std::string> rows;
-        const bool completed = RunSweep(texts, sweep, U',', 1, [&](std::string_view row) { rows.emplace_back(row); });
-        if (completed || rows.size() != 3) _exit(3);
-        for (const char* value : {"0,1", "0,2"})
-            if (std::find(rows.begin(), rows.end(), pidanalysis::SweepErrorRow({}, {value}, "Out of memory.")) ==
-                rows.end())
-                _exit(4);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Room for the runs and a worker, not for a second copy of the texts.
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{128} << 20, [&] {
+                  std::vector<std::string> rows;
+                  const bool completed =
+                      RunSweep(texts, sweep, U',', 1, [&](std::string_view row) { rows.emplace_back(row); });
+                  if (completed || rows.size() != 3) return 3;
+                  for (const char* value : {"0,1", "0,2"})
+                      if (std::find(rows.begin(), rows.end(),
+                                    pidanalysis::SweepErrorRow({}, {value}, "Out of memory.")) == rows.end())
+                          return 4;
+                  return 0;
+              }),
+              0);
 }
 
 }  // namespace
