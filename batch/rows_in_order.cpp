@@ -62,7 +62,7 @@ void RowsInOrder::Stop() noexcept {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    handedChanged_.notify_all();
     for (std::thread& thread : threads_) {
         if (thread.joinable()) thread.join();
     }
@@ -72,9 +72,12 @@ void RowsInOrder::Hand() {
     const std::size_t next = blocks_[filling_]->first + blocks_[filling_]->count;
     std::unique_lock lock(mutex_);
     ++handed_;
-    changed_.notify_all();
-    // The next block in the ring is free once it is written.
-    changed_.wait(lock, [this] { return handed_ - written_ < kBlocks; });
+    handedChanged_.notify_one();
+    // The next block in the ring is free once it is written. When the rows
+    // have fallen behind, the run waits until half the ring is free, so that
+    // it is woken once for several blocks.
+    if (handed_ - written_ == kBlocks)
+        writtenChanged_.wait(lock, [this] { return handed_ - written_ <= kBlocks / 2; });
     filling_ = handed_ % kBlocks;
     Block& block = *blocks_[filling_];
     block.first = next;
@@ -84,7 +87,7 @@ void RowsInOrder::Hand() {
 void RowsInOrder::Finish() {
     if (blocks_[filling_]->count > 0) Hand();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return written_ == handed_; });
+    writtenChanged_.wait(lock, [this] { return written_ == handed_; });
     if (failure_) std::rethrow_exception(failure_);
 }
 
@@ -92,7 +95,7 @@ void RowsInOrder::Work() {
     pidseries::CsvRowText rows;
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return taken_ < handed_ || stop_; });
+        handedChanged_.wait(lock, [this] { return taken_ < handed_ || stop_; });
         if (taken_ == handed_ || (stop_ && dropping_)) return;
         Block& block = *blocks_[taken_++ % kBlocks];
         const bool drop = dropping_;
@@ -133,7 +136,7 @@ void RowsInOrder::WriteMade(std::unique_lock<std::mutex>& lock) {
         }
         block.made = false;
         ++written_;
-        changed_.notify_all();
+        writtenChanged_.notify_one();
     }
     writing_ = false;
 }

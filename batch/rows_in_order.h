@@ -88,7 +88,10 @@ private:
     std::size_t filling_ = 0;  // the run's block
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // The workers wait for blocks, the run for room in the ring and for the
+    // end: apart, so that each is woken only for what it waits for.
+    std::condition_variable handedChanged_;
+    std::condition_variable writtenChanged_;
     // Under mutex_, counted in blocks since the start:
     std::size_t handed_ = 0;
     std::size_t taken_ = 0;
