@@ -74,10 +74,9 @@ void RowsInOrder::Hand() {
     ++handed_;
     handedChanged_.notify_one();
     // The next block in the ring is free once it is written. When the rows
-    // have fallen behind, the run waits until half the ring is free, so that
-    // it is woken once for several blocks.
-    if (handed_ - written_ == kBlocks)
-        writtenChanged_.wait(lock, [this] { return handed_ - written_ <= kBlocks / 2; });
+    // have fallen behind, the run makes rows too until half the ring is free:
+    // it is not left waiting for a core the workers share.
+    if (handed_ - written_ == kBlocks) CatchUp(lock, kBlocks - 1);
     filling_ = handed_ % kBlocks;
     Block& block = *blocks_[filling_];
     block.first = next;
@@ -87,8 +86,33 @@ void RowsInOrder::Hand() {
 void RowsInOrder::Finish() {
     if (blocks_[filling_]->count > 0) Hand();
     std::unique_lock lock(mutex_);
-    writtenChanged_.wait(lock, [this] { return written_ == handed_; });
+    CatchUp(lock, 0);
     if (failure_) std::rethrow_exception(failure_);
+}
+
+void RowsInOrder::CatchUp(std::unique_lock<std::mutex>& lock, std::size_t behind) {
+    while (handed_ - written_ > behind) {
+        if (!MakeNext(lock, runRows_)) writtenChanged_.wait(lock);
+    }
+}
+
+bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRowText& rows) {
+    if (taken_ == handed_) return false;
+    Block& block = *blocks_[taken_++ % kBlocks];
+    const bool drop = dropping_;
+    lock.unlock();
+    char* out = block.text.get();
+    if (!drop) {
+        for (std::size_t k = 0; k < block.count; ++k) {
+            const pidcore::StepValues& values = block.steps[k];
+            out = rows.Write(out, block.first + k, &values.normal, &values.scaled, &values.setpoint);
+        }
+    }
+    block.textSize = static_cast<std::size_t>(out - block.text.get());
+    lock.lock();
+    block.made = true;
+    WriteMade(lock);
+    return true;
 }
 
 void RowsInOrder::Work() {
@@ -97,20 +121,7 @@ void RowsInOrder::Work() {
     for (;;) {
         handedChanged_.wait(lock, [this] { return taken_ < handed_ || stop_; });
         if (taken_ == handed_ || (stop_ && dropping_)) return;
-        Block& block = *blocks_[taken_++ % kBlocks];
-        const bool drop = dropping_;
-        lock.unlock();
-        char* out = block.text.get();
-        if (!drop) {
-            for (std::size_t k = 0; k < block.count; ++k) {
-                const pidcore::StepValues& values = block.steps[k];
-                out = rows.Write(out, block.first + k, &values.normal, &values.scaled, &values.setpoint);
-            }
-        }
-        block.textSize = static_cast<std::size_t>(out - block.text.get());
-        lock.lock();
-        block.made = true;
-        WriteMade(lock);
+        MakeNext(lock, rows);
     }
 }
 

@@ -1,11 +1,14 @@
 // The CSV rows of a run made on worker threads while the run goes on, handed
-// over in step order. The run's thread only copies each step into a block; a
-// worker makes a whole block's rows, and whichever worker finishes the block
+// over in step order. The run's thread copies each step into a block; a
+// worker makes a whole block's rows, and whichever thread finishes the block
 // next in order hands it over (with the finished ones after it). The blocks
-// are a fixed ring: when the rows fall behind, the run waits for them.
+// are a fixed ring: when the rows fall behind, the run's thread makes rows
+// too until half the ring is free, and once the run is over it makes them
+// beside the workers until all are written.
 #pragma once
 
 #include <pidcore/step_values.h>
+#include <pidseries/csv_table.h>
 #include <pidseries/memory_budget.h>
 
 #include <condition_variable>
@@ -22,7 +25,7 @@ namespace pidbatch {
 
 class RowsInOrder {
 public:
-    // Called on one worker at a time, in step order; what it throws ends the
+    // Called on one thread at a time, in step order; what it throws ends the
     // rows, and Finish rethrows it.
     using Write = std::function<void(std::string_view)>;
 
@@ -77,6 +80,12 @@ private:
     void Hand();
     void Stop() noexcept;
     void Work();
+    // Under lock: makes blocks beside the workers, or waits for theirs, until
+    // at most `behind` of those handed over are not written.
+    void CatchUp(std::unique_lock<std::mutex>& lock, std::size_t behind);
+    // Under lock, which it releases meanwhile: makes the next block no one
+    // has taken and writes what is next in order. False when there is none.
+    bool MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRowText& rows);
     // Under lock: writes the made blocks that are next in order, unless
     // another worker is at it.
     void WriteMade(std::unique_lock<std::mutex>& lock);
@@ -86,6 +95,7 @@ private:
     std::size_t reserved_ = 0;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t filling_ = 0;  // the run's block
+    pidseries::CsvRowText runRows_;  // the run's thread's, when it makes rows
 
     std::mutex mutex_;
     // The workers wait for blocks, the run for room in the ring and for the

@@ -6,6 +6,7 @@
 
 #include "rows_in_order.h"
 
+#include <algorithm>
 #include <string_view>
 #include <thread>
 
@@ -20,7 +21,7 @@ StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidse
       withMetrics_(withMetrics) {}
 
 void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
-    // Written to by one thread at a time, the rows' workers in turn and then
+    // Written to by one thread at a time, the rows' makers in turn and then
     // this one; read after the workers are done.
     std::exception_ptr writeError;
     const auto writeChecked = [&](std::string_view piece) {
@@ -37,9 +38,9 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     if (withMetrics_) metrics_.emplace();
     pidseries::CodedColumn series1(*budget_);
     {
-        // The run gets a core; the rows are made on the others, and on all
-        // of them once the run is over.
-        RowsInOrder rowsMaker(std::thread::hardware_concurrency(), *budget_, writeChecked);
+        // The run gets a core; the rows are made on the others, on the run's
+        // too when they fall behind, and on all of them once it is over.
+        RowsInOrder rowsMaker(std::max(std::thread::hardware_concurrency(), 2u) - 1, *budget_, writeChecked);
         StreamedSteps steps(series1, [&](const pidcore::StepColumns& slice) {
             if (metrics_) metrics_->Add(slice);
             for (std::size_t k = 0; k < slice.count; ++k)
