@@ -12,7 +12,7 @@ namespace pidbatch {
 RowsInOrder::RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Write write)
     : write_(std::move(write)), budget_(&budget) {
     const std::size_t blockBytes =
-        kBlockSteps * (sizeof(pidcore::StepValues) + pidseries::CsvRowText::kRoom) + sizeof(Block);
+        kBlockSteps * (3 * sizeof(double) + pidseries::CsvRowText::kRoom) + sizeof(Block);
     budget.Reserve(kBlocks * blockBytes);
     reserved_ = kBlocks * blockBytes;
     // The first worker's stack and arena are in the budget's reserve; each
@@ -28,7 +28,7 @@ RowsInOrder::RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Writ
         blocks_.reserve(kBlocks);
         for (std::size_t k = 0; k < kBlocks; ++k) {
             auto block = std::make_unique<Block>();
-            block->steps = std::make_unique_for_overwrite<pidcore::StepValues[]>(kBlockSteps);
+            block->values = std::make_unique_for_overwrite<double[]>(3 * kBlockSteps);
             block->text = std::make_unique_for_overwrite<char[]>(kBlockSteps * pidseries::CsvRowText::kRoom);
             blocks_.push_back(std::move(block));
         }
@@ -68,6 +68,20 @@ void RowsInOrder::Stop() noexcept {
     }
 }
 
+void RowsInOrder::Add(const pidcore::StepColumns& steps) {
+    for (std::size_t k = 0; k < steps.count;) {
+        Block& block = *blocks_[filling_];
+        const std::size_t n = std::min(steps.count - k, kBlockSteps - block.count);
+        double* const values = block.values.get() + block.count;
+        std::copy_n(steps.normal + k, n, values);
+        std::copy_n(steps.scaled + k, n, values + kBlockSteps);
+        std::copy_n(steps.setpoint + k, n, values + 2 * kBlockSteps);
+        block.count += n;
+        k += n;
+        if (block.count == kBlockSteps) Hand();
+    }
+}
+
 void RowsInOrder::Hand() {
     const std::size_t next = blocks_[filling_]->first + blocks_[filling_]->count;
     std::unique_lock lock(mutex_);
@@ -103,10 +117,11 @@ bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRow
     lock.unlock();
     char* out = block.text.get();
     if (!drop) {
-        for (std::size_t k = 0; k < block.count; ++k) {
-            const pidcore::StepValues& values = block.steps[k];
-            out = rows.Write(out, block.first + k, &values.normal, &values.scaled, &values.setpoint);
-        }
+        const double* const normal = block.values.get();
+        const double* const scaled = normal + kBlockSteps;
+        const double* const setpoint = scaled + kBlockSteps;
+        for (std::size_t k = 0; k < block.count; ++k)
+            out = rows.Write(out, block.first + k, normal + k, scaled + k, setpoint + k);
     }
     block.textSize = static_cast<std::size_t>(out - block.text.get());
     lock.lock();

@@ -39,13 +39,8 @@ public:
     RowsInOrder(const RowsInOrder&) = delete;
     RowsInOrder& operator=(const RowsInOrder&) = delete;
 
-    // The next step's values; steps are numbered from 0.
-    void Add(const pidcore::StepValues& values) {
-        Block& block = *blocks_[filling_];
-        Prefetch(&block.steps[block.count] + kAhead);
-        block.steps[block.count++] = values;
-        if (block.count == kBlockSteps) Hand();
-    }
+    // The next steps' values; steps are numbered from 0.
+    void Add(const pidcore::StepColumns& steps);
 
     // Hands over every step added and waits until all are written; rethrows
     // what a worker threw.
@@ -56,26 +51,15 @@ public:
 private:
     static constexpr std::size_t kBlockSteps = 4096;
     static constexpr std::size_t kBlocks = 8;
-    static constexpr std::size_t kAhead = 64;  // steps, 24 cache lines
 
     struct Block {
         std::size_t first = 0;
         std::size_t count = 0;
         bool made = false;  // its rows wait to be written
         std::size_t textSize = 0;
-        std::unique_ptr<pidcore::StepValues[]> steps;
+        std::unique_ptr<double[]> values;  // normal, scaled, setpoint: kBlockSteps each
         std::unique_ptr<char[]> text;
     };
-
-    // The workers read these lines last: asking for them ahead, for writing,
-    // hides the wait for them to cross over to this core.
-    static void Prefetch(const void* address) {
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetchw %0" ::"m"(*static_cast<const char*>(address)));
-#else
-        __builtin_prefetch(address, 1);
-#endif
-    }
 
     void Hand();
     void Stop() noexcept;

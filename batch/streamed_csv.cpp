@@ -43,8 +43,7 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
         RowsInOrder rowsMaker(std::max(std::thread::hardware_concurrency(), 2u) - 1, *budget_, writeChecked);
         StreamedSteps steps(series1, [&](const pidcore::StepColumns& slice) {
             if (metrics_) metrics_->Add(slice);
-            for (std::size_t k = 0; k < slice.count; ++k)
-                rowsMaker.Add({.normal = slice.normal[k], .scaled = slice.scaled[k], .setpoint = slice.setpoint[k]});
+            rowsMaker.Add(slice);
         });
         ran_ = true;
         runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);

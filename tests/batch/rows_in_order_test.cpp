@@ -9,43 +9,72 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pidbatch {
 namespace {
 
-pidcore::StepValues StepAt(std::size_t k) {
-    // Repeats and changes, as settled outputs and a held setpoint do.
-    return {std::sin(double(k) * 1e-3), double(k / 7) * 0.1, double(k / 5000)};
+// Repeats and changes, as settled outputs and a held setpoint do.
+struct Columns {
+    explicit Columns(std::size_t steps) {
+        for (std::size_t k = 0; k < steps; ++k) {
+            normal.push_back(std::sin(double(k) * 1e-3));
+            scaled.push_back(double(k / 7) * 0.1);
+            setpoint.push_back(double(k / 5000));
+        }
+    }
+    // Steps first to first + count.
+    pidcore::StepColumns Slice(std::size_t first, std::size_t count) const {
+        return {normal.data() + first, scaled.data() + first, setpoint.data() + first, count};
+    }
+    std::vector<double> normal, scaled, setpoint;
+};
+
+// Hands all the steps over in slices of the lengths given, in turn.
+void AddInSlices(RowsInOrder& rows, const Columns& columns, const std::vector<std::size_t>& lengths) {
+    const std::size_t steps = columns.normal.size();
+    for (std::size_t first = 0, k = 0; first < steps; ++k) {
+        const std::size_t count = std::min(lengths[k % lengths.size()], steps - first);
+        rows.Add(columns.Slice(first, count));
+        first += count;
+    }
 }
 
-std::string OneAfterAnother(std::size_t steps) {
+std::string OneAfterAnother(const Columns& columns) {
     std::string text;
     pidseries::CsvRows rows([&text](std::string_view piece) { text += piece; });
-    for (std::size_t k = 0; k < steps; ++k) {
-        const pidcore::StepValues v = StepAt(k);
-        rows.Row(k, &v.normal, &v.scaled, &v.setpoint);
-    }
+    for (std::size_t k = 0; k < columns.normal.size(); ++k)
+        rows.Row(k, &columns.normal[k], &columns.scaled[k], &columns.setpoint[k]);
     rows.Finish();
     return text.substr(pidseries::kCsvHeader.size());
 }
 
 TEST(RowsInOrder, SameBytesAsOneAfterAnother) {
-    // Empty, less than a block, whole blocks, many times the ring.
+    // Empty, less than a block, whole blocks, many times the ring (where the
+    // rows fall behind and the adding thread makes some); in slices of one
+    // step, across blocks, of whole blocks.
+    const std::vector<std::vector<std::size_t>> slicings = {{1}, {256, 1, 4095, 300}, {4096}, {10000}};
     for (const std::size_t steps : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{8192},
                                     std::size_t{200001}}) {
+        const Columns columns(steps);
+        const std::string expected = OneAfterAnother(columns);
         for (const unsigned workers : {1u, 3u}) {
-            pidseries::MemoryBudget budget(std::size_t{1} << 40);
-            std::string text;
-            {
-                RowsInOrder rows(workers, budget, [&text](std::string_view piece) { text += piece; });
-                for (std::size_t k = 0; k < steps; ++k) rows.Add(StepAt(k));
-                rows.Finish();
+            for (const std::vector<std::size_t>& lengths : slicings) {
+                pidseries::MemoryBudget budget(std::size_t{1} << 40);
+                std::string text;
+                {
+                    RowsInOrder rows(workers, budget, [&text](std::string_view piece) { text += piece; });
+                    AddInSlices(rows, columns, lengths);
+                    rows.Finish();
+                }
+                EXPECT_EQ(text, expected) << steps << " steps, " << workers << " workers, slices of "
+                                          << lengths.front() << " first";
+                EXPECT_EQ(budget.Used(), 0u);
             }
-            EXPECT_EQ(text, OneAfterAnother(steps)) << steps << " steps, " << workers << " workers";
-            EXPECT_EQ(budget.Used(), 0u);
         }
     }
 }
@@ -56,7 +85,7 @@ TEST(RowsInOrder, FailedWriteEndsTheRowsAndIsRethrown) {
     RowsInOrder rows(2, budget, [&pieces](std::string_view) {
         if (++pieces == 3) throw std::runtime_error("disk full");
     });
-    for (std::size_t k = 0; k < 100000; ++k) rows.Add(StepAt(k));
+    AddInSlices(rows, Columns(100000), {256});
     EXPECT_THROW(rows.Finish(), std::runtime_error);
     EXPECT_EQ(pieces, 3);  // nothing written after it
 }
