@@ -23,7 +23,9 @@ inline char* CsvRowText::Cell(char* out, LastText& last, const double* value) {
         char* const end = pidtext::WriteExactText(out, *value);
         last.bits = bits;
         last.length = static_cast<unsigned char>(end - out);
-        std::memcpy(last.text, out, last.length);
+        // The room covers the whole text buffer: a copy of a fixed size is a
+        // few moves, one of the text's length a call.
+        std::memcpy(last.text, out, sizeof last.text);
         return end;
     }
     // The room covers the whole text buffer.
