@@ -88,8 +88,8 @@ void RowsInOrder::Hand() {
     ++handed_;
     handedChanged_.notify_one();
     // The next block in the ring is free once it is written. When the rows
-    // have fallen behind, the run makes rows too until half the ring is free:
-    // it is not left waiting for a core the workers share.
+    // have fallen behind, the run makes rows too until a block is free: it
+    // is not left waiting, and the workers keep blocks to take.
     if (handed_ - written_ == kBlocks) CatchUp(lock, kBlocks - 1);
     filling_ = handed_ % kBlocks;
     Block& block = *blocks_[filling_];

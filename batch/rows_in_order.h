@@ -3,8 +3,8 @@
 // worker makes a whole block's rows, and whichever thread finishes the block
 // next in order hands it over (with the finished ones after it). The blocks
 // are a fixed ring: when the rows fall behind, the run's thread makes rows
-// too until half the ring is free, and once the run is over it makes them
-// beside the workers until all are written.
+// too until a block is free, and once the run is over it makes them beside
+// the workers until all are written.
 #pragma once
 
 #include <pidcore/step_values.h>
