@@ -18,25 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "click_workload.h"
 #include "median_reporter.h"
 
 namespace {
 
 constexpr std::int64_t kSteps = 1'000'000;
-
-// A stable loop over the three levels and the ramp (the batch benchmark's
-// schedule).
-struct Click {
-    pidcore::TextLines memo5, memo3, memo1;
-};
-
-Click ClickOf(std::int64_t n) {
-    const std::string schedule = std::to_string(n) + "\n" + std::to_string(n / 4) + "\n" +
-                                 std::to_string(n / 2) + "\n" + std::to_string(3 * (n / 4)) + "\n" +
-                                 std::to_string(1.0 / static_cast<double>(n)) + "\n5\n3\n2";
-    return {pidcore::TextLines(schedule), pidcore::TextLines("2\n0.5\n0.125\n0.01"),
-            pidcore::TextLines("0.5\n0.0625\n0.125\n0.75")};
-}
 
 // Keeps each value that differs from the one before it.
 class ChangeSink final : public pidcore::SeriesSink {
@@ -46,8 +33,9 @@ public:
     void Add(std::span<const pidcore::Point> points) override {
         for (const pidcore::Point& p : points) {
             const auto bits = std::bit_cast<std::uint64_t>(p.Y);
-            if (bits != last_ || values_->empty()) values_->push_back(p.Y);
+            if (bits != last_ || first_) values_->push_back(p.Y);
             last_ = bits;
+            first_ = false;
         }
     }
     bool Reserve(std::size_t) override { return true; }
@@ -55,12 +43,15 @@ public:
 private:
     std::vector<double>* values_;
     std::uint64_t last_ = 0;
+    bool first_ = true;
 };
 
-std::vector<double> RunValues(const Click& click) {
+// The values of the run bench_core times, at kSteps steps.
+std::vector<double> RunValues() {
     std::vector<double> values;
     ChangeSink s1(values), s2(values), s3(values);
-    pidcore::RunCommand(click.memo5, click.memo3, click.memo1, s1, s2, s3, '.');
+    pidcore::RunCommand(pidcore::TextLines(Memo5For(kSteps)), pidcore::TextLines(kMemo3), pidcore::TextLines(kMemo1),
+                        s1, s2, s3, '.');
     return values;
 }
 
@@ -85,31 +76,18 @@ void Format(benchmark::State& state, const std::vector<double>& values) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
-// The same run simulated, no series kept.
-class NullSink final : public pidcore::SeriesSink {
-public:
-    void Clear() override {}
-    void Add(std::span<const pidcore::Point> points) override { benchmark::DoNotOptimize(points.data()); }
-    bool Reserve(std::size_t) override { return true; }
-};
-
-void Simulate(benchmark::State& state, const Click& click) {
-    NullSink s1, s2, s3;
-    for (auto _ : state) pidcore::RunCommand(click.memo5, click.memo3, click.memo1, s1, s2, s3, '.');
-    state.SetItemsProcessed(state.iterations() * kSteps);
-}
+void BM_RunAlone(benchmark::State& state) { RunAlone(state); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const Click click = ClickOf(kSteps);
-    const std::vector<double> run = RunValues(click);
+    const std::vector<double> run = RunValues();
     const std::vector<double> random = RandomValues(run.size());
     benchmark::RegisterBenchmark("BM_FormatRun", Format, std::cref(run))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_FormatRandom", Format, std::cref(random))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Simulate", Simulate, std::cref(click))->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_RunAlone)->Arg(kSteps)->Unit(benchmark::kMillisecond);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto seconds = [&reporter](const char* name) { return reporter.Seconds(name); };
@@ -120,9 +98,9 @@ int main(int argc, char** argv) {
     std::cout << run.size() << " numbers of a " << kSteps << "-step run's table\n";
     for (const char* name : {"BM_FormatRun", "BM_FormatRandom"}) perNumber(name);
     const auto format = seconds("BM_FormatRun");
-    const auto simulate = seconds("BM_Simulate");
+    const auto simulate = seconds("BM_RunAlone/1000000");
     if (format && simulate)
         std::cout << "the table's numbers: " << format->second / simulate->second
-                  << " x BM_Simulate in processor time\n";
+                  << " x BM_RunAlone/1000000 in processor time\n";
     return 0;
 }
