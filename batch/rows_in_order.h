@@ -1,5 +1,5 @@
 // The CSV rows of a run made on worker threads while the run goes on, handed
-// over in step order. The run's thread copies each step into a block; a
+// over in step order. The run's thread copies the steps into a block; a
 // worker makes a whole block's rows, and whichever thread finishes the block
 // next in order hands it over (with the finished ones after it). The blocks
 // are a fixed ring: when the rows fall behind, the run's thread makes rows
@@ -42,8 +42,8 @@ public:
     // The next steps' values; steps are numbered from 0.
     void Add(const pidcore::StepColumns& steps);
 
-    // Hands over every step added and waits until all are written; rethrows
-    // what a worker threw.
+    // Hands over every step added and makes rows beside the workers until all
+    // are written; rethrows what a write threw.
     void Finish();
 
     unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
@@ -71,7 +71,7 @@ private:
     // has taken and writes what is next in order. False when there is none.
     bool MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRowText& rows);
     // Under lock: writes the made blocks that are next in order, unless
-    // another worker is at it.
+    // another thread is at it.
     void WriteMade(std::unique_lock<std::mutex>& lock);
 
     Write write_;
