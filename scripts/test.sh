@@ -27,7 +27,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-tsan -j "$jobs" --target batch_tests series_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --no-tests=error -R '^(RunInOrder|RowsInOrder|StoringThread|Sweep|BatchRunLong)\.'
 
-echo "== Fuzzing: value conversions, block codec, point store, command line, decimal ranges (clang, libFuzzer) =="
+echo "== Fuzzing: value conversions, block codec, point store, command line, decimal ranges, number text (clang, libFuzzer) =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_FUZZ=ON
 cmake --build build-fuzz -j "$jobs" --target fuzzers

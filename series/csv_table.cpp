@@ -58,7 +58,7 @@ inline char* CsvRowText::StepCell(char* out, std::size_t step) {
 char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const double* scaled,
                         const double* setpoint) {
     static_assert(sizeof(LastText::text) >= pidtext::kMaxExactText);
-    static_assert(kRoom >= 20 + 3 * (1 + sizeof(LastText::text)) + 1);
+    static_assert(kRoom >= 20 + 3 * (1 + sizeof(LastText::text)) + 1 + pidtext::kExactTextRoom);
     out = StepCell(out, step);
     out = Cell(out, last_[0], normal);
     out = Cell(out, last_[1], scaled);

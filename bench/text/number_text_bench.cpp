@@ -1,14 +1,16 @@
 // What the exact number text costs a CSV table, beside simulating the run the
 // table is of: the values a 10^6-step run's table formats (each series' value
 // where it changes; a held value is copied from the text before), and random
-// bits for comparison. The ratio it prints is the least the table's numbers
-// add to a run's processor time, however they are spread over cores.
+// bits for comparison; the C++ library's std::to_chars on the same values side
+// by side. The ratio it prints is the least the table's numbers add to a run's
+// processor time, however they are spread over cores.
 #include <pidcore/pidcore.h>
 #include <pidtext/number_text.h>
 
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -65,16 +67,21 @@ std::vector<double> RandomValues(std::size_t count) {
     return values;
 }
 
-void Format(benchmark::State& state, const std::vector<double>& values) {
-    char text[pidtext::kMaxExactText];
+template <class Write>
+void Format(benchmark::State& state, const std::vector<double>& values, Write write) {
+    char text[pidtext::kExactTextRoom];
     for (auto _ : state) {
         for (const double value : values) {
-            benchmark::DoNotOptimize(pidtext::WriteExactText(text, value));
+            benchmark::DoNotOptimize(write(text, value));
             benchmark::ClobberMemory();
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
+
+char* Ours(char* out, double value) { return pidtext::WriteExactText(out, value); }
+// The same text from the C++ library, side by side.
+char* Library(char* out, double value) { return std::to_chars(out, out + pidtext::kExactTextRoom, value).ptr; }
 
 void BM_RunAlone(benchmark::State& state) { RunAlone(state); }
 
@@ -85,8 +92,18 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const std::vector<double> run = RunValues();
     const std::vector<double> random = RandomValues(run.size());
-    benchmark::RegisterBenchmark("BM_FormatRun", Format, std::cref(run))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_FormatRandom", Format, std::cref(random))->Unit(benchmark::kMillisecond);
+    const struct {
+        const char* name;
+        const std::vector<double>* values;
+        char* (*write)(char*, double);
+    } formats[] = {{"BM_FormatRun", &run, Ours},
+                   {"BM_FormatRandom", &random, Ours},
+                   {"BM_LibraryRun", &run, Library},
+                   {"BM_LibraryRandom", &random, Library}};
+    for (const auto& f : formats) {
+        benchmark::RegisterBenchmark(f.name, [&f](benchmark::State& state) { Format(state, *f.values, f.write); })
+            ->Unit(benchmark::kMillisecond);
+    }
     BENCHMARK(BM_RunAlone)->Arg(kSteps)->Unit(benchmark::kMillisecond);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -96,7 +113,7 @@ int main(int argc, char** argv) {
             std::cout << name << ": " << s->second * 1e6 / static_cast<double>(run.size()) << " ns a number\n";
     };
     std::cout << run.size() << " numbers of a " << kSteps << "-step run's table\n";
-    for (const char* name : {"BM_FormatRun", "BM_FormatRandom"}) perNumber(name);
+    for (const char* name : {"BM_FormatRun", "BM_FormatRandom", "BM_LibraryRun", "BM_LibraryRandom"}) perNumber(name);
     const auto format = seconds("BM_FormatRun");
     const auto simulate = seconds("BM_RunAlone/1000000");
     if (format && simulate)

@@ -5,6 +5,7 @@
 
 #include <pidseries/series_values.h>
 #include <pidstorage/file_contents.h>
+#include <pidtext/number_text.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,9 @@ inline constexpr std::string_view kCsvHeader = "step,normal,scaled,setpoint\n";
 class CsvRowText {
 public:
     // The room Write needs at out: more than a row's longest text, since a
-    // repeated cell's text is copied whole.
-    static constexpr std::size_t kRoom = 20 + 3 * 24 + 4 + 24;
+    // repeated cell's text is copied whole and a new one written in whole
+    // registers.
+    static constexpr std::size_t kRoom = 20 + 3 * (1 + pidtext::kMaxExactText) + 1 + pidtext::kExactTextRoom;
 
     // A null value is an empty cell. Returns the end of the row.
     char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint);
