@@ -117,6 +117,7 @@ bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRow
     lock.unlock();
     char* out = block.text.get();
     if (!drop) {
+        rows.Restart();  // a block's rows go into its own text
         const double* const normal = block.values.get();
         const double* const scaled = normal + kBlockSteps;
         const double* const setpoint = scaled + kBlockSteps;

@@ -2,6 +2,8 @@
 
 #include <pidtext/number_text.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -15,55 +17,104 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
 }  // namespace
 
-inline char* CsvRowText::Cell(char* out, LastText& last, const double* value) {
-    *out++ = ',';
-    if (value == nullptr) return out;
-    const auto bits = std::bit_cast<std::uint64_t>(*value);
-    if (bits != last.bits || last.length == 0) {
-        char* const end = pidtext::WriteExactText(out, *value);
-        last.bits = bits;
-        last.length = static_cast<unsigned char>(end - out);
-        // The room covers the whole text buffer: a copy of a fixed size is a
-        // few moves, one of the text's length a call.
-        std::memcpy(last.text, out, sizeof last.text);
-        return end;
-    }
-    // The room covers the whole text buffer.
-    std::memcpy(out, last.text, sizeof last.text);
-    return out + last.length;
-}
-
-inline char* CsvRowText::StepCell(char* out, std::size_t step) {
-    if (step != nextStep_) {
-        nextStepLength_ = static_cast<unsigned char>(std::to_chars(nextStepText_, nextStepText_ + 20, step).ptr - nextStepText_);
+char* CsvRowText::StepCell(char* out, std::size_t step) {
+    if (step != nextStep_) [[unlikely]] {
+        char text[sizeof nextStepText_] = {};
+        nextStepLength_ = static_cast<unsigned char>(std::to_chars(text, text + 20, step).ptr - text);
+        std::memcpy(nextStepText_, text, sizeof text);
         nextStep_ = step;
     }
     std::memcpy(out, nextStepText_, sizeof nextStepText_);
     out += nextStepLength_;
     ++nextStep_;
-    // The text one up: trailing nines become zeros, the digit before them
-    // goes up, or a 1 goes in front.
-    int k = nextStepLength_ - 1;
-    while (k >= 0 && nextStepText_[k] == '9') nextStepText_[k--] = '0';
+    // The text one up: the last digit goes up in its word, unless it is a 9.
+    const unsigned last = nextStepLength_ - 1u;
+    std::uint64_t& word = nextStepText_[last / 8];
+    const unsigned shift = 8 * (last % 8);
+    if (((word >> shift) & 0xFF) != '9') [[likely]] {
+        word += std::uint64_t{1} << shift;
+        return out;
+    }
+    // Trailing nines become zeros, the digit before them goes up, or a 1
+    // goes in front.
+    char text[sizeof nextStepText_];
+    std::memcpy(text, nextStepText_, sizeof text);
+    int k = static_cast<int>(last);
+    while (k >= 0 && text[k] == '9') text[k--] = '0';
     if (k >= 0) {
-        ++nextStepText_[k];
+        ++text[k];
     } else {
-        std::memmove(nextStepText_ + 1, nextStepText_, nextStepLength_);
-        nextStepText_[0] = '1';
+        std::memmove(text + 1, text, nextStepLength_);
+        text[0] = '1';
         ++nextStepLength_;
     }
+    std::memcpy(nextStepText_, text, sizeof text);
     return out;
 }
 
+namespace {
+
+using Chunk = __m128i;
+Chunk Load(const char* from) { return _mm_loadu_si128(reinterpret_cast<const Chunk*>(from)); }
+void Store(char* to, Chunk chunk) { _mm_storeu_si128(reinterpret_cast<Chunk*>(to), chunk); }
+
+constexpr std::size_t kRowCells = 3 * (1 + pidtext::kMaxExactText) + 1;  // the cells and the line break
+constexpr std::size_t kRowChunks = (kRowCells + sizeof(Chunk) - 1) / sizeof(Chunk);
+static_assert(sizeof(Chunk) * 2 >= pidtext::kMaxExactText);
+
+}  // namespace
+
 char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const double* scaled,
                         const double* setpoint) {
-    static_assert(sizeof(LastText::text) >= pidtext::kMaxExactText);
-    static_assert(kRoom >= 20 + 3 * (1 + sizeof(LastText::text)) + 1 + pidtext::kExactTextRoom);
+    static_assert(kRoom >= sizeof nextStepText_ && kRoom >= 20 + kRowChunks * sizeof(Chunk));
+    const double* const values[3] = {normal, scaled, setpoint};
+    bool same = previous_ != nullptr;
+    for (int c = 0; c < 3; ++c) {
+        same &= values[c] == nullptr ? cells_[c].empty
+                                     : !cells_[c].empty && std::bit_cast<std::uint64_t>(*values[c]) == cells_[c].bits;
+    }
+    if (same) {
+        // The row before's cells whole, read before anything is written: the
+        // last rows' text may lie where this row goes.
+        Chunk cells[kRowChunks];
+        for (std::size_t k = 0; k < kRowChunks; ++k) cells[k] = Load(previous_ + k * sizeof(Chunk));
+        out = StepCell(out, step);
+        for (std::size_t k = 0; k < kRowChunks; ++k) Store(out + k * sizeof(Chunk), cells[k]);
+        previous_ = out;
+        return out + previousLength_;
+    }
+    // Each repeated text read before anything is written, then the cells.
+    Chunk kept[3][2];
+    bool repeated[3];
+    for (int c = 0; c < 3; ++c) {
+        repeated[c] = previous_ != nullptr && values[c] != nullptr && !cells_[c].empty &&
+                      std::bit_cast<std::uint64_t>(*values[c]) == cells_[c].bits;
+        if (repeated[c]) {
+            kept[c][0] = Load(previous_ + cells_[c].offset);
+            kept[c][1] = Load(previous_ + cells_[c].offset + sizeof(Chunk));
+        }
+    }
     out = StepCell(out, step);
-    out = Cell(out, last_[0], normal);
-    out = Cell(out, last_[1], scaled);
-    out = Cell(out, last_[2], setpoint);
+    char* const start = out;
+    for (int c = 0; c < 3; ++c) {
+        Cell& cell = cells_[c];
+        *out++ = ',';
+        cell.offset = static_cast<unsigned char>(out - start);
+        if (repeated[c]) {
+            Store(out, kept[c][0]);
+            Store(out + sizeof(Chunk), kept[c][1]);
+            out += cell.length;
+        } else if (values[c] != nullptr) {
+            char* const end = pidtext::WriteExactText(out, *values[c]);
+            cell = {std::bit_cast<std::uint64_t>(*values[c]), cell.offset, static_cast<unsigned char>(end - out), false};
+            out = end;
+        } else {
+            cell.empty = true;
+        }
+    }
     *out++ = '\n';
+    previous_ = start;
+    previousLength_ = static_cast<unsigned char>(out - start);
     return out;
 }
 
@@ -75,6 +126,7 @@ CsvRows::CsvRows(pidstorage::PieceWriter write)
 void CsvRows::Finish() {
     const std::size_t size = static_cast<std::size_t>(out_ - buffer_.get());
     out_ = buffer_.get();
+    text_.Restart();  // the next rows go at the start
     write_(std::string_view(buffer_.get(), size));
 }
 
@@ -83,6 +135,19 @@ bool CsvRows::Row(std::size_t step, const double* normal, const double* scaled, 
     if (flushed) Finish();
     out_ = text_.Write(out_, step, normal, scaled, setpoint);
     return flushed;
+}
+
+void CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
+    for (std::size_t k = 0; k < steps.count;) {
+        // As many rows as surely fit, without a check for each.
+        std::size_t fit = static_cast<std::size_t>(buffer_.get() + kPieceSize - out_) / CsvRowText::kRoom;
+        if (fit == 0) {
+            Finish();
+            continue;
+        }
+        for (const std::size_t end = std::min(steps.count, k + fit); k < end; ++k)
+            out_ = text_.Write(out_, first + k, steps.normal + k, steps.scaled + k, steps.setpoint + k);
+    }
 }
 
 void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {

@@ -3,6 +3,7 @@
 // the window's export write it alike.
 #pragma once
 
+#include <pidcore/step_values.h>
 #include <pidseries/series_values.h>
 #include <pidstorage/file_contents.h>
 #include <pidtext/number_text.h>
@@ -21,37 +22,43 @@ namespace pidseries {
 inline constexpr std::string_view kCsvHeader = "step,normal,scaled,setpoint\n";
 
 // Rows made one after another, each written into a buffer; it keeps what
-// makes the next row cheaper, so rows that follow each other in step order
-// are made fastest.
+// makes the next row cheaper, so rows that follow each other in step order,
+// in one buffer, are made fastest.
 class CsvRowText {
 public:
-    // The room Write needs at out: more than a row's longest text, since a
-    // repeated cell's text is copied whole and a new one written in whole
-    // registers.
-    static constexpr std::size_t kRoom = 20 + 3 * (1 + pidtext::kMaxExactText) + 1 + pidtext::kExactTextRoom;
+    // The room Write needs at out: more than a row's longest text, since texts
+    // are written and copied in whole registers.
+    static constexpr std::size_t kRoom = 24 + 2 * (1 + pidtext::kMaxExactText) + 1 + pidtext::kExactTextRoom;
 
-    // A null value is an empty cell. Returns the end of the row.
+    // A null value is an empty cell. Returns the end of the row. A value the
+    // row before had in its column is copied from there, so that row must be
+    // where it was written, just before out, or Restart be called.
     char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint);
+    // The rows go on elsewhere: the next one is made without the one before.
+    void Restart() { previous_ = nullptr; }
 
 private:
-    // A column's last value and its text: settled outputs and a held setpoint
-    // repeat theirs for many rows, and copying the text is far cheaper than
-    // making it again.
-    struct LastText {
-        std::uint64_t bits = 0;
-        unsigned char length = 0;  // 0: none yet
-        char text[24];
-    };
-    char* Cell(char* out, LastText& last, const double* value);
     char* StepCell(char* out, std::size_t step);
 
-    LastText last_[3];
-    // The text of the step that follows the last row, counted on in decimal:
-    // rows come in step order, and adding one to a text is cheaper than
-    // making it from the number.
+    // The row before, after its step cell: its three cells and the line break.
+    // Settled outputs and a held setpoint repeat their texts for many rows,
+    // and copying a text is far cheaper than making it again.
+    const char* previous_ = nullptr;
+    unsigned char previousLength_ = 0;
+    struct Cell {
+        std::uint64_t bits = 0;
+        unsigned char offset = 0;  // after the comma, from previous_
+        unsigned char length = 0;
+        bool empty = true;
+    };
+    Cell cells_[3];
+
+    // The text of the step that follows the last row in whole words, counted
+    // on in decimal: rows come in step order, and adding one to a text is
+    // cheaper than making it from the number.
     std::size_t nextStep_ = 0;
     unsigned char nextStepLength_ = 1;
-    char nextStepText_[24] = {'0'};
+    std::uint64_t nextStepText_[3] = {'0', 0, 0};
 };
 
 // The header and the rows as they are made, handed over in pieces of about a
@@ -66,6 +73,8 @@ public:
 
     // True when the rows before it were handed over to make room for it.
     bool Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint);
+    // The rows of steps first, first + 1, ..., one per value of the columns.
+    void Rows(std::size_t first, const pidcore::StepColumns& steps);
     // Hands over what is made (more rows may follow).
     void Finish();
 
