@@ -4,11 +4,7 @@
 #include <pidseries/coded_column.h>
 #include <pidseries/csv_table.h>
 
-#include "rows_in_order.h"
-
-#include <algorithm>
 #include <string_view>
-#include <thread>
 
 namespace pidbatch {
 
@@ -21,8 +17,6 @@ StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidse
       withMetrics_(withMetrics) {}
 
 void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
-    // Written to by one thread at a time, the rows' makers in turn and then
-    // this one; read after the workers are done.
     std::exception_ptr writeError;
     const auto writeChecked = [&](std::string_view piece) {
         if (writeError) return;
@@ -33,24 +27,24 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
         }
     };
     pidseries::CsvRows rows(writeChecked);
-    rows.Finish();  // the header, before the workers' rows
     metrics_.reset();
     if (withMetrics_) metrics_.emplace();
     pidseries::CodedColumn series1(*budget_);
     {
-        // The run gets a core; the rows are made on the others, on the run's
-        // too when they fall behind, and on all of them once it is over.
-        RowsInOrder rowsMaker(std::max(std::thread::hardware_concurrency(), 2u) - 1, *budget_, writeChecked);
+        // The rows are made on the run's thread as each slice arrives: on
+        // other cores they cost more processor time in handing the steps over
+        // than the run spends making them.
+        std::size_t next = 0;
         StreamedSteps steps(series1, [&](const pidcore::StepColumns& slice) {
             if (metrics_) metrics_->Add(slice);
-            rowsMaker.Add(slice);
+            // Past a failed write only the run and its metrics go on.
+            if (!writeError) rows.Rows(next, slice);
+            next += slice.count;
         });
         ran_ = true;
         runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);
-        rowsMaker.Finish();
         steps.ForEachPartialStep([&](std::size_t partial, const double* normal, const double* scaled,
                                      const double* setpoint) {
-            // Past a failed write only the run and its metrics go on.
             if (!writeError) rows.Row(partial, normal, scaled, setpoint);
         });
     }

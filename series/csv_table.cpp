@@ -17,29 +17,19 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
 }  // namespace
 
-char* CsvRowText::StepCell(char* out, std::size_t step) {
-    if (step != nextStep_) [[unlikely]] {
-        char text[sizeof nextStepText_] = {};
-        nextStepLength_ = static_cast<unsigned char>(std::to_chars(text, text + 20, step).ptr - text);
-        std::memcpy(nextStepText_, text, sizeof text);
-        nextStep_ = step;
-    }
-    std::memcpy(out, nextStepText_, sizeof nextStepText_);
-    out += nextStepLength_;
-    ++nextStep_;
-    // The text one up: the last digit goes up in its word, unless it is a 9.
-    const unsigned last = nextStepLength_ - 1u;
-    std::uint64_t& word = nextStepText_[last / 8];
-    const unsigned shift = 8 * (last % 8);
-    if (((word >> shift) & 0xFF) != '9') [[likely]] {
-        word += std::uint64_t{1} << shift;
-        return out;
-    }
+void CsvRowText::StepTextFrom(std::size_t step) {
+    char text[sizeof nextStepText_] = {};
+    nextStepLength_ = static_cast<unsigned char>(std::to_chars(text, text + 20, step).ptr - text);
+    std::memcpy(nextStepText_, text, sizeof text);
+    nextStep_ = step;
+}
+
+void CsvRowText::StepTextCarried() {
     // Trailing nines become zeros, the digit before them goes up, or a 1
     // goes in front.
     char text[sizeof nextStepText_];
     std::memcpy(text, nextStepText_, sizeof text);
-    int k = static_cast<int>(last);
+    int k = nextStepLength_ - 1;
     while (k >= 0 && text[k] == '9') text[k--] = '0';
     if (k >= 0) {
         ++text[k];
@@ -49,6 +39,22 @@ char* CsvRowText::StepCell(char* out, std::size_t step) {
         ++nextStepLength_;
     }
     std::memcpy(nextStepText_, text, sizeof text);
+}
+
+inline char* CsvRowText::StepCell(char* out, std::size_t step) {
+    if (step != nextStep_) [[unlikely]] StepTextFrom(step);
+    std::memcpy(out, nextStepText_, sizeof nextStepText_);
+    out += nextStepLength_;
+    ++nextStep_;
+    // The text one up: the last digit goes up in its word, unless it is a 9.
+    const unsigned last = nextStepLength_ - 1u;
+    std::uint64_t& word = nextStepText_[last / 8];
+    const unsigned shift = 8 * (last % 8);
+    if (((word >> shift) & 0xFF) != '9') [[likely]] {
+        word += std::uint64_t{1} << shift;
+    } else {
+        StepTextCarried();
+    }
     return out;
 }
 
@@ -64,25 +70,28 @@ static_assert(sizeof(Chunk) * 2 >= pidtext::kMaxExactText);
 
 }  // namespace
 
-char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const double* scaled,
-                        const double* setpoint) {
-    static_assert(kRoom >= sizeof nextStepText_ && kRoom >= 20 + kRowChunks * sizeof(Chunk));
-    const double* const values[3] = {normal, scaled, setpoint};
+inline bool CsvRowText::Repeats(const double* const values[3]) const {
     bool same = previous_ != nullptr;
     for (int c = 0; c < 3; ++c) {
         same &= values[c] == nullptr ? cells_[c].empty
                                      : !cells_[c].empty && std::bit_cast<std::uint64_t>(*values[c]) == cells_[c].bits;
     }
-    if (same) {
-        // The row before's cells whole, read before anything is written: the
-        // last rows' text may lie where this row goes.
-        Chunk cells[kRowChunks];
-        for (std::size_t k = 0; k < kRowChunks; ++k) cells[k] = Load(previous_ + k * sizeof(Chunk));
-        out = StepCell(out, step);
-        for (std::size_t k = 0; k < kRowChunks; ++k) Store(out + k * sizeof(Chunk), cells[k]);
-        previous_ = out;
-        return out + previousLength_;
-    }
+    return same;
+}
+
+inline char* CsvRowText::Repeated(char* out, std::size_t step) {
+    static_assert(kRoom >= sizeof nextStepText_ && kRoom >= 20 + kRowChunks * sizeof(Chunk));
+    // The row before's cells whole, read before anything is written: the
+    // last rows' text may lie where this row goes.
+    Chunk cells[kRowChunks];
+    for (std::size_t k = 0; k < kRowChunks; ++k) cells[k] = Load(previous_ + k * sizeof(Chunk));
+    out = StepCell(out, step);
+    for (std::size_t k = 0; k < kRowChunks; ++k) Store(out + k * sizeof(Chunk), cells[k]);
+    previous_ = out;
+    return out + previousLength_;
+}
+
+char* CsvRowText::Made(char* out, std::size_t step, const double* const values[3]) {
     // Each repeated text read before anything is written, then the cells.
     Chunk kept[3][2];
     bool repeated[3];
@@ -118,6 +127,16 @@ char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const
     return out;
 }
 
+inline char* CsvRowText::Row(char* out, std::size_t step, const double* const values[3]) {
+    return Repeats(values) ? Repeated(out, step) : Made(out, step, values);
+}
+
+char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const double* scaled,
+                        const double* setpoint) {
+    const double* const values[3] = {normal, scaled, setpoint};
+    return Row(out, step, values);
+}
+
 CsvRows::CsvRows(pidstorage::PieceWriter write)
     : write_(std::move(write)), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize)), out_(buffer_.get()) {
     out_ = std::copy(kCsvHeader.begin(), kCsvHeader.end(), out_);
@@ -145,8 +164,10 @@ void CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
             Finish();
             continue;
         }
-        for (const std::size_t end = std::min(steps.count, k + fit); k < end; ++k)
-            out_ = text_.Write(out_, first + k, steps.normal + k, steps.scaled + k, steps.setpoint + k);
+        for (const std::size_t end = std::min(steps.count, k + fit); k < end; ++k) {
+            const double* const values[3] = {steps.normal + k, steps.scaled + k, steps.setpoint + k};
+            out_ = text_.Row(out_, first + k, values);
+        }
     }
 }
 

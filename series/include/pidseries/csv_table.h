@@ -39,6 +39,13 @@ public:
 
 private:
     char* StepCell(char* out, std::size_t step);
+    void StepTextFrom(std::size_t step);
+    void StepTextCarried();
+    bool Repeats(const double* const values[3]) const;
+    char* Repeated(char* out, std::size_t step);
+    char* Made(char* out, std::size_t step, const double* const values[3]);
+    char* Row(char* out, std::size_t step, const double* const values[3]);
+    friend class CsvRows;
 
     // The row before, after its step cell: its three cells and the line break.
     // Settled outputs and a held setpoint repeat their texts for many rows,
