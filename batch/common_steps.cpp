@@ -42,7 +42,7 @@ void StreamedSteps::Pass() {
     try {
         while (k < n && passed_ < normals) {
             const std::size_t count = std::min({n - k, normals - passed_, kSlice});
-            for (std::size_t j = 0; j < count; ++j) normal[j] = normal_->Y(passed_ + j);
+            normal_->ReadY(passed_, count, normal);
             const pidcore::StepColumns slice{normal, scaled.data() + k, setpoint.data() + k, count};
             k += count;
             passed_ += count;

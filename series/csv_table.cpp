@@ -127,6 +127,86 @@ char* CsvRowText::Made(char* out, std::size_t step, const double* const values[3
     return out;
 }
 
+char* CsvRowText::RepeatedRows(char* out, std::size_t step, std::size_t count) {
+    if (step != nextStep_) StepTextFrom(step);
+    // The step's text in a register while it fits one; held outputs and
+    // setpoints give long stretches of such rows.
+    using Text = unsigned __int128;
+    static_assert(sizeof(Text) == 2 * sizeof nextStepText_[0]);
+    unsigned length = nextStepLength_;
+    if (length > sizeof(Text)) {
+        for (std::size_t k = 0; k < count; ++k) out = Repeated(out, step + k);
+        return out;
+    }
+    Chunk cells[kRowChunks];
+    for (std::size_t k = 0; k < kRowChunks; ++k) cells[k] = Load(previous_ + k * sizeof(Chunk));
+    Text text;
+    std::memcpy(&text, nextStepText_, sizeof text);
+    const auto digitAt = [](unsigned k) { return Text{0xFF} << (8 * k); };
+    Text lastMask = digitAt(length - 1), lastNine = lastMask / 0xFF * '9', lastOne = lastMask / 0xFF;
+    char* cellsAt = out;
+    for (std::size_t row = 0; row < count; ++row) {
+        std::memcpy(out, &text, sizeof text);
+        cellsAt = out + length;
+        // All chunks, needed or not: a store of a count known beforehand is
+        // a few instructions, one of a varying count a call.
+        for (std::size_t k = 0; k < kRowChunks; ++k) Store(cellsAt + k * sizeof(Chunk), cells[k]);
+        out = cellsAt + previousLength_;
+        if ((text & lastMask) != lastNine) [[likely]] {
+            text += lastOne;
+            continue;
+        }
+        // Trailing nines become zeros, the digit before them goes up, or a
+        // 1 goes in front.
+        int k = static_cast<int>(length) - 1;
+        for (; k >= 0 && (text & digitAt(k)) == digitAt(k) / 0xFF * '9'; --k) text -= digitAt(k) / 0xFF * ('9' - '0');
+        if (k >= 0) {
+            text += digitAt(k) / 0xFF;
+            continue;
+        }
+        std::memcpy(nextStepText_, &text, sizeof text);
+        nextStep_ = step + row;
+        if (++length > sizeof(Text)) {
+            // Too long for the register: the rest one at a time.
+            previous_ = cellsAt;
+            StepTextFrom(step + row + 1);
+            for (std::size_t r = row + 1; r < count; ++r) out = Repeated(out, step + r);
+            return out;
+        }
+        text = (text << 8) | '1';
+        lastMask = digitAt(length - 1);
+        lastNine = lastMask / 0xFF * '9';
+        lastOne = lastMask / 0xFF;
+    }
+    previous_ = cellsAt;
+    std::memcpy(nextStepText_, &text, sizeof text);
+    nextStepText_[2] = 0;
+    nextStepLength_ = static_cast<unsigned char>(length);
+    nextStep_ = step + count;
+    return out;
+}
+
+char* CsvRowText::Rows(char* out, std::size_t first, const pidcore::StepColumns& steps) {
+    for (std::size_t k = 0; k < steps.count;) {
+        const double* const values[3] = {steps.normal + k, steps.scaled + k, steps.setpoint + k};
+        if (!Repeats(values)) {
+            out = Made(out, first + k, values);
+            ++k;
+            continue;
+        }
+        // The stretch of rows that repeat this one.
+        std::size_t end = k + 1;
+        const std::uint64_t normal = cells_[0].bits, scaled = cells_[1].bits, setpoint = cells_[2].bits;
+        while (end < steps.count && std::bit_cast<std::uint64_t>(steps.normal[end]) == normal &&
+               std::bit_cast<std::uint64_t>(steps.scaled[end]) == scaled &&
+               std::bit_cast<std::uint64_t>(steps.setpoint[end]) == setpoint)
+            ++end;
+        out = RepeatedRows(out, first + k, end - k);
+        k = end;
+    }
+    return out;
+}
+
 inline char* CsvRowText::Row(char* out, std::size_t step, const double* const values[3]) {
     return Repeats(values) ? Repeated(out, step) : Made(out, step, values);
 }
@@ -164,10 +244,10 @@ void CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
             Finish();
             continue;
         }
-        for (const std::size_t end = std::min(steps.count, k + fit); k < end; ++k) {
-            const double* const values[3] = {steps.normal + k, steps.scaled + k, steps.setpoint + k};
-            out_ = text_.Row(out_, first + k, values);
-        }
+        const std::size_t count = std::min(steps.count - k, fit);
+        out_ = text_.Rows(out_, first + k,
+                          {steps.normal + k, steps.scaled + k, steps.setpoint + k, count});
+        k += count;
     }
 }
 

@@ -4,6 +4,10 @@
 
 namespace pidseries {
 
+void SeriesValues::ReadY(std::size_t first, std::size_t count, double* out) const {
+    for (std::size_t k = 0; k < count; ++k) out[k] = Y(first + k);
+}
+
 void ForEachCommonStep(const SeriesValues& normal, const SeriesValues& scaled, const SeriesValues& setpoint,
                        const StepConsumer& consume, const StepProgress& progress) {
     constexpr std::size_t kReportEvery = std::size_t{1} << 16;

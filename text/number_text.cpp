@@ -33,6 +33,13 @@ char* Library(char* out, char* end, double value, Format... format) {
 // the first in the lowest byte: both halves at once, divided by 10^4, the
 // quarters by 100 and the pairs by 10 in the lanes of one register (each
 // product exact for its range).
+// A constant the compiler cannot see through: it would multiply by a splat
+// constant with shifts and adds, several instructions where one does.
+__m128i Opaque(__m128i constant) {
+    asm("" : "+x"(constant));
+    return constant;
+}
+
 __m128i SixteenDigits(std::uint32_t high, std::uint32_t low) {
     const __m128i eights = _mm_set_epi64x(low, high);
     const __m128i upper4 =
@@ -40,10 +47,10 @@ __m128i SixteenDigits(std::uint32_t high, std::uint32_t low) {
     const __m128i lower4 = _mm_sub_epi32(eights, _mm_mul_epu32(upper4, _mm_set1_epi32(10000)));
     const __m128i fours = _mm_or_si128(upper4, _mm_slli_epi64(lower4, 32));
     const __m128i upper2 = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);  // ⌈2^19 / 100⌉
-    const __m128i lower2 = _mm_sub_epi16(fours, _mm_mullo_epi16(upper2, _mm_set1_epi16(100)));
+    const __m128i lower2 = _mm_sub_epi16(fours, _mm_mullo_epi16(upper2, Opaque(_mm_set1_epi16(100))));
     const __m128i twos = _mm_or_si128(upper2, _mm_slli_epi32(lower2, 16));
     const __m128i tens = _mm_mulhi_epu16(twos, _mm_set1_epi16(6554));  // ⌈2^16 / 10⌉
-    const __m128i ones = _mm_sub_epi16(twos, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i ones = _mm_sub_epi16(twos, _mm_mullo_epi16(tens, Opaque(_mm_set1_epi16(10))));
     return _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
 }
 
@@ -68,11 +75,10 @@ char* WriteDecimal(char* out, std::uint64_t bits) {
     if (biased != 0) [[likely]] {
         decimal = ShortestDecimal(fraction | (kFractionBits + 1), biased - 1075);
         // 15 to 17 digits: made 17.
-        const bool short1 = decimal.digits < kTenToSixteen;
-        decimal.digits = short1 ? decimal.digits * 10 : decimal.digits;
-        const bool short2 = decimal.digits < kTenToSixteen;
-        decimal.digits = short2 ? decimal.digits * 10 : decimal.digits;
-        decimal.exponent -= short1 + short2;
+        static constexpr std::uint64_t kScale[] = {1, 10, 100};
+        const int missing = (decimal.digits < kTenToSixteen) + (decimal.digits < kTenToSixteen / 10);
+        decimal.digits *= kScale[missing];
+        decimal.exponent -= missing;
     } else {
         decimal = ShortestDecimal(fraction, -1074);
         while (decimal.digits < kTenToSixteen) {

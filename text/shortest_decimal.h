@@ -46,7 +46,7 @@ inline Parity ParityOf(std::uint64_t x, const std::uint64_t* power, int beta) {
 // unit of the last place (inclusive when the significand is even), one with
 // the fewest digits, the nearest of those, a tie going to the even one. The
 // digits have 15 to 17 digits for a normal double, fewer for a subnormal.
-inline Decimal ShortestDecimal(std::uint64_t significand, int exponent) {
+[[gnu::always_inline]] inline Decimal ShortestDecimal(std::uint64_t significand, int exponent) {
     using namespace shortest;
     constexpr int kKappa = 2;
     const int minusK = FloorLog10Pow2(exponent) - kKappa;

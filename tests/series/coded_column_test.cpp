@@ -1,5 +1,5 @@
-// A coded column reads back every value bit for bit, in step order, backwards
-// and after more points arrived.
+// A coded column reads back every value bit for bit, in step order, backwards,
+// in ranges and after more points arrived.
 #include <pidseries/coded_column.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +37,27 @@ TEST(CodedColumn, ReadsBackInAnyOrder) {
     for (std::size_t k = 0; k < points.size(); ++k) ExpectSame(column, points, k);
     for (std::size_t k = points.size(); k-- > 0;) ExpectSame(column, points, k);
     for (std::size_t k = 0; k < points.size(); k += 97) ExpectSame(column, points, k);
+}
+
+// Ranges of a block or less, across blocks, into the block still filling,
+// read after single values and after other ranges.
+TEST(CodedColumn, ReadsRangesBitForBit) {
+    MemoryBudget budget(std::size_t{1} << 30);
+    CodedColumn column(budget);
+    const std::vector<pidcore::Point> points = Points(0, 10000);
+    column.Add(points);
+    const struct {
+        std::size_t first, count;
+    } ranges[] = {{0, 1}, {0, 64}, {63, 2}, {64, 64}, {100, 300}, {5000, 4999}, {9950, 50}, {0, 10000}, {7, 0}};
+    for (const auto& range : ranges) {
+        column.Y((range.first + 5000) % points.size());  // a read elsewhere first
+        std::vector<double> values(range.count);
+        column.ReadY(range.first, range.count, values.data());
+        for (std::size_t k = 0; k < range.count; ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(values[k]), std::bit_cast<std::uint64_t>(points[range.first + k].Y))
+                << range.first << " + " << k;
+        }
+    }
 }
 
 // A read of the block still filling, then more points (which code that block

@@ -41,6 +41,8 @@ public:
         runFirst_ = step;
         return std::bit_cast<double>(run_[0]);
     }
+    // A block's values at a time.
+    void ReadY(std::size_t first, std::size_t count, double* out) const override;
 
 private:
     PointStore points_;

@@ -34,6 +34,9 @@ public:
     // row before had in its column is copied from there, so that row must be
     // where it was written, just before out, or Restart be called.
     char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint);
+    // The rows of steps first, first + 1, ..., one per value of the columns;
+    // out has room for kRoom characters a row.
+    char* Rows(char* out, std::size_t first, const pidcore::StepColumns& steps);
     // The rows go on elsewhere: the next one is made without the one before.
     void Restart() { previous_ = nullptr; }
 
@@ -43,9 +46,9 @@ private:
     void StepTextCarried();
     bool Repeats(const double* const values[3]) const;
     char* Repeated(char* out, std::size_t step);
+    char* RepeatedRows(char* out, std::size_t step, std::size_t count);
     char* Made(char* out, std::size_t step, const double* const values[3]);
     char* Row(char* out, std::size_t step, const double* const values[3]);
-    friend class CsvRows;
 
     // The row before, after its step cell: its three cells and the line break.
     // Settled outputs and a held setpoint repeat their texts for many rows,

@@ -13,6 +13,9 @@ public:
     virtual ~SeriesValues() = default;
     virtual std::size_t Count() const = 0;
     virtual double Y(std::size_t step) const = 0;
+    // The Y of the steps [first, first + count), to out: for a reader of many
+    // steps at once, one call instead of one a step.
+    virtual void ReadY(std::size_t first, std::size_t count, double* out) const;
 };
 
 using StepConsumer = std::function<void(const pidcore::StepValues& step)>;
