@@ -236,12 +236,14 @@ bool CsvRows::Row(std::size_t step, const double* normal, const double* scaled, 
     return flushed;
 }
 
-void CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
+bool CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
+    bool flushed = false;
     for (std::size_t k = 0; k < steps.count;) {
         // As many rows as surely fit, without a check for each.
         std::size_t fit = static_cast<std::size_t>(buffer_.get() + kPieceSize - out_) / CsvRowText::kRoom;
         if (fit == 0) {
             Finish();
+            flushed = true;
             continue;
         }
         const std::size_t count = std::min(steps.count - k, fit);
@@ -249,6 +251,7 @@ void CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
                           {steps.normal + k, steps.scaled + k, steps.setpoint + k, count});
         k += count;
     }
+    return flushed;
 }
 
 void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
@@ -256,7 +259,17 @@ void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
     const SeriesValues* const columns[] = {normal_, scaled_, setpoint_};
     const std::size_t counts[] = {normal_->Count(), scaled_->Count(), setpoint_->Count()};
     const std::size_t rows = std::max({counts[0], counts[1], counts[2]});
-    for (std::size_t step = 0; step < rows; ++step) {
+    // The steps all three reached, read a block of each column at a time.
+    constexpr std::size_t kBlock = 4096;
+    const auto block = std::make_unique_for_overwrite<double[]>(3 * kBlock);
+    const std::size_t common = std::min({counts[0], counts[1], counts[2]});
+    for (std::size_t first = 0; first < common; first += kBlock) {
+        const std::size_t count = std::min(kBlock, common - first);
+        for (int c = 0; c < 3; ++c) columns[c]->ReadY(first, count, block.get() + c * kBlock);
+        if (table.Rows(first, {block.get(), block.get() + kBlock, block.get() + 2 * kBlock, count}) && progress_)
+            progress_(first, rows);
+    }
+    for (std::size_t step = common; step < rows; ++step) {
         double values[3];
         const double* cells[3];
         for (int c = 0; c < 3; ++c) {

@@ -83,8 +83,9 @@ public:
 
     // True when the rows before it were handed over to make room for it.
     bool Row(std::size_t step, const double* normal, const double* scaled, const double* setpoint);
-    // The rows of steps first, first + 1, ..., one per value of the columns.
-    void Rows(std::size_t first, const pidcore::StepColumns& steps);
+    // The rows of steps first, first + 1, ..., one per value of the columns;
+    // true when rows were handed over to make room for them.
+    bool Rows(std::size_t first, const pidcore::StepColumns& steps);
     // Hands over what is made (more rows may follow).
     void Finish();
 
