@@ -164,8 +164,6 @@ char* CsvRowText::RepeatedRows(char* out, std::size_t step, std::size_t count) {
             text += digitAt(k) / 0xFF;
             continue;
         }
-        std::memcpy(nextStepText_, &text, sizeof text);
-        nextStep_ = step + row;
         if (++length > sizeof(Text)) {
             // Too long for the register: the rest one at a time.
             previous_ = cellsAt;

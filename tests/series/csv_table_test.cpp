@@ -35,6 +35,17 @@ std::string Plain(const std::vector<Row>& rows) {
 
 const double* Pointer(const Value& value) { return value ? &*value : nullptr; }
 
+// Tables of megabytes: the first row that differs, not a diff of the whole.
+void ExpectSameTable(const std::string& actual, const std::string& expected, const std::string& what) {
+    if (actual == expected) return;
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin());
+    const std::size_t row = expected.rfind('\n', at) == std::string::npos ? 0 : expected.rfind('\n', at) + 1;
+    ADD_FAILURE() << what << ": differs at byte " << at << ", in the row\n"
+                  << expected.substr(row, expected.find('\n', row) - row) << "\nwritten as\n"
+                  << (row < actual.size() ? actual.substr(row, actual.find('\n', row) - row) : "(the end)");
+}
+
 std::string OneAtATime(const std::vector<Row>& rows) {
     std::string text;
     CsvRows table([&text](std::string_view piece) { text += piece; });
@@ -44,11 +55,18 @@ std::string OneAtATime(const std::vector<Row>& rows) {
 }
 
 // Held and changing values as a run's columns have them: a setpoint held for
-// long stretches, outputs that settle and move again, a column that ends.
+// long stretches, outputs that settle and move again, all three held across
+// each multiple of 10000 (texts of every length), a column that ends.
 std::vector<Row> RunLike(std::size_t steps) {
+    const double held[] = {2.0, 0.1 + 0.2, -2.2250738585072014e-308, 1e300, 0.5617313666666667};
     std::vector<Row> rows;
     for (std::size_t k = 0; k < steps; ++k) {
-        const double setpoint = static_cast<double>(k / 5000);
+        const double setpoint = static_cast<double>((k + 2500) / 5000);
+        const std::size_t block = (k + 1000) / 10000;
+        if ((k + 1000) % 10000 < 1500) {
+            rows.push_back({k, {held[block % 5], held[(block + 1) % 5], held[(block + 3) % 5]}});
+            continue;
+        }
         const double normal = (k % 3000) < 1000 ? setpoint - std::exp(-double(k % 3000) / 50) : setpoint;
         const double scaled = std::sin(double(k) * 1e-3) * 1e-7 * double(k % 7);
         rows.push_back({k, {normal, k < steps - 5 ? Value(scaled) : std::nullopt, setpoint}});
@@ -60,7 +78,7 @@ TEST(CsvRows, RunLikeRowsAsWrittenPlainlyOneAtATimeAndInColumns) {
     // Several pieces of a megabyte, the steps crossing each power of ten.
     const std::vector<Row> rows = RunLike(150001);
     const std::string expected = Plain(rows);
-    EXPECT_EQ(OneAtATime(rows), expected);
+    ExpectSameTable(OneAtATime(rows), expected, "one at a time");
 
     std::vector<double> columns[3];
     for (const Row& row : rows)
@@ -75,7 +93,7 @@ TEST(CsvRows, RunLikeRowsAsWrittenPlainlyOneAtATimeAndInColumns) {
     for (std::size_t k = common; k < rows.size(); ++k)
         table.Row(k, Pointer(rows[k].cells[0]), Pointer(rows[k].cells[1]), Pointer(rows[k].cells[2]));
     table.Finish();
-    EXPECT_EQ(text, expected);
+    ExpectSameTable(text, expected, "in columns");
 }
 
 TEST(CsvRows, EveryTurnOfCellsAndSteps) {
@@ -104,7 +122,23 @@ TEST(CsvRows, EveryTurnOfCellsAndSteps) {
         {4, {0.5, 0.25, 0.6}},
         {18446744073709551615u, {0.5, 0.25, 0.6}},
     };
-    EXPECT_EQ(OneAtATime(rows), Plain(rows));
+    ExpectSameTable(OneAtATime(rows), Plain(rows), "one at a time");
+
+    // Held rows whose step's text grows past 16 digits, made from columns.
+    {
+        std::vector<Row> longSteps;
+        const std::size_t first = 9'999'999'999'999'990;
+        std::vector<double> columns[3];
+        for (std::size_t k = 0; k < 30; ++k) {
+            longSteps.push_back({first + k, {0.5, -7.0, 1e-300}});
+            for (int c = 0; c < 3; ++c) columns[c].push_back(*longSteps.back().cells[c]);
+        }
+        CsvRowText text;
+        std::vector<char> buffer(longSteps.size() * CsvRowText::kRoom);
+        char* const end =
+            text.Rows(buffer.data(), first, {columns[0].data(), columns[1].data(), columns[2].data(), columns[0].size()});
+        ExpectSameTable(std::string(kCsvHeader) + std::string(buffer.data(), end), Plain(longSteps), "long steps");
+    }
 
     // The same rows with a restart between any two: the rows before it in a
     // buffer then overwritten, those after in another.
@@ -123,7 +157,8 @@ TEST(CsvRows, EveryTurnOfCellsAndSteps) {
             out = text.Write(out, rows[k].step, Pointer(rows[k].cells[0]), Pointer(rows[k].cells[1]),
                              Pointer(rows[k].cells[2]));
         }
-        EXPECT_EQ(std::string(kCsvHeader) + std::string(after.data(), out), Plain(rows)) << "restart before row " << cut;
+        ExpectSameTable(std::string(kCsvHeader) + std::string(after.data(), out), Plain(rows),
+                        "restart before row " + std::to_string(cut));
     }
 }
 
