@@ -86,10 +86,11 @@ char* WriteDecimal(char* out, std::uint64_t bits) {
             --decimal.exponent;
         }
     }
+    // The first digit and two halves of eight, both quotients at once.
+    const std::uint64_t eights = decimal.digits / 100'000'000;
     const auto first = static_cast<std::uint32_t>(decimal.digits / kTenToSixteen);
-    const std::uint64_t rest = decimal.digits - first * kTenToSixteen;
-    const auto high = static_cast<std::uint32_t>(rest / 100'000'000);
-    const __m128i sixteen = SixteenDigits(high, static_cast<std::uint32_t>(rest - high * std::uint64_t{100'000'000}));
+    const __m128i sixteen = SixteenDigits(static_cast<std::uint32_t>(eights - first * std::uint64_t{100'000'000}),
+                                          static_cast<std::uint32_t>(decimal.digits - eights * 100'000'000));
     const auto zeros =
         static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('0'))));
     const int n = 17 - std::countl_one(zeros);  // significant digits
