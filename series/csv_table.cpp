@@ -127,61 +127,103 @@ char* CsvRowText::Made(char* out, std::size_t step, const double* const values[3
     return out;
 }
 
+namespace {
+
+// The text of the next step in a register, and adding one to it.
+struct StepText {
+    using Text = unsigned __int128;
+    Text text;
+    unsigned length;
+    Text lastMask, lastNine, lastOne;  // of the last digit
+
+    void Last(unsigned newLength) {
+        length = newLength;
+        lastMask = Text{0xFF} << (8 * (length - 1));
+        lastNine = lastMask / 0xFF * '9';
+        lastOne = lastMask / 0xFF;
+    }
+    // False when the text would no longer fit.
+    bool Next() {
+        if ((text & lastMask) != lastNine) [[likely]] {
+            text += lastOne;
+            return true;
+        }
+        // Trailing nines become zeros, the digit before them goes up, or a 1
+        // goes in front.
+        const auto digitAt = [](unsigned k) { return Text{0xFF} << (8 * k); };
+        int k = static_cast<int>(length) - 1;
+        for (; k >= 0 && (text & digitAt(k)) == digitAt(k) / 0xFF * '9'; --k) text -= digitAt(k) / 0xFF * ('9' - '0');
+        if (k >= 0) {
+            text += digitAt(k) / 0xFF;
+            return true;
+        }
+        if (length == sizeof(Text)) return false;
+        text = (text << 8) | '1';
+        Last(length + 1);
+        return true;
+    }
+};
+
+struct Stretch {
+    char* end;
+    char* cells;  // the last row's
+    std::size_t rows;
+};
+
+// Up to count rows that repeat cells (of cellsLength characters, in kChunks
+// chunks: a count known to the compiler, where a copy of a varying count
+// would be a call), the step's text counted on in a register; fewer when
+// the step's text outgrows it.
+template <std::size_t kChunks>
+Stretch RepeatedStretch(char* out, const Chunk (&cells)[kRowChunks], unsigned cellsLength, std::size_t count,
+                        StepText& step) {
+    char* cellsAt = out;
+    for (std::size_t row = 0; row < count; ++row) {
+        std::memcpy(out, &step.text, sizeof step.text);
+        cellsAt = out + step.length;
+        for (std::size_t k = 0; k < kChunks; ++k) Store(cellsAt + k * sizeof(Chunk), cells[k]);
+        out = cellsAt + cellsLength;
+        if (!step.Next()) return {out, cellsAt, row + 1};
+    }
+    return {out, cellsAt, count};
+}
+
+}  // namespace
+
 char* CsvRowText::RepeatedRows(char* out, std::size_t step, std::size_t count) {
     if (step != nextStep_) StepTextFrom(step);
     // The step's text in a register while it fits one; held outputs and
     // setpoints give long stretches of such rows.
-    using Text = unsigned __int128;
-    static_assert(sizeof(Text) == 2 * sizeof nextStepText_[0]);
-    unsigned length = nextStepLength_;
-    if (length > sizeof(Text)) {
+    if (nextStepLength_ > sizeof(StepText::Text)) {
         for (std::size_t k = 0; k < count; ++k) out = Repeated(out, step + k);
         return out;
     }
     Chunk cells[kRowChunks];
     for (std::size_t k = 0; k < kRowChunks; ++k) cells[k] = Load(previous_ + k * sizeof(Chunk));
-    Text text;
-    std::memcpy(&text, nextStepText_, sizeof text);
-    const auto digitAt = [](unsigned k) { return Text{0xFF} << (8 * k); };
-    Text lastMask = digitAt(length - 1), lastNine = lastMask / 0xFF * '9', lastOne = lastMask / 0xFF;
-    char* cellsAt = out;
-    for (std::size_t row = 0; row < count; ++row) {
-        std::memcpy(out, &text, sizeof text);
-        cellsAt = out + length;
-        // All chunks, needed or not: a store of a count known beforehand is
-        // a few instructions, one of a varying count a call.
-        for (std::size_t k = 0; k < kRowChunks; ++k) Store(cellsAt + k * sizeof(Chunk), cells[k]);
-        out = cellsAt + previousLength_;
-        if ((text & lastMask) != lastNine) [[likely]] {
-            text += lastOne;
-            continue;
-        }
-        // Trailing nines become zeros, the digit before them goes up, or a
-        // 1 goes in front.
-        int k = static_cast<int>(length) - 1;
-        for (; k >= 0 && (text & digitAt(k)) == digitAt(k) / 0xFF * '9'; --k) text -= digitAt(k) / 0xFF * ('9' - '0');
-        if (k >= 0) {
-            text += digitAt(k) / 0xFF;
-            continue;
-        }
-        if (++length > sizeof(Text)) {
-            // Too long for the register: the rest one at a time.
-            previous_ = cellsAt;
-            StepTextFrom(step + row + 1);
-            for (std::size_t r = row + 1; r < count; ++r) out = Repeated(out, step + r);
-            return out;
-        }
-        text = (text << 8) | '1';
-        lastMask = digitAt(length - 1);
-        lastNine = lastMask / 0xFF * '9';
-        lastOne = lastMask / 0xFF;
+    StepText text;
+    std::memcpy(&text.text, nextStepText_, sizeof text.text);
+    text.Last(nextStepLength_);
+    Stretch made;
+    switch ((previousLength_ + sizeof(Chunk) - 1) / sizeof(Chunk)) {
+        case 1: made = RepeatedStretch<1>(out, cells, previousLength_, count, text); break;
+        case 2: made = RepeatedStretch<2>(out, cells, previousLength_, count, text); break;
+        case 3: made = RepeatedStretch<3>(out, cells, previousLength_, count, text); break;
+        case 4: made = RepeatedStretch<4>(out, cells, previousLength_, count, text); break;
+        default: made = RepeatedStretch<kRowChunks>(out, cells, previousLength_, count, text); break;
     }
-    previous_ = cellsAt;
-    std::memcpy(nextStepText_, &text, sizeof text);
+    static_assert(kRowChunks == 5);
+    previous_ = made.cells;
+    nextStep_ = step + made.rows;
+    if (made.rows < count) {
+        // The step's text outgrew the register: the rest one at a time.
+        StepTextFrom(nextStep_);
+        for (std::size_t r = made.rows; r < count; ++r) made.end = Repeated(made.end, step + r);
+        return made.end;
+    }
+    std::memcpy(nextStepText_, &text.text, sizeof text.text);
     nextStepText_[2] = 0;
-    nextStepLength_ = static_cast<unsigned char>(length);
-    nextStep_ = step + count;
-    return out;
+    nextStepLength_ = static_cast<unsigned char>(text.length);
+    return made.end;
 }
 
 char* CsvRowText::Rows(char* out, std::size_t first, const pidcore::StepColumns& steps) {
