@@ -4,6 +4,7 @@
 #include "chart_menu.h"
 #include "lossless_text.h"
 #include "memo_adapters.h"
+#include "panel_scroll.h"
 #include "run_progress_dialog.h"
 #include "window_placement.h"
 
@@ -143,12 +144,13 @@ TForm1::TForm1(QWidget* parent)
     Series2 = Chart1->AddSeries(pidplot::kScaledOutputColour);
     Series3 = Chart1->AddSeries(pidplot::kSetpointColour);
 
-    Panel1 = new QFrame(this);
+    Panel1 = new QFrame;
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(kPanelBorder);
     Panel1->setFixedWidth(scaled(kPanelWidth));
-    // The window never gets so low that OK is cut: the chart gives way.
+    // The panel never gets so low that OK is cut: in a window lower than
+    // that, it scrolls.
     Panel1->setMinimumHeight(scaled(kButton1.y() + kButton1.height() + kButton1Margin));
 
     Button1 = new QPushButton("OK", Panel1);
@@ -188,7 +190,9 @@ TForm1::TForm1(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Chart1, 1);
-    layout->addWidget(Panel1);
+    auto* panelScroll = new PanelScroll(Panel1, this);
+    panelScroll->setObjectName("PanelScroll");
+    layout->addWidget(panelScroll);
 
     setTabOrder(Chart1, Button1);
     setTabOrder(Button1, Memo1);

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -169,8 +170,9 @@ private slots:
         RecordedErrors errors;
         TForm1 form;
         ShowOnScreen(form);
-        // Smaller than the screen, which goes on right of and below it.
-        form.resize(form.width() * 2 / 3, form.height() * 2 / 3);
+        // Smaller than the screen, which goes on right of and below it (and
+        // as high as the panel, which does not scroll).
+        form.resize(form.width() * 2 / 3, std::max(form.height() * 2 / 3, form.Panel1->minimumHeight()));
         FillSeries(form);
         const qreal ratio = form.Chart1->devicePixelRatioF();
         const QRect plot = form.Chart1->Layout().plot;

@@ -9,9 +9,12 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -40,6 +43,9 @@ QList<QByteArray> FileBytes() {
     for (const QString& name : kFiles) files << ReadBytes(name);
     return files;
 }
+
+// A widget's rectangle in the window's coordinates.
+QRect InForm(const QWidget& form, const QWidget* widget) { return {widget->mapTo(&form, QPoint()), widget->size()}; }
 
 }  // namespace
 
@@ -72,14 +78,21 @@ private slots:
         QCOMPARE(form.font().family(), "Liberation Sans");
         QCOMPARE(form.font().pointSize(), 8);
 
-        // The panel at the right, the chart filling what it leaves.
+        // The panel at the right (with its scroll bar where the window is
+        // lower than the panel), the chart filling what it leaves; the
+        // panel's controls where it places them.
         const int w = form.width(), h = form.height(), panel = s(179);
+        const auto* scroll = form.findChild<QScrollArea*>("PanelScroll");
+        QVERIFY(scroll != nullptr);
+        const int low = form.Panel1->minimumHeight();
+        const int area = panel + (h < low ? scroll->verticalScrollBar()->width() : 0);
+        QCOMPARE(scroll->width(), area);
+        QCOMPARE(InForm(form, form.Chart1), QRect(0, 0, w - area, h));
+        QCOMPARE(InForm(form, form.Panel1), QRect(w - area, 0, panel, std::max(h, low)));
         const struct {
             QWidget* widget;
             QRect geometry;
         } placed[] = {
-            {form.Chart1, {0, 0, w - panel, h}},
-            {form.Panel1, {w - panel, 0, panel, h}},
             {form.Button1, {s(48), s(358), s(75), s(25)}},
             {form.GroupBox1, {1, 1, panel - 2, s(88)}},
             {form.GroupBox2, {1, 1 + s(88), panel - 2, s(88)}},
@@ -158,11 +171,22 @@ private slots:
                                                            .arg(frame.x()).arg(frame.y()).arg(frame.width())
                                                            .arg(frame.height()).arg(available.width())
                                                            .arg(available.height())));
-        const QRect ok(form.Button1->mapTo(&form, QPoint()), form.Button1->size());
-        QVERIFY(form.rect().contains(ok));
-        QVERIFY(ok.bottom() < form.Panel1->geometry().bottom());
-        QCOMPARE(form.Panel1->geometry(), QRect(form.width() - form.Panel1->width(), 0, form.Panel1->width(), form.height()));
-        QCOMPARE(form.Chart1->geometry(), QRect(0, 0, form.width() - form.Panel1->width(), form.height()));
+        // The panel at the right, full height, the chart left of it. Where
+        // the window is lower than the panel, the panel scrolls, with its
+        // scroll bar beside it; Tab to OK brings OK into view.
+        auto* scroll = form.findChild<QScrollArea*>("PanelScroll");
+        QVERIFY(scroll != nullptr);
+        const bool scrolls = form.height() < form.Panel1->minimumHeight();
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        QCOMPARE(scroll->width(), form.Panel1->width() + (scrolls ? scroll->verticalScrollBar()->width() : 0));
+        QCOMPARE(scroll->geometry(), QRect(form.width() - scroll->width(), 0, scroll->width(), form.height()));
+        QCOMPARE(form.Chart1->geometry(), QRect(0, 0, form.width() - scroll->width(), form.height()));
+        form.Chart1->setFocus();
+        QTest::keyClick(form.Chart1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.Button1);
+        const QRect ok = InForm(form, form.Button1);
+        QVERIFY2(form.rect().contains(ok), qPrintable(QString("OK at %1,%2").arg(ok.x()).arg(ok.y())));
+        QVERIFY(ok.bottom() < InForm(form, form.Panel1).bottom());
         QVERIFY(errors.texts.isEmpty());
     }
 
