@@ -24,21 +24,58 @@ void CsvRowText::StepTextFrom(std::size_t step) {
     nextStep_ = step;
 }
 
-void CsvRowText::StepTextCarried() {
-    // Trailing nines become zeros, the digit before them goes up, or a 1
-    // goes in front.
-    char text[sizeof nextStepText_];
-    std::memcpy(text, nextStepText_, sizeof text);
-    int k = nextStepLength_ - 1;
-    while (k >= 0 && text[k] == '9') text[k--] = '0';
-    if (k >= 0) {
-        ++text[k];
-    } else {
-        std::memmove(text + 1, text, nextStepLength_);
-        text[0] = '1';
-        ++nextStepLength_;
+namespace {
+
+// The text of the next step in a register, and adding one to it.
+struct StepText {
+    using Text = unsigned __int128;
+    Text text;
+    unsigned length;
+    Text lastMask, lastNine, lastOne;  // of the last digit
+
+    void Last(unsigned newLength) {
+        length = newLength;
+        lastMask = Text{0xFF} << (8 * (length - 1));
+        lastNine = lastMask / 0xFF * '9';
+        lastOne = lastMask / 0xFF;
     }
-    std::memcpy(nextStepText_, text, sizeof text);
+    // False when the text would no longer fit.
+    bool Next() {
+        if ((text & lastMask) != lastNine) [[likely]] {
+            text += lastOne;
+            return true;
+        }
+        // Trailing nines become zeros, the digit before them goes up, or a 1
+        // goes in front.
+        const auto digitAt = [](unsigned k) { return Text{0xFF} << (8 * k); };
+        int k = static_cast<int>(length) - 1;
+        for (; k >= 0 && (text & digitAt(k)) == digitAt(k) / 0xFF * '9'; --k) text -= digitAt(k) / 0xFF * ('9' - '0');
+        if (k >= 0) {
+            text += digitAt(k) / 0xFF;
+            return true;
+        }
+        if (length == sizeof(Text)) return false;
+        text = (text << 8) | '1';
+        Last(length + 1);
+        return true;
+    }
+};
+
+}  // namespace
+
+// The step's last digit was a 9: the carry, made in a register.
+void CsvRowText::StepTextCarried() {
+    if (nextStepLength_ <= sizeof(StepText::Text)) {
+        StepText text;
+        std::memcpy(&text.text, nextStepText_, sizeof text.text);
+        text.Last(nextStepLength_);
+        if (text.Next()) {
+            std::memcpy(nextStepText_, &text.text, sizeof text.text);
+            nextStepLength_ = static_cast<unsigned char>(text.length);
+            return;
+        }
+    }
+    StepTextFrom(nextStep_);  // longer than a register
 }
 
 inline char* CsvRowText::StepCell(char* out, std::size_t step) {
@@ -128,41 +165,6 @@ char* CsvRowText::Made(char* out, std::size_t step, const double* const values[3
 }
 
 namespace {
-
-// The text of the next step in a register, and adding one to it.
-struct StepText {
-    using Text = unsigned __int128;
-    Text text;
-    unsigned length;
-    Text lastMask, lastNine, lastOne;  // of the last digit
-
-    void Last(unsigned newLength) {
-        length = newLength;
-        lastMask = Text{0xFF} << (8 * (length - 1));
-        lastNine = lastMask / 0xFF * '9';
-        lastOne = lastMask / 0xFF;
-    }
-    // False when the text would no longer fit.
-    bool Next() {
-        if ((text & lastMask) != lastNine) [[likely]] {
-            text += lastOne;
-            return true;
-        }
-        // Trailing nines become zeros, the digit before them goes up, or a 1
-        // goes in front.
-        const auto digitAt = [](unsigned k) { return Text{0xFF} << (8 * k); };
-        int k = static_cast<int>(length) - 1;
-        for (; k >= 0 && (text & digitAt(k)) == digitAt(k) / 0xFF * '9'; --k) text -= digitAt(k) / 0xFF * ('9' - '0');
-        if (k >= 0) {
-            text += digitAt(k) / 0xFF;
-            return true;
-        }
-        if (length == sizeof(Text)) return false;
-        text = (text << 8) | '1';
-        Last(length + 1);
-        return true;
-    }
-};
 
 struct Stretch {
     char* end;
