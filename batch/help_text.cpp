@@ -84,14 +84,16 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             the first --sweep's line outermost; the row starts
                             with one value column per line, each named after
                             its line ("memo3:0"), where one line's is "value".
-                            The runs share all processor cores, one run per
-                            core at a time, as many as the memory allows; a
-                            run keeps 8 bytes per step, not the series. The
-                            last column, "error", is empty for a run that
-                            completed; for one that stopped it holds the error
-                            message, and its metrics fields are empty. Takes
-                            neither --csv, --image, --metrics nor --json; a
-                            --set of the same line is overridden.
+                            The runs share the processors the process may
+                            use (its affinity, its control group's quota),
+                            one run per processor at a time, as many as the
+                            memory allows; a run keeps 8 bytes per step, not
+                            the series. The last column, "error", is empty
+                            for a run that completed; for one that stopped it
+                            holds the error message, and its metrics fields
+                            are empty. Takes neither --csv, --image, --metrics
+                            nor --json; a --set of the same line is
+                            overridden.
   --quiet                   no progress bar. On a terminal, a run that takes
                             more than a second draws one on standard error
                             (percent, steps or runs done, time left); never

@@ -1,15 +1,14 @@
 #include <pidseries/memory_limits.h>
 
+#include "cgroup_files.h"
+
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
 #include <limits>
 #include <sstream>
-#include <vector>
 
 namespace pidseries {
 namespace {
@@ -17,21 +16,6 @@ namespace {
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 // v1 reports "no limit" as the largest page-aligned signed 64-bit value.
 constexpr std::size_t kCgroupV1NoLimit = std::size_t{1} << 62;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::optional<std::size_t> ParseSize(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::size_t Room(std::size_t limit, std::size_t used) { return limit > used ? limit - used : 0; }
 
@@ -54,42 +38,16 @@ std::size_t ResourceLimit(int resource) {
     return static_cast<std::size_t>(limit.rlim_cur);
 }
 
-// The room under one hierarchy's limits, from the group up to the root.
-std::size_t RoomUpTo(const std::string& root, std::string group, const char* limitFile, const char* usageFile,
-                     std::size_t noLimitFrom) {
-    std::size_t room = kUnlimited;
-    for (;;) {
-        const std::string directory = root + group;
-        const auto limit = ParseSize(ReadFile(directory + "/" + limitFile));
-        const auto usage = ParseSize(ReadFile(directory + "/" + usageFile));
-        if (limit && usage && *limit < noLimitFrom) room = std::min(room, Room(*limit, *usage));
-        if (group.empty() || group == "/") return room;
-        group.resize(group.rfind('/'));
-    }
-}
-
 }  // namespace
 
 std::optional<std::size_t> CgroupAllowance(const std::string& procSelfCgroup, const std::string& cgroupRoot) {
     std::size_t room = kUnlimited;
-    std::istringstream lines(procSelfCgroup);
-    // Each line: hierarchy-ID:controller-list:path.
-    for (std::string line; std::getline(lines, line);) {
-        const auto first = line.find(':');
-        const auto second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
-        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
-            room = std::min(room, RoomUpTo(cgroupRoot, path, "memory.max", "memory.current", kUnlimited));
-        } else {
-            std::istringstream names(controllers);
-            for (std::string name; std::getline(names, name, ',');)
-                if (name == "memory")
-                    room = std::min(room, RoomUpTo(cgroupRoot + "/memory", path, "memory.limit_in_bytes",
-                                                   "memory.usage_in_bytes", kCgroupV1NoLimit));
-        }
-    }
+    ForEachCgroup(procSelfCgroup, cgroupRoot, "memory", [&room](const std::string& directory, bool unified) {
+        const auto limit = ParseCgroupNumber(ReadCgroupFile(directory, unified ? "memory.max" : "memory.limit_in_bytes"));
+        const auto usage =
+            ParseCgroupNumber(ReadCgroupFile(directory, unified ? "memory.current" : "memory.usage_in_bytes"));
+        if (limit && usage && (unified || *limit < kCgroupV1NoLimit)) room = std::min(room, Room(*limit, *usage));
+    });
     if (room == kUnlimited) return std::nullopt;
     return room;
 }
@@ -112,7 +70,7 @@ std::size_t ThreadMemory() {
 }
 
 std::size_t MemoryAllowance() {
-    const std::string status = ReadFile("/proc/self/status");
+    const std::string status = ReadWholeFile("/proc/self/status");
     std::size_t room = kUnlimited;
 
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -122,7 +80,7 @@ std::size_t MemoryAllowance() {
                     StatusBytes(status, "VmRSS"));
     room = std::min(room, Room(ResourceLimit(RLIMIT_AS), StatusBytes(status, "VmSize")));
     room = std::min(room, Room(ResourceLimit(RLIMIT_DATA), StatusBytes(status, "VmData")));
-    if (const auto cgroup = CgroupAllowance(ReadFile("/proc/self/cgroup"), "/sys/fs/cgroup"))
+    if (const auto cgroup = CgroupAllowance(ReadWholeFile("/proc/self/cgroup"), "/sys/fs/cgroup"))
         room = std::min(room, *cgroup);
     return room;
 }

@@ -15,6 +15,7 @@
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
 #include <pidseries/coded_column.h>
+#include <pidseries/processor_limits.h>
 #include <pidseries/series_values.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
@@ -25,7 +26,6 @@
 
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace pidbatchqt {
 
@@ -184,7 +184,7 @@ int RunBatch(const BatchOptions& options) {
                          static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()));
         };
         const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
-                                        std::thread::hardware_concurrency(), deliver);
+                                        pidseries::UsableProcessors(), deliver);
         bar.Clear();
         return completed ? kExitCompleted : kExitStopped;
     }

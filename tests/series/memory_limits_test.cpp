@@ -3,6 +3,8 @@
 #include <pidseries/memory_budget.h>
 #include <pidseries/memory_limits.h>
 
+#include "fake_cgroup.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -21,13 +23,6 @@ namespace pidseries {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct CgroupFile {
-    std::string path;  // below the hierarchy's root
-    std::string text;
-};
-
 struct CgroupCase {
     const char* name;
     std::string procSelfCgroup;
@@ -40,13 +35,8 @@ void PrintTo(const CgroupCase& c, std::ostream* os) { *os << c.name; }
 class CgroupAllowanceTest : public ::testing::TestWithParam<CgroupCase> {};
 
 TEST_P(CgroupAllowanceTest, IsTheLeastRoomOfTheGroupAndItsAncestors) {
-    const fs::path root = fs::temp_directory_path() / ("cgroup-" + std::to_string(getpid()));
-    for (const auto& file : GetParam().files) {
-        fs::create_directories((root / file.path).parent_path());
-        std::ofstream(root / file.path) << file.text;
-    }
-    EXPECT_EQ(CgroupAllowance(GetParam().procSelfCgroup, root.string()), GetParam().allowance);
-    fs::remove_all(root);
+    const FakeCgroup cgroup(GetParam().files);
+    EXPECT_EQ(CgroupAllowance(GetParam().procSelfCgroup, cgroup.Root()), GetParam().allowance);
 }
 
 const std::string kV1NoLimit = "9223372036854771712\n";
