@@ -29,10 +29,6 @@ char* Library(char* out, char* end, double value, Format... format) {
     return written;
 }
 
-// The sixteen digits of high × 10^8 + low (each below 10^8) as characters,
-// the first in the lowest byte: both halves at once, divided by 10^4, the
-// quarters by 100 and the pairs by 10 in the lanes of one register (each
-// product exact for its range).
 // A constant the compiler cannot see through: it would multiply by a splat
 // constant with shifts and adds, several instructions where one does.
 __m128i Opaque(__m128i constant) {
@@ -40,6 +36,10 @@ __m128i Opaque(__m128i constant) {
     return constant;
 }
 
+// The sixteen digits of high × 10^8 + low (each below 10^8) as characters,
+// the first in the lowest byte: both halves at once, divided by 10^4, the
+// quarters by 100 and the pairs by 10 in the lanes of one register (each
+// quotient exact for its range, checked by powers_of_ten.py).
 __m128i SixteenDigits(std::uint32_t high, std::uint32_t low) {
     const __m128i eights = _mm_set_epi64x(low, high);
     const __m128i upper4 =

@@ -2,8 +2,8 @@
 """Writes powers_of_ten.h: 10^k for k from -292 to 326 as 128-bit integers,
 rounded up, with the highest bit set (10^k 2^(127 - floor(log2 10^k))). Also
 checks the integer forms of the logarithms that shortest_decimal.h uses, over
-every exponent a finite double has, and the quotient by 100 that it makes with
-one product.
+every exponent a finite double has, and the quotients that it and
+number_text.cpp make with one product.
 
     python3 text/powers_of_ten.py > text/powers_of_ten.h
 """
@@ -40,6 +40,15 @@ for k in range(K_MIN, K_MAX + 1):
 for n in range(0, 1001):
     assert (n * 656) >> 16 == n // 100, n
     assert (((n * 656) & 0xFFFF) < 656) == (n % 100 == 0), n
+# number_text.cpp's digits: n / 10^4 for n below 10^8 as (n * m) >> 45 with
+# m = ceil(2^45 / 10^4), exact while n * (m * 10^4 - 2^45) < 2^45; n / 100
+# below 10^4 as (n * 5243) >> 19; n / 10 below 100 as (n * 6554) >> 16.
+m = -(-2**45 // 10**4)
+assert m == 0xD1B71759 and (10**8) * (m * 10**4 - 2**45) < 2**45
+for n in range(0, 10**4):
+    assert (n * 5243) >> 19 == n // 100, n
+for n in range(0, 100):
+    assert (n * 6554) >> 16 == n // 10, n
 
 print("// Made by powers_of_ten.py; do not edit.")
 print("// {high, low} of 10^k for k from %d to %d, rounded up, highest bit set." % (K_MIN, K_MAX))
