@@ -1,10 +1,10 @@
 // The shortest decimal that reads back as a double, by Jeon's "Dragonbox" way
 // for a neighbourhood as wide below the double as above it (every finite
 // nonzero double but the powers of two): one product of the double with a
-// 128-bit power of ten gives the upper bound scaled so that it has about 18
+// 128-bit power of ten gives the upper bound scaled so that it has 18 or 19
 // digits; when a number with three digits fewer is inside the neighbourhood
-// it is the one, otherwise the nearest with two digits fewer is, and only an
-// exact tie needs a second product. No loop and no division by a variable:
+// it is the one, otherwise the nearest with two digits fewer is, and only a
+// value on a bound or near a tie needs a second product. No loop and no division by a variable:
 // the number text's hot path.
 #pragma once
 
