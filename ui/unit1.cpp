@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -332,7 +333,12 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FitFrame(const QMargins& frame) {
     QScreen* screen = QGuiApplication::screenAt(kOuterFrame.topLeft());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    const QRect outer = FittedFrame(kOuterFrame, minimumSizeHint().grownBy(frame), screen->availableGeometry());
+    const QRect available = screen->availableGeometry();
+    // As high as the whole panel where the screen is; lower, the panel scrolls.
+    QSize minimum = minimumSizeHint().grownBy(frame);
+    minimum.setHeight(std::min(std::max(minimum.height(), Panel1->minimumHeight() + frame.top() + frame.bottom()),
+                               std::max(minimum.height(), available.height())));
+    const QRect outer = FittedFrame(kOuterFrame, minimum, available);
     placed_ = outer.marginsRemoved(frame);
     resize(placed_.size());
     move(outer.topLeft());
