@@ -39,6 +39,13 @@ struct StepText {
         lastNine = lastMask / 0xFF * '9';
         lastOne = lastMask / 0xFF;
     }
+    // The text of words (the first byte first) of length characters.
+    static StepText Of(const std::uint64_t* words, unsigned length) {
+        StepText step;
+        std::memcpy(&step.text, words, sizeof step.text);
+        step.Last(length);
+        return step;
+    }
     // False when the text would no longer fit.
     bool Next() {
         if ((text & lastMask) != lastNine) [[likely]] {
@@ -66,9 +73,7 @@ struct StepText {
 // The step's last digit was a 9: the carry, made in a register.
 void CsvRowText::StepTextCarried() {
     if (nextStepLength_ <= sizeof(StepText::Text)) {
-        StepText text;
-        std::memcpy(&text.text, nextStepText_, sizeof text.text);
-        text.Last(nextStepLength_);
+        StepText text = StepText::Of(nextStepText_, nextStepLength_);
         if (text.Next()) {
             std::memcpy(nextStepText_, &text.text, sizeof text.text);
             nextStepLength_ = static_cast<unsigned char>(text.length);
@@ -107,12 +112,14 @@ static_assert(sizeof(Chunk) * 2 >= pidtext::kMaxExactText);
 
 }  // namespace
 
+inline bool CsvRowText::SameCell(int c, const double* value) const {
+    return value == nullptr ? cells_[c].empty
+                            : !cells_[c].empty && std::bit_cast<std::uint64_t>(*value) == cells_[c].bits;
+}
+
 inline bool CsvRowText::Repeats(const double* const values[3]) const {
     bool same = previous_ != nullptr;
-    for (int c = 0; c < 3; ++c) {
-        same &= values[c] == nullptr ? cells_[c].empty
-                                     : !cells_[c].empty && std::bit_cast<std::uint64_t>(*values[c]) == cells_[c].bits;
-    }
+    for (int c = 0; c < 3; ++c) same &= SameCell(c, values[c]);
     return same;
 }
 
@@ -133,8 +140,7 @@ char* CsvRowText::Made(char* out, std::size_t step, const double* const values[3
     Chunk kept[3][2];
     bool repeated[3];
     for (int c = 0; c < 3; ++c) {
-        repeated[c] = previous_ != nullptr && values[c] != nullptr && !cells_[c].empty &&
-                      std::bit_cast<std::uint64_t>(*values[c]) == cells_[c].bits;
+        repeated[c] = previous_ != nullptr && values[c] != nullptr && SameCell(c, values[c]);
         if (repeated[c]) {
             kept[c][0] = Load(previous_ + cells_[c].offset);
             kept[c][1] = Load(previous_ + cells_[c].offset + sizeof(Chunk));
@@ -202,9 +208,7 @@ char* CsvRowText::RepeatedRows(char* out, std::size_t step, std::size_t count) {
     }
     Chunk cells[kRowChunks];
     for (std::size_t k = 0; k < kRowChunks; ++k) cells[k] = Load(previous_ + k * sizeof(Chunk));
-    StepText text;
-    std::memcpy(&text.text, nextStepText_, sizeof text.text);
-    text.Last(nextStepLength_);
+    StepText text = StepText::Of(nextStepText_, nextStepLength_);
     Stretch made;
     switch ((previousLength_ + sizeof(Chunk) - 1) / sizeof(Chunk)) {
         case 1: made = RepeatedStretch<1>(out, cells, previousLength_, count, text); break;
@@ -249,14 +253,10 @@ char* CsvRowText::Rows(char* out, std::size_t first, const pidcore::StepColumns&
     return out;
 }
 
-inline char* CsvRowText::Row(char* out, std::size_t step, const double* const values[3]) {
-    return Repeats(values) ? Repeated(out, step) : Made(out, step, values);
-}
-
 char* CsvRowText::Write(char* out, std::size_t step, const double* normal, const double* scaled,
                         const double* setpoint) {
     const double* const values[3] = {normal, scaled, setpoint};
-    return Row(out, step, values);
+    return Repeats(values) ? Repeated(out, step) : Made(out, step, values);
 }
 
 CsvRows::CsvRows(pidstorage::PieceWriter write)

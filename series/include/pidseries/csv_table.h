@@ -44,11 +44,12 @@ private:
     char* StepCell(char* out, std::size_t step);
     void StepTextFrom(std::size_t step);
     void StepTextCarried();
+    // Whether the value's text is the one its column had in the row before.
+    bool SameCell(int c, const double* value) const;
     bool Repeats(const double* const values[3]) const;
     char* Repeated(char* out, std::size_t step);
     char* RepeatedRows(char* out, std::size_t step, std::size_t count);
     char* Made(char* out, std::size_t step, const double* const values[3]);
-    char* Row(char* out, std::size_t step, const double* const values[3]);
 
     // The row before, after its step cell: its three cells and the line break.
     // Settled outputs and a held setpoint repeat their texts for many rows,
