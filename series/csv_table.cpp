@@ -157,9 +157,23 @@ char* CsvRowText::Made(char* out, std::size_t step, const double* const values[3
             Store(out + sizeof(Chunk), kept[c][1]);
             out += cell.length;
         } else if (values[c] != nullptr) {
-            char* const end = pidtext::WriteExactText(out, *values[c]);
-            cell = {std::bit_cast<std::uint64_t>(*values[c]), cell.offset, static_cast<unsigned char>(end - out), false};
-            out = end;
+            const auto bits = std::bit_cast<std::uint64_t>(*values[c]);
+            // An output that follows its setpoint exactly has the same text
+            // as another cell of this row: copied from there.
+            int same = 0;
+            while (same < c && (cells_[same].empty || cells_[same].bits != bits)) ++same;
+            if (same < c) {
+                const char* const text = start + cells_[same].offset;
+                const Chunk first = Load(text), second = Load(text + sizeof(Chunk));
+                Store(out, first);
+                Store(out + sizeof(Chunk), second);
+                cell = {bits, cell.offset, cells_[same].length, false};
+                out += cell.length;
+            } else {
+                char* const end = pidtext::WriteExactText(out, *values[c]);
+                cell = {bits, cell.offset, static_cast<unsigned char>(end - out), false};
+                out = end;
+            }
         } else {
             cell.empty = true;
         }

@@ -9,7 +9,7 @@ those ratios, and the median peak memory per step.
 
 Several programs (e.g. before and after a change) are measured in turns too.
 
-    bench/batch/measure_batch.py build/app/pidcompare [other/pidcompare ...] --limit 10000000 --runs 9
+    bench/batch/measure_batch.py build/app/pidcompare [other/pidcompare ...] --limit 10000000 --runs 9 [--only csv]
 """
 import argparse
 import os
@@ -49,11 +49,16 @@ def main():
     parser.add_argument("programs", nargs="+")
     parser.add_argument("--limit", type=int, default=10_000_000)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", choices=("csv", "metrics", "image"), action="append",
+                        help="measure only these outputs (may be given several times)")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         write_files(folder, args.limit)
-        outputs = [["--csv", "/dev/null"], ["--metrics"], ["--image", os.path.join(folder, "chart.png")]]
-        for output in outputs:
+        outputs = {"csv": ["--csv", "/dev/null"], "metrics": ["--metrics"],
+                   "image": ["--image", os.path.join(folder, "chart.png")]}
+        for name, output in outputs.items():
+            if args.only and name not in args.only:
+                continue
             print(f"== --batch {' '.join(output)}  vs  --batch (Limit {args.limit})")
             for program in args.programs:
                 program = os.path.realpath(program)

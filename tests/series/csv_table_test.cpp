@@ -98,8 +98,9 @@ TEST(CsvRows, RunLikeRowsAsWrittenPlainlyOneAtATimeAndInColumns) {
 
 TEST(CsvRows, EveryTurnOfCellsAndSteps) {
     constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-    // Each cell empty, held, changed or back; values of every length, signs,
-    // NaN and infinity; steps that jump, go back and cross powers of ten.
+    // Each cell empty, held, changed, back or as another of its row; values
+    // of every length, signs, NaN and infinity; steps that jump, go back and
+    // cross powers of ten.
     const std::vector<Row> rows = {
         {0, {1.0, 2.0, 3.0}},
         {1, {1.0, 2.0, 3.0}},
@@ -112,6 +113,12 @@ TEST(CsvRows, EveryTurnOfCellsAndSteps) {
         {8, {-2.2250738585072014e-308, 5.0, -0.0}},
         {9, {kNan, 5.0, INFINITY}},
         {10, {kNan, 5.0, INFINITY}},
+        // Cells equal to another of the same row, or nearly: zeros of both
+        // signs, beside an empty cell.
+        {11, {0.0, -0.0, 0.0}},
+        {12, {std::nullopt, 1e-300, 1e-300}},
+        {13, {-1e22, 1e22, -1e22}},
+        {14, {0.75, 0.7499998999999999, 0.75}},
         {99, {1e300, 1e-300, 123456789012345678.0}},
         {100, {1e300, 1e-300, 123456789012345678.0}},
         {999, {0.5, 0.5, 0.5}},
