@@ -1,9 +1,10 @@
 // What the exact number text costs a CSV table, beside simulating the run the
 // table is of: the values a 10^6-step run's table formats (each series' value
-// where it changes; a held value is copied from the text before), and random
-// bits for comparison; the C++ library's std::to_chars on the same values side
-// by side. The ratio it prints is the least the table's numbers add to a run's
-// processor time, however they are spread over cores.
+// where it changes and differs from the cells before it in its row; the table
+// copies the other texts), and random bits for comparison; the C++ library's
+// std::to_chars on the same values side by side. The ratio it prints is the
+// least the table's numbers add to a run's processor time, however they are
+// spread over cores.
 #include <pidcore/pidcore.h>
 #include <pidtext/number_text.h>
 
@@ -27,33 +28,33 @@ namespace {
 
 constexpr std::int64_t kSteps = 1'000'000;
 
-// Keeps each value that differs from the one before it.
-class ChangeSink final : public pidcore::SeriesSink {
+// Keeps every value of a series.
+class ValueSink final : public pidcore::SeriesSink {
 public:
-    explicit ChangeSink(std::vector<double>& values) : values_(&values) {}
-    void Clear() override {}
+    void Clear() override { values.clear(); }
     void Add(std::span<const pidcore::Point> points) override {
-        for (const pidcore::Point& p : points) {
-            const auto bits = std::bit_cast<std::uint64_t>(p.Y);
-            if (bits != last_ || first_) values_->push_back(p.Y);
-            last_ = bits;
-            first_ = false;
-        }
+        for (const pidcore::Point& p : points) values.push_back(p.Y);
     }
     bool Reserve(std::size_t) override { return true; }
-
-private:
-    std::vector<double>* values_;
-    std::uint64_t last_ = 0;
-    bool first_ = true;
+    std::vector<double> values;
 };
 
-// The values of the run bench_core times, at kSteps steps.
+// The values of the run bench_core times, at kSteps steps, that its table
+// makes a text for: where a series' value differs from its row before and
+// from the cells before it in its row (the table copies those texts).
 std::vector<double> RunValues() {
-    std::vector<double> values;
-    ChangeSink s1(values), s2(values), s3(values);
+    ValueSink series[3];
     pidcore::RunCommand(pidcore::TextLines(Memo5For(kSteps)), pidcore::TextLines(kMemo3), pidcore::TextLines(kMemo1),
-                        s1, s2, s3, '.');
+                        series[0], series[1], series[2], '.');
+    const auto bits = [&](int c, std::size_t k) { return std::bit_cast<std::uint64_t>(series[c].values[k]); };
+    std::vector<double> values;
+    for (std::size_t k = 0; k < series[2].values.size(); ++k) {
+        for (int c = 0; c < 3; ++c) {
+            bool copied = k > 0 && bits(c, k) == bits(c, k - 1);
+            for (int before = 0; before < c; ++before) copied |= bits(before, k) == bits(c, k);
+            if (!copied) values.push_back(series[c].values[k]);
+        }
+    }
     return values;
 }
 

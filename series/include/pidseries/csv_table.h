@@ -32,7 +32,8 @@ public:
 
     // A null value is an empty cell. Returns the end of the row. A value the
     // row before had in its column is copied from there, so that row must be
-    // where it was written, just before out, or Restart be called.
+    // where it was written, just before out, or Restart be called; a value
+    // of a cell before it in its row is copied from that cell.
     char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint);
     // The rows of steps first, first + 1, ..., one per value of the columns;
     // out has room for kRoom characters a row.
