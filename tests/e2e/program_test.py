@@ -663,11 +663,13 @@ class TestProgram(unittest.TestCase):
 
     def test_long_export_shows_its_progress_and_cancel_writes_nothing(self):
         # 10^7 steps, the ramp to the end: every value changes from step to
-        # step, so that every row's numbers must be made anew.
+        # step, and without integral terms both outputs lag the setpoint, so
+        # that every row's three numbers must be made anew (a cell equal to
+        # another of its row is copied).
         with open(os.path.join(ARGS.examples, "memo5.txt"), "rb") as f:
             lines = f.read().split(b"\r\n")
         memo5 = b"\r\n".join([b"10000000"] + lines[1:3] + [b"10000000"] + lines[4:])
-        workdir = self.workdir_with_examples(memo5)
+        workdir = self.workdir_with_examples(memo5, memo3=b"2\r\n0\r\n0.05\r\n0.1", memo1=b"0.1\r\n0\r\n0.01\r\n1")
         self.start(workdir)
         form = poll("the window Form1", lambda: visible_windows("Form1"))[0]
         self.ran(form, workdir)
