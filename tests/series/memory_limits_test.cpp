@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
