@@ -3,20 +3,36 @@
 #include <pidbatch/common_steps.h>
 #include <pidseries/coded_column.h>
 #include <pidseries/csv_table.h>
+#include <pidtext/resource_errors.h>
 
+#include "rows_in_order.h"
+
+#include <algorithm>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace pidbatch {
+namespace {
+
+// One worker: where all three values change in every row it falls behind
+// the run, which then makes rows too; a second one made no run shorter and
+// cost more processor time, in wake-ups and in caches.
+constexpr unsigned kRowWorkers = 1;
+
+}  // namespace
 
 StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                         bool withMetrics, pidcore::RunProgress* progress)
+                         bool withMetrics, unsigned threads, pidcore::RunProgress* progress)
     : texts_(&texts),
       decimalSeparator_(decimalSeparator),
       progress_(progress),
       budget_(&budget),
+      threads_(threads),
       withMetrics_(withMetrics) {}
 
 void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
+    // Past a failed write only the run and its metrics go on.
     std::exception_ptr writeError;
     const auto writeChecked = [&](std::string_view piece) {
         if (writeError) return;
@@ -29,20 +45,39 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     pidseries::CsvRows rows(writeChecked);
     metrics_.reset();
     if (withMetrics_) metrics_.emplace();
+    // With processors to spare the rows are made there while the run goes
+    // on, and the run only hands its steps over; else (or when there is no
+    // room for the workers' blocks or no thread) on the run's thread as each
+    // slice arrives.
+    std::optional<RowsInOrder> beside;
+    if (threads_ > 1) {
+        rows.Finish();  // the header, before the workers' rows
+        try {
+            if (!writeError) beside.emplace(std::min(threads_ - 1, kRowWorkers), *budget_, write);
+        } catch (const pidtext::EOutOfMemory&) {
+        } catch (const std::system_error&) {
+        }
+    }
     pidseries::CodedColumn series1(*budget_);
     {
-        // The rows are made on the run's thread as each slice arrives: on
-        // other cores they cost more processor time in handing the steps over
-        // than the run spends making them.
         std::size_t next = 0;
         StreamedSteps steps(series1, [&](const pidcore::StepColumns& slice) {
             if (metrics_) metrics_->Add(slice);
-            // Past a failed write only the run and its metrics go on.
-            if (!writeError) rows.Rows(next, slice);
+            if (beside)
+                beside->Add(slice);
+            else if (!writeError)
+                rows.Rows(next, slice);
             next += slice.count;
         });
         ran_ = true;
         runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);
+        if (beside) {
+            try {
+                beside->Finish();
+            } catch (...) {
+                writeError = std::current_exception();
+            }
+        }
         steps.ForEachPartialStep([&](std::size_t partial, const double* normal, const double* scaled,
                                      const double* setpoint) {
             if (!writeError) rows.Row(partial, normal, scaled, setpoint);

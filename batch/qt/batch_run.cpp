@@ -118,7 +118,7 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
     if (options.csvFile) {
         // The rows written as the run makes them.
         const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                &bar);
+                                pidseries::UsableProcessors(), &bar);
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {

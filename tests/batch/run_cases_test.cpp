@@ -174,15 +174,18 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     EXPECT_EQ(streamed, kept);
 
     // The table written while the run goes on is the kept series' table, byte
-    // for byte, and its metrics those of the kept series.
-    const StreamedCsv streamedCsv(texts, U',', budget, true);
-    std::string written;
-    streamedCsv.WriteTo([&written](std::string_view piece) { written += piece; });
-    EXPECT_EQ(written, Csv(normal, scaled, setpoint));
-    EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
+    // for byte, and its metrics those of the kept series: made on the run's
+    // thread and on a second one.
     pidanalysis::MetricsAccumulator keptMetrics;
     ForEachCommonStep(normal, scaled, setpoint, [&](const pidcore::StepValues& step) { keptMetrics.Add(step); });
-    EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
+    for (const unsigned threads : {1u, 2u}) {
+        const StreamedCsv streamedCsv(texts, U',', budget, true, threads);
+        std::string written;
+        streamedCsv.WriteTo([&written](std::string_view piece) { written += piece; });
+        EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
+        EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
+        EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,20 +229,22 @@ TEST(BatchRunLong, StreamedTableIsTheKeptTableAndAFailedWriteStillRunsToTheEnd) 
     pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
     pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
     ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
-    const StreamedCsv streamed(texts, U',', budget, true);
-    std::string written;
-    streamed.WriteTo([&written](std::string_view piece) { written += piece; });
-    EXPECT_EQ(written, Csv(normal, scaled, setpoint));
+    for (const unsigned threads : {1u, 2u}) {
+        const StreamedCsv streamed(texts, U',', budget, true, threads);
+        std::string written;
+        streamed.WriteTo([&written](std::string_view piece) { written += piece; });
+        EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
 
-    std::size_t pieces = 0;
-    const auto failing = [&pieces](std::string_view) {
-        ++pieces;
-        throw std::runtime_error("No space left on device");
-    };
-    EXPECT_THROW(streamed.WriteTo(failing), std::runtime_error);
-    EXPECT_EQ(pieces, 1u);
-    EXPECT_FALSE(streamed.RunError());
-    EXPECT_EQ(streamed.Metrics().steps, 100000);
+        std::size_t pieces = 0;
+        const auto failing = [&pieces](std::string_view) {
+            ++pieces;
+            throw std::runtime_error("No space left on device");
+        };
+        EXPECT_THROW(streamed.WriteTo(failing), std::runtime_error);
+        EXPECT_EQ(pieces, 1u);
+        EXPECT_FALSE(streamed.RunError());
+        EXPECT_EQ(streamed.Metrics().steps, 100000);
+    }
 }
 
 // A column whose budget runs out keeps what fitted and stops the run the way

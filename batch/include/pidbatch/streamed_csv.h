@@ -19,9 +19,10 @@ namespace pidbatch {
 class StreamedCsv final : public pidstorage::FileContents {
 public:
     // texts, budget and progress (when given) must outlive it. withMetrics:
-    // also measure the steps all three series reach (Metrics()).
+    // also measure the steps all three series reach (Metrics()). threads:
+    // the processors it may keep busy (pidseries::UsableProcessors()).
     StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                bool withMetrics, pidcore::RunProgress* progress = nullptr);
+                bool withMetrics, unsigned threads, pidcore::RunProgress* progress = nullptr);
 
     // Runs the command and hands over its table, the same bytes as
     // pidseries::CsvTable of its series: when the run stops, the rows it
@@ -42,6 +43,7 @@ private:
     char32_t decimalSeparator_;
     pidcore::RunProgress* progress_;
     pidseries::MemoryBudget* budget_;
+    unsigned threads_;
     bool withMetrics_;
     mutable bool ran_ = false;
     mutable std::exception_ptr runError_;

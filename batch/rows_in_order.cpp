@@ -1,0 +1,172 @@
+#include "rows_in_order.h"
+
+#include <pidseries/csv_table.h>
+#include <pidseries/memory_limits.h>
+#include <pidtext/resource_errors.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace pidbatch {
+
+RowsInOrder::RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Write write)
+    : write_(std::move(write)), budget_(&budget) {
+    const std::size_t blockBytes =
+        kBlockSteps * (3 * sizeof(double) + pidseries::CsvRowText::kRoom) + sizeof(Block);
+    budget.Reserve(kBlocks * blockBytes);
+    reserved_ = kBlocks * blockBytes;
+    // The first worker's stack and arena are in the budget's reserve; each
+    // further one's come out of the budget, or it is not started.
+    workers = std::max(workers, 1u);
+    const std::size_t thread = pidseries::ThreadMemory();
+    unsigned affordable = 1;
+    for (; affordable < workers && budget.Limit() - budget.Used() >= thread; ++affordable) {
+        budget.Reserve(thread);
+        reserved_ += thread;
+    }
+    try {
+        blocks_.reserve(kBlocks);
+        for (std::size_t k = 0; k < kBlocks; ++k) {
+            auto block = std::make_unique<Block>();
+            block->values = std::make_unique_for_overwrite<double[]>(3 * kBlockSteps);
+            block->text = std::make_unique_for_overwrite<char[]>(kBlockSteps * pidseries::CsvRowText::kRoom);
+            blocks_.push_back(std::move(block));
+        }
+        threads_.reserve(affordable);
+        for (unsigned k = 0; k < affordable; ++k) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                if (threads_.empty()) throw;
+                break;  // fewer workers do it
+            }
+        }
+    } catch (...) {
+        Stop();
+        budget.Release(reserved_);
+        throw;
+    }
+}
+
+RowsInOrder::~RowsInOrder() {
+    {
+        const std::lock_guard lock(mutex_);
+        dropping_ = true;
+    }
+    Stop();
+    budget_->Release(reserved_);
+}
+
+void RowsInOrder::Stop() noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    handedChanged_.notify_all();
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) thread.join();
+    }
+}
+
+void RowsInOrder::Add(const pidcore::StepColumns& steps) {
+    for (std::size_t k = 0; k < steps.count;) {
+        Block& block = *blocks_[filling_];
+        const std::size_t n = std::min(steps.count - k, kBlockSteps - block.count);
+        double* const values = block.values.get() + block.count;
+        std::copy_n(steps.normal + k, n, values);
+        std::copy_n(steps.scaled + k, n, values + kBlockSteps);
+        std::copy_n(steps.setpoint + k, n, values + 2 * kBlockSteps);
+        block.count += n;
+        k += n;
+        if (block.count == kBlockSteps) Hand();
+    }
+}
+
+void RowsInOrder::Hand() {
+    const std::size_t next = blocks_[filling_]->first + blocks_[filling_]->count;
+    std::unique_lock lock(mutex_);
+    ++handed_;
+    // Waiting workers are woken for half the ring, not for each block: where
+    // rows are cheap a worker is far faster than the run, and it would wait
+    // and be woken for every block, a system call each on both sides.
+    if (handed_ - taken_ >= kWakeBlocks) handedChanged_.notify_all();
+    // The next block in the ring is free once it is written. When the rows
+    // have fallen behind, the run makes rows too until a block is free: it
+    // is not left waiting, and the workers keep blocks to take.
+    if (handed_ - written_ == kBlocks) CatchUp(lock, kBlocks - 1);
+    filling_ = handed_ % kBlocks;
+    Block& block = *blocks_[filling_];
+    block.first = next;
+    block.count = 0;
+}
+
+void RowsInOrder::Finish() {
+    if (blocks_[filling_]->count > 0) Hand();
+    std::unique_lock lock(mutex_);
+    handedChanged_.notify_all();
+    CatchUp(lock, 0);
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void RowsInOrder::CatchUp(std::unique_lock<std::mutex>& lock, std::size_t behind) {
+    while (handed_ - written_ > behind) {
+        if (!MakeNext(lock, runRows_)) writtenChanged_.wait(lock);
+    }
+}
+
+bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRowText& rows) {
+    if (taken_ == handed_) return false;
+    Block& block = *blocks_[taken_++ % kBlocks];
+    const bool drop = dropping_;
+    lock.unlock();
+    char* out = block.text.get();
+    if (!drop) {
+        rows.Restart();  // a block's rows go into its own text
+        const double* const normal = block.values.get();
+        out = rows.Rows(out, block.first, {normal, normal + kBlockSteps, normal + 2 * kBlockSteps, block.count});
+    }
+    block.textSize = static_cast<std::size_t>(out - block.text.get());
+    lock.lock();
+    block.made = true;
+    WriteMade(lock);
+    return true;
+}
+
+void RowsInOrder::Work() {
+    pidseries::CsvRowText rows;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        handedChanged_.wait(lock, [this] { return taken_ < handed_ || stop_; });
+        if (taken_ == handed_ || (stop_ && dropping_)) return;
+        MakeNext(lock, rows);
+    }
+}
+
+void RowsInOrder::WriteMade(std::unique_lock<std::mutex>& lock) {
+    if (writing_) return;
+    writing_ = true;
+    while (written_ < handed_ && blocks_[written_ % kBlocks]->made) {
+        Block& block = *blocks_[written_ % kBlocks];
+        const bool drop = dropping_;
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!drop) {
+            try {
+                write_(std::string_view(block.text.get(), block.textSize));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (failure && !failure_) {
+            failure_ = failure;
+            dropping_ = true;
+        }
+        block.made = false;
+        ++written_;
+        writtenChanged_.notify_one();
+    }
+    writing_ = false;
+}
+
+}  // namespace pidbatch

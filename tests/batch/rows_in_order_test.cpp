@@ -1,0 +1,113 @@
+// The rows made on several workers are the bytes the rows made one after
+// another are, in step order; a failed write ends them; the workers fit the
+// budget.
+#include "rows_in_order.h"
+
+#include <pidseries/csv_table.h>
+#include <pidseries/memory_limits.h>
+#include <pidtext/resource_errors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pidbatch {
+namespace {
+
+// Repeats and changes, as settled outputs and a held setpoint do.
+struct Columns {
+    explicit Columns(std::size_t steps) {
+        for (std::size_t k = 0; k < steps; ++k) {
+            normal.push_back(std::sin(double(k) * 1e-3));
+            scaled.push_back(double(k / 7) * 0.1);
+            setpoint.push_back(double(k / 5000));
+        }
+    }
+    // Steps first to first + count.
+    pidcore::StepColumns Slice(std::size_t first, std::size_t count) const {
+        return {normal.data() + first, scaled.data() + first, setpoint.data() + first, count};
+    }
+    std::vector<double> normal, scaled, setpoint;
+};
+
+// Hands all the steps over in slices of the lengths given, in turn.
+void AddInSlices(RowsInOrder& rows, const Columns& columns, const std::vector<std::size_t>& lengths) {
+    const std::size_t steps = columns.normal.size();
+    for (std::size_t first = 0, k = 0; first < steps; ++k) {
+        const std::size_t count = std::min(lengths[k % lengths.size()], steps - first);
+        rows.Add(columns.Slice(first, count));
+        first += count;
+    }
+}
+
+std::string OneAfterAnother(const Columns& columns) {
+    std::string text;
+    pidseries::CsvRows rows([&text](std::string_view piece) { text += piece; });
+    for (std::size_t k = 0; k < columns.normal.size(); ++k)
+        rows.Row(k, &columns.normal[k], &columns.scaled[k], &columns.setpoint[k]);
+    rows.Finish();
+    return text.substr(pidseries::kCsvHeader.size());
+}
+
+TEST(RowsInOrder, SameBytesAsOneAfterAnother) {
+    // Empty, less than a block, whole blocks, many times the ring (where the
+    // rows fall behind and the adding thread makes some); in slices of one
+    // step, across blocks, of whole blocks.
+    const std::vector<std::vector<std::size_t>> slicings = {{1}, {256, 1, 4095, 300}, {4096}, {10000}};
+    for (const std::size_t steps : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{8192},
+                                    std::size_t{200001}}) {
+        const Columns columns(steps);
+        const std::string expected = OneAfterAnother(columns);
+        for (const unsigned workers : {1u, 3u}) {
+            for (const std::vector<std::size_t>& lengths : slicings) {
+                pidseries::MemoryBudget budget(std::size_t{1} << 40);
+                std::string text;
+                {
+                    RowsInOrder rows(workers, budget, [&text](std::string_view piece) { text += piece; });
+                    AddInSlices(rows, columns, lengths);
+                    rows.Finish();
+                }
+                EXPECT_EQ(text, expected) << steps << " steps, " << workers << " workers, slices of "
+                                          << lengths.front() << " first";
+                EXPECT_EQ(budget.Used(), 0u);
+            }
+        }
+    }
+}
+
+TEST(RowsInOrder, FailedWriteEndsTheRowsAndIsRethrown) {
+    pidseries::MemoryBudget budget(std::size_t{1} << 40);
+    int pieces = 0;
+    RowsInOrder rows(2, budget, [&pieces](std::string_view) {
+        if (++pieces == 3) throw std::runtime_error("disk full");
+    });
+    AddInSlices(rows, Columns(100000), {256});
+    EXPECT_THROW(rows.Finish(), std::runtime_error);
+    EXPECT_EQ(pieces, 3);  // nothing written after it
+}
+
+TEST(RowsInOrder, WorkersFitTheBudget) {
+    // Room for the blocks only: one worker; none for them: out of memory.
+    const std::size_t blocks = [] {
+        pidseries::MemoryBudget probe(std::size_t{1} << 40);
+        const RowsInOrder rows(1, probe, [](std::string_view) {});
+        return probe.Used();
+    }();
+    pidseries::MemoryBudget tight(blocks + pidseries::ThreadMemory() / 2);
+    {
+        const RowsInOrder rows(4, tight, [](std::string_view) {});
+        EXPECT_EQ(rows.Workers(), 1u);
+    }
+    pidseries::MemoryBudget roomy(blocks + 3 * pidseries::ThreadMemory());
+    EXPECT_EQ(RowsInOrder(4, roomy, [](std::string_view) {}).Workers(), 4u);
+    pidseries::MemoryBudget none(blocks - 1);
+    EXPECT_THROW(RowsInOrder(1, none, [](std::string_view) {}), pidtext::EOutOfMemory);
+    EXPECT_EQ(none.Used(), 0u);
+}
+
+}  // namespace
+}  // namespace pidbatch
