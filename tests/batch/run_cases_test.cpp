@@ -235,15 +235,18 @@ TEST(BatchRunLong, StreamedTableIsTheKeptTableAndAFailedWriteStillRunsToTheEnd) 
         streamed.WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
 
-        std::size_t pieces = 0;
-        const auto failing = [&pieces](std::string_view) {
-            ++pieces;
-            throw std::runtime_error("No space left on device");
-        };
-        EXPECT_THROW(streamed.WriteTo(failing), std::runtime_error);
-        EXPECT_EQ(pieces, 1u);
-        EXPECT_FALSE(streamed.RunError());
-        EXPECT_EQ(streamed.Metrics().steps, 100000);
+        // The header's piece, and a piece of rows (made on the second thread
+        // when there is one).
+        for (const std::size_t failing : {1u, 2u}) {
+            std::size_t pieces = 0;
+            const auto write = [&pieces, failing](std::string_view) {
+                if (++pieces == failing) throw std::runtime_error("No space left on device");
+            };
+            EXPECT_THROW(streamed.WriteTo(write), std::runtime_error);
+            EXPECT_EQ(pieces, failing) << threads << " threads";
+            EXPECT_FALSE(streamed.RunError());
+            EXPECT_EQ(streamed.Metrics().steps, 100000);
+        }
     }
 }
 
