@@ -22,6 +22,9 @@ PARAMETER_FILES = ("memo1.txt", "memo3.txt", "memo5.txt")
 NOBODY = 65534
 # Where the window would abort for want of a display, had it been started.
 NO_DISPLAY = {"DISPLAY": ":31999", "QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": "none"}
+# The characters that change the order in which a line is read.
+BIDI_CONTROLS = set("\u061c\u200e\u200f") | {chr(c) for c in range(0x202a, 0x202f)} | \
+    {chr(c) for c in range(0x2066, 0x206a)}
 
 
 class TestOutputFaults(unittest.TestCase):
@@ -172,14 +175,23 @@ class TestOutputFaults(unittest.TestCase):
                 (["--batch", "--sweep", "memo1:0=1:2:1", "--set", "memo3:1=\x1b[2J"], 1,
                  "'\\x1B[2J' is not a valid floating point value."),
                 (["--batch", "--csv", "\x9b2J/x.csv"], 1,
-                 'Cannot create file "' + self.dir + '/\\u009B2J/x.csv". No such file or directory.')):
+                 'Cannot create file "' + self.dir + '/\\u009B2J/x.csv". No such file or directory.'),
+                # Bidirectional controls, which would reorder what follows them.
+                (["--batch", "--set", "memo3:0=\u202e1.5\u202c", "--metrics"], 1,
+                 "'\\u202E1.5\\u202C' is not a valid floating point value."),
+                (["--batch", "--sweep", "memo1:0=1:2:1", "--set", "memo3:1=\u2067x\u2069"], 1,
+                 "'\\u2067x\\u2069' is not a valid floating point value."),
+                (["--batch", "--csv", "\u061c\u200e\u200f/\u2066x.csv"], 1,
+                 'Cannot create file "' + self.dir + '/\\u061C\\u200E\\u200F/\\u2066x.csv". '
+                 'No such file or directory.')):
             with self.subTest(message=message):
                 out = self.run_program(*args)
                 self.assertEqual(out.returncode, status)
                 # On standard error, or in a sweep's row.
                 shown = out.stderr.decode() + out.stdout.decode()
                 self.assertIn(message, shown)
-                self.assertFalse(any(ord(c) < 32 and c != "\n" or 0x7f <= ord(c) <= 0x9f for c in shown))
+                self.assertFalse(any(ord(c) < 32 and c != "\n" or 0x7f <= ord(c) <= 0x9f or c in BIDI_CONTROLS
+                                     for c in shown))
 
     def test_options_without_batch_are_usage_errors(self):
         for args in (["--csv", "x.csv"], ["--metrics"], ["--bacth", "--csv", "-"], ["--quiet"],
