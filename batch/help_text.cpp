@@ -132,7 +132,8 @@ written through, never locked, and a pipe's reader may take its time; one
 that another user placed in a shared sticky folder such as /tmp is refused,
 as a symbolic link planted there is. Every write is checked, standard output
 too. Messages name a file as it was given (a relative name joined to the
-current directory) and show control characters escaped (\x1B, \u009B).
+current directory) and show control characters escaped (\x1B, \u009B), the
+characters that reorder a line (\u202E) too; so does JSON's "message".
 
 Exit status:
   0  the run completed and every output was written

@@ -59,18 +59,14 @@ bool Attempt(Action&& action) {
     }
 }
 
-// stop: the error that stopped the run, which the table's heading names;
-// null when it completed.
+// stop: the error that stopped the run, which the table's heading and JSON's
+// "stopped" name; null when it completed. The message reads as on standard
+// error, in both.
 void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, std::exception_ptr stop) {
     std::optional<std::string> stopMessage;
-    if (stop) stopMessage = pidtext::ErrorText(stop);
-    if (format == MetricsFormat::Json) {
-        // JSON escapes what the terminal must not see.
-        PrintOut(pidanalysis::MetricsJson(metrics, stopMessage));
-        return;
-    }
-    if (stopMessage) stopMessage = pidtext::EscapedControls(*stopMessage);
-    PrintOut(pidanalysis::MetricsTable(metrics, stopMessage));
+    if (stop) stopMessage = pidtext::EscapedControls(pidtext::ErrorText(stop));
+    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stopMessage)
+                                           : pidanalysis::MetricsTable(metrics, stopMessage));
 }
 
 // Writes what the run left in the three series; false when an output failed.

@@ -198,6 +198,8 @@ class TestBatch(unittest.TestCase):
             ("memo3:3=0", 0, "Floating point division by zero."),
             ("memo1:0=x", 0, "'x' is not a valid floating point value."),
             ("memo1:3=1e4932", 1, "Floating point overflow."),
+            # Shown escaped in all three, JSON's string too.
+            ("memo3:0=a\tb\x9b\u202e", 0, "'a\\x09b\\u009B\\u202E' is not a valid floating point value."),
         )
         for setting, step, message in cases:
             for extra in ((), ("--csv", "run.csv")):
