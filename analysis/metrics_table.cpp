@@ -4,7 +4,6 @@
 #include <pidanalysis/metrics.h>
 #include <pidtext/number_text.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -25,10 +24,11 @@ std::string Cell(const std::optional<LargestError>& largest) {
     return largest ? Cell(largest->absError) + " (" + std::to_string(largest->step) + ")" : Cell(Figure{});
 }
 
-// With an explicit sign: "+5", "-3", "+inf"; "+0" for either zero, "nan" alone.
+// With an explicit sign: "+5", "-3", "+inf"; "0" for either zero, as every
+// zero is written, and "nan" alone.
 std::string SignedCell(double value) {
     const std::string text = Cell(value);
-    return text.starts_with('-') || std::isnan(value) ? text : '+' + text;
+    return value > 0 ? '+' + text : text;
 }
 
 void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::string>& stopMessage) {

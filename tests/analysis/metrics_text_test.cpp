@@ -61,7 +61,7 @@ TEST(MetricsTextTest, TableAlignsBothControllersPerBlock) {
               "ITAE                                13        20.5\n"
               "Max |error| (at step)            4 (2)       4 (2)\n"
               "\n"
-              "Level 1: setpoint 0 from step 0, 2 steps (change +0)\n"
+              "Level 1: setpoint 0 from step 0, 2 steps (change 0)\n"
               "Overshoot %                          -           -\n"
               "Rise steps                           -           -\n"
               "Settling steps                       -           -\n"
