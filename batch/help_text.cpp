@@ -95,9 +95,12 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             nor --json; a --set of the same line is
                             overridden.
   --quiet                   no progress bar. On a terminal, a run that takes
-                            more than a second draws one on standard error
-                            (percent, steps or runs done, time left); never
-                            when standard error is not a terminal
+                            more than a second draws one on standard error:
+                            which controller's run and its step of Limit (a
+                            sweep: the runs done), percent and time left, as
+                            much as the terminal's width holds; never when
+                            standard error is not a terminal, nor while
+                            --csv - writes rows onto the same terminal
   --shard K/N               run only the K-th of N contiguous parts of the
                             sweep's rows (1 <= K <= N), with the same header:
                             the header and the rows of shards 1 to N in order

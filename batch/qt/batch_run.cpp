@@ -85,11 +85,19 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
     return written;
 }
 
-// The run on the texts into the three series, its progress on the bar, which
-// is gone again when it returns.
+// The bar names the two runs as the window's progress dialog does: by their
+// group boxes' captions.
+RunProgressBar NamedRuns(ProgressBar& bar) {
+    return {bar, pidplot::kNormalOutputTitle, pidplot::kScaledOutputTitle};
+}
+
+// The run on the texts into the three series, its progress on a bar, which is
+// gone again when it returns.
 std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                       pidcore::SeriesSink& series3, const BatchOptions& options, ProgressBar& bar) {
-    std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &bar);
+                       pidcore::SeriesSink& series3, const BatchOptions& options) {
+    ProgressBar bar(!options.quiet);
+    RunProgressBar progress = NamedRuns(bar);
+    std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &progress);
     bar.Clear();
     return error;
 }
@@ -98,7 +106,6 @@ std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidc
 // false when an output failed.
 bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
                  std::exception_ptr& error) {
-    ProgressBar bar(!options.quiet);
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const OffscreenApplication app;
@@ -107,14 +114,17 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
         series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
         series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
-        error = Run(texts, series1, series2, series3, options, bar);
+        error = Run(texts, series1, series2, series3, options);
         return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
                             pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
     }
     if (options.csvFile) {
-        // The rows written as the run makes them.
+        // The rows written as the run makes them; on the terminal the bar is
+        // drawn on, they would share its line, and it is left out.
+        ProgressBar bar(!options.quiet && !(*options.csvFile == "-" && OutputOnBarTerminal()));
+        RunProgressBar progress = NamedRuns(bar);
         const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                pidseries::UsableProcessors(), &bar);
+                                pidseries::UsableProcessors(), &progress);
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {
@@ -132,11 +142,11 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         pidanalysis::MetricsAccumulator metrics;
         pidseries::CodedColumn series1(budget);
         StreamedSteps steps(series1, [&metrics](const pidcore::StepColumns& slice) { metrics.Add(slice); });
-        error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options, bar);
+        error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options);
         return Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), error); });
     }
     DiscardingSink series1, series2, series3;
-    error = Run(texts, series1, series2, series3, options, bar);
+    error = Run(texts, series1, series2, series3, options);
     return true;
 }
 
@@ -167,7 +177,7 @@ int RunBatch(const BatchOptions& options) {
     ApplySettings(texts, options.settings);
     if (options.sweep) {
         // Rows that share the terminal with the bar take its line, one by one.
-        ProgressBar bar(!options.quiet, "runs");
+        ProgressBar bar(!options.quiet);
         const bool rowsOnTerminal = ::isatty(STDOUT_FILENO);
         std::size_t delivered = 0;
         const auto deliver = [&](std::string_view text) {
@@ -176,8 +186,12 @@ int RunBatch(const BatchOptions& options) {
             if (rowsOnTerminal) FlushOut();
             // The header, then one row per run of this shard.
             if (delivered++ > 0)
-                bar.Show(static_cast<std::int64_t>(delivered - 1),
-                         static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()));
+                bar.Show([&](double elapsed) {
+                    return CountProgressParts(
+                        static_cast<std::int64_t>(delivered - 1),
+                        static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()), "runs",
+                        elapsed);
+                });
         };
         const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
                                         pidseries::UsableProcessors(), deliver);

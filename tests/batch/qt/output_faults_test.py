@@ -8,13 +8,17 @@ import argparse
 import fcntl
 import os
 import pty
+import re
 import resource
 import shutil
 import signal
 import stat
 import subprocess
+import struct
 import sys
 import tempfile
+import termios
+import time
 import unittest
 
 ARGS = None
@@ -217,29 +221,68 @@ class TestOutputFaults(unittest.TestCase):
         self.assertEqual(out.returncode, 0, out.stderr)
         self.assertEqual(out.stderr, b"")
 
-    def test_progress_bar_only_on_a_terminal(self):
+    def on_terminal(self, *args, columns, output_too=False, wait_before_reading=0):
+        """Runs the program with standard error, and standard output too when
+        output_too, on a pseudo-terminal of columns; its exit status and all
+        that the terminal got."""
+        controller, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        process = subprocess.Popen([ARGS.program, *args], cwd=self.dir, env=dict(os.environ, LC_ALL="C.UTF-8"),
+                                   stdin=subprocess.DEVNULL, stdout=terminal if output_too else subprocess.DEVNULL,
+                                   stderr=terminal)
+        os.close(terminal)
+        time.sleep(wait_before_reading)
+        seen = []
+        try:
+            while chunk := os.read(controller, 65536):
+                seen.append(chunk)
+        except OSError:  # the terminal's other end is gone
+            pass
+        os.close(controller)
+        return process.wait(timeout=120), b"".join(seen)
+
+    def test_progress_bar_only_on_a_terminal_and_fitted_to_its_width(self):
         long_run = ["--batch", "--set", "memo5:0=" + str(ARGS.long_limit)]
-        for extra, shown in (((), True), (("--quiet",), False)):
-            with self.subTest(extra=extra):
-                controller, terminal = pty.openpty()
-                out = self.run_program(*long_run, *extra, stderr=terminal)
-                os.close(terminal)
-                seen = b""
-                try:
-                    while chunk := os.read(controller, 4096):
-                        seen += chunk
-                except OSError:  # the terminal's other end is gone
-                    pass
-                os.close(controller)
-                self.assertEqual(out.returncode, 0)
-                if shown:
-                    self.assertRegex(seen, rb"\r\[[#.]+\] +\d+%  \d+/\d+ steps  \d+:\d\d left")
-                    self.assertTrue(seen.endswith(b"\r\x1b[K"), seen[-40:])
-                else:
+        step = rf"step \d+ of {ARGS.long_limit}"
+        caption = "(Нормальный ПИДР|ПИДР VEL'a): "
+        # Which run and its step of Limit whole, whatever else fits beside them.
+        for extra, columns, line in (
+                ((), 80, rf"\[[#.]{{5,30}}\]  \d+%  {caption}{step}  \d+:\d\d left"),
+                ((), 30, rf"(\[[#.]+\]  )?(\d+%  )?({caption})?{step}(  \d+:\d\d left)?"),
+                (("--quiet",), 80, None)):
+            with self.subTest(extra=extra, columns=columns):
+                status, seen = self.on_terminal(*long_run, *extra, columns=columns)
+                self.assertEqual(status, 0)
+                if line is None:
                     self.assertEqual(seen, b"")
+                    continue
+                drawn = [part[:-3].decode() for part in seen.split(b"\r") if part.endswith(b"\x1b[K")]
+                self.assertTrue(drawn[-1] == "" and seen.endswith(b"\r\x1b[K"), seen[-40:])
+                self.assertTrue(drawn[:-1])
+                for text in drawn[:-1]:
+                    self.assertRegex(text, "^" + line + "$")
+                    # A column short of the width, so that the line never wraps.
+                    self.assertLessEqual(len(text), columns - 1, text)
         # Standard error that is no terminal gets no bar.
         out = self.run_program(*long_run)
         self.assertEqual(out.stderr, b"")
+
+    def test_rows_on_the_terminal_of_the_bar_stay_whole(self):
+        # The terminal read only after the bar's first second, as a slow
+        # terminal would: the run goes on that long.
+        limit = 300_000
+        status, seen = self.on_terminal("--batch", "--set", f"memo5:0={limit}", "--csv", "-", columns=80,
+                                        output_too=True, wait_before_reading=1.5)
+        self.assertEqual(status, 0)
+        self.assertNotIn(b"\x1b", seen)
+        lines = seen.decode().replace("\r\n", "\n").split("\n")
+        self.assertEqual(lines[0], "step,normal,scaled,setpoint")
+        self.assertEqual(lines[-1], "")
+        self.assertEqual(len(lines), limit + 3)
+        row_of_three = re.compile(r"[^,\r]+,[^,\r]+,[^,\r]+")
+        broken = [row for number, row in enumerate(lines[1:-1])
+                  if not (row.startswith(f"{number},") and row_of_three.fullmatch(row, len(f"{number},")))]
+        self.assertEqual(broken[:3], [])
 
 
 if __name__ == "__main__":
