@@ -89,6 +89,8 @@ SchedulerParameters=batch_sched_delay=0
 # Finished jobs stay known to `scontrol show job` (no accounting storage).
 MinJobAge=300
 ReturnToService=2
+# Listening on the loopback address only.
+CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 NodeName={NODE} NodeAddr=127.0.0.1 CPUs={cpus} State=UNKNOWN
 PartitionName=test Nodes={NODE} Default=YES MaxTime=INFINITE State=UP
 """
