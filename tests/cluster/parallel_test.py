@@ -5,6 +5,7 @@ merged as the README merges, and compared byte for byte with the same sweep
 run whole."""
 import argparse
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -16,6 +17,8 @@ ARGS = None
 
 class TestParallel(unittest.TestCase):
     def test_merged_parts_are_the_whole_sweep(self):
+        # The test command installs it; missing, it is a failure, not a skip.
+        self.assertIsNotNone(shutil.which("parallel"), "GNU parallel is not installed")
         recipe = recipe_.read(ARGS.readme)
         with tempfile.TemporaryDirectory(prefix="pidcompare-parallel-") as work:
             # parallel keeps its files in ~/.parallel and reads options from

@@ -13,17 +13,17 @@ import textwrap
 # The README's figures and the test's: 10 x 5 x 3 runs in 7 parts, not all of
 # a size, two processors a task; GNU parallel on this machine only. Each must
 # stand in the README's recipe.
+PARTS = 7
 SMALLER = (
-    ("--array=1-100", "--array=1-7"),
+    ("--array=1-100", f"--array=1-{PARTS}"),
     ("--cpus-per-task=8", "--cpus-per-task=2"),
     ("memo3:0=0.1:5:0.01", "memo3:0=0.1:5:0.5"),
     ("memo3:1=0:2:0.01", "memo3:1=0:2:0.5"),
     ("memo3:2=0:0.5:0.05", "memo3:2=0:0.5:0.25"),
-    ("/100", "/7"),
-    ("seq 100", "seq 7"),
+    ("/100", f"/{PARTS}"),
+    ("seq 100", f"seq {PARTS}"),
     ("-S 8/host1,8/host2", "-S :"),
 )
-PARTS = 7
 PARAMETER_FILES = ("memo1.txt", "memo3.txt", "memo5.txt")
 
 
