@@ -35,9 +35,9 @@ class TestParallel(unittest.TestCase):
             command = recipe_.parallel_command(recipe.parallel)
             whole = recipe_.run(folder, env, *recipe_.unsharded(command), text=False)
             self.assertEqual(whole.returncode, 0, whole.stderr)
-            # 10 x 5 runs and the header: the grid is what the line asked.
-            self.assertEqual(whole.stdout.count(b"\n"), 51)
-            status, errors, grid = recipe_.merge(recipe_.merge_line(recipe, command), folder, env)
+            # The header and a row per run: the smaller grid, not the README's.
+            self.assertEqual(whole.stdout.count(b"\n"), 1 + recipe_.ROWS)
+            status, errors, grid = recipe_.merge(recipe.merge, folder, env)
             self.assertEqual((status, errors), (0, ""))
             self.assertEqual(grid, whole.stdout)
 

@@ -14,6 +14,7 @@ import textwrap
 # a size, two processors a task; GNU parallel on this machine only. Each must
 # stand in the README's recipe.
 PARTS = 7
+ROWS = 10 * 5 * 3
 SMALLER = (
     ("--array=1-100", f"--array=1-{PARTS}"),
     ("--cpus-per-task=8", "--cpus-per-task=2"),
@@ -22,6 +23,7 @@ SMALLER = (
     ("memo3:2=0:0.5:0.05", "memo3:2=0:0.5:0.25"),
     ("/100", f"/{PARTS}"),
     ("seq 100", f"seq {PARTS}"),
+    ("part-%g.csv 100", f"part-%g.csv {PARTS}"),
     ("-S 8/host1,8/host2", "-S :"),
 )
 PARAMETER_FILES = ("memo1.txt", "memo3.txt", "memo5.txt")
@@ -110,17 +112,6 @@ def output_of(line):
     if not targets:
         raise AssertionError(f"the line writes no file: {line}")
     return targets[-1]
-
-
-def merge_line(recipe, command):
-    """The README's merge line for the parts of command (the script's or the
-    parallel line's): where the merge names the sweep's options, those of
-    command in their place."""
-    options = shlex.join(unsharded(command)[2:])
-    line, found = re.subn(r"pidcompare --batch (.*?) --merge ",
-                          lambda _: f"pidcompare --batch {options} --merge ",
-                          recipe.merge, flags=re.DOTALL)
-    return line if found else recipe.merge
 
 
 def program_folder(root, program):

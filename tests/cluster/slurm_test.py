@@ -37,9 +37,8 @@ class TestJobArray(unittest.TestCase):
             raise AssertionError(f"sbatch: {submitted.stdout}{submitted.stderr}" + CLUSTER.logs())
         cls.job = submitted.stdout.split()[-1]
         cls.tasks = CLUSTER.wait_for_array(cls.job, TASKS, JOB_TIMEOUT)
-        command = recipe_.task_command(cls.recipe.script)
-        cls.merge_line = recipe_.merge_line(cls.recipe, command)
-        cls.whole = recipe_.run(cls.folder, cls.env, *recipe_.unsharded(command), text=False)
+        cls.whole = recipe_.run(cls.folder, cls.env, *recipe_.unsharded(
+            recipe_.task_command(cls.recipe.script)), text=False)
 
     def test_every_task_completed_and_said_nothing(self):
         self.assertEqual(self.tasks, {k: ("COMPLETED", "0:0") for k in TASKS})
@@ -51,15 +50,13 @@ class TestJobArray(unittest.TestCase):
 
     def test_merged_parts_are_the_whole_sweep(self):
         self.assertEqual(self.whole.returncode, 0, self.whole.stderr)
-        # 10 x 5 x 3 runs and the header: the grid is what the recipe asked.
-        self.assertEqual(self.whole.stdout.count(b"\n"), 151)
-        status, errors, grid = recipe_.merge(self.merge_line, self.folder, self.env)
+        # The header and a row per run: the smaller grid, not the README's.
+        self.assertEqual(self.whole.stdout.count(b"\n"), 1 + recipe_.ROWS)
+        status, errors, grid = recipe_.merge(self.recipe.merge, self.folder, self.env)
         self.assertEqual((status, errors), (0, ""))
         self.assertEqual(grid, self.whole.stdout)
 
     def test_a_killed_tasks_part_is_named_by_the_merge(self):
-        if "--merge" not in self.merge_line:
-            self.skipTest("the README's merge is a shell line, which checks no part")
         with open(os.path.join(self.folder, "part-4.csv"), "rb") as f:
             part = f.read()
         header_end = part.index(b"\n") + 1
@@ -83,9 +80,11 @@ class TestJobArray(unittest.TestCase):
                 if left is not None:
                     with open(os.path.join(folder, "part-4.csv"), "wb") as f:
                         f.write(left)
-                status, errors, _ = recipe_.merge(self.merge_line, folder, self.env)
+                status, errors, grid = recipe_.merge(self.recipe.merge, folder, self.env)
                 self.assertEqual(status, 1, errors)
                 self.assertIn("part-4.csv", errors)
+                # The shell made the file; the merge wrote nothing into it.
+                self.assertEqual(grid, b"")
 
 
 def stop_on_signals():
