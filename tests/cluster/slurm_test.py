@@ -103,6 +103,6 @@ if __name__ == "__main__":
     ARGS, rest = parser.parse_known_args()
     stop_on_signals()
     with tempfile.TemporaryDirectory(prefix="pidcompare-array-") as WORK, \
-            OneNodeCluster(cpus=8) as CLUSTER:  # 4 tasks at a time: the last 3 queue
+            OneNodeCluster(cpus=8) as CLUSTER:  # 2 a task: 4 at a time, 3 queue
         result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     sys.exit(0 if result.wasSuccessful() else 1)
