@@ -46,16 +46,16 @@ std::string LevelFields(const SweepLayout& layout, const RunMetrics& metrics) {
            Response(level.scaled);
 }
 
-std::string Values(const std::vector<std::string>& values) {
+}  // namespace
+
+std::string SweepValueFields(const std::vector<std::string>& values) {
     std::string fields;
     for (const std::string& value : values) fields += (fields.empty() ? "" : ",") + CsvField(value);
     return fields;
 }
 
-}  // namespace
-
 std::string SweepHeader(const SweepLayout& layout) {
-    std::string header = Values(layout.valueColumns) + ",steps";
+    std::string header = SweepValueFields(layout.valueColumns) + ",steps";
     for (const char* controller : {"normal_", "scaled_"})
         for (std::string_view column : kControllerColumns) header += ',' + (controller + std::string(column));
     if (layout.level) {
@@ -67,14 +67,14 @@ std::string SweepHeader(const SweepLayout& layout) {
 }
 
 std::string SweepRow(const SweepLayout& layout, const std::vector<std::string>& values, const RunMetrics& metrics) {
-    return Values(values) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) + ',' +
+    return SweepValueFields(values) + ',' + std::to_string(metrics.steps) + ',' + Controller(metrics.normal) + ',' +
            Controller(metrics.scaled) + LevelFields(layout, metrics) + ",\n";
 }
 
 std::string SweepErrorRow(const SweepLayout& layout, const std::vector<std::string>& values, std::string_view message) {
     // Every figure empty: steps, both controllers' columns and the level's.
     const std::string empty(1 + 2 * std::size(kControllerColumns) + (layout.level ? kLevelFields : 0), ',');
-    return Values(values) + empty + ',' + CsvField(message) + '\n';
+    return SweepValueFields(values) + empty + ',' + CsvField(message) + '\n';
 }
 
 }  // namespace pidanalysis

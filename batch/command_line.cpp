@@ -34,6 +34,15 @@ public:
         return Take();
     }
 
+    // The value of "--name=value" and the arguments after arg up to the next
+    // one that starts with "--".
+    std::vector<std::string> ValuesUpToAnOption(const std::string& arg, std::string_view name) {
+        std::vector<std::string> values;
+        if (arg.size() > name.size() + 1) values.push_back(arg.substr(name.size() + 1));
+        while (!AtEnd() && !args_[next_].starts_with("--")) values.push_back(Take());
+        return values;
+    }
+
 private:
     std::span<const std::string> args_;
     std::size_t next_ = 0;
@@ -186,6 +195,13 @@ std::vector<std::size_t> SweepRequest::ValuesOf(std::size_t row) const {
     return indices;
 }
 
+std::vector<std::string> SweepRequest::ValueTexts(std::size_t row) const {
+    const std::vector<std::size_t> indices = ValuesOf(row);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < lines.size(); ++i) texts.push_back(lines[i].values.Text(indices[i]));
+    return texts;
+}
+
 std::size_t MaxBoxLines() { return pidstorage::kMemoCapacity / 2; }
 
 bool AsksForCommandLine(std::span<const std::string> args) {
@@ -244,6 +260,10 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
         } else if (IsOption(arg, "--level")) {
             SetOnce(level, ParseLevel(arguments.ValueOf(arg, "--level"), pidanalysis::MetricsAccumulator::kReportedLevels),
                     "--level");
+        } else if (IsOption(arg, "--merge")) {
+            if (!options.mergeParts.empty()) throw EUsageError(Message(pidtext::kGivenTwice, {"--merge"}));
+            options.mergeParts = arguments.ValuesUpToAnOption(arg, "--merge");
+            if (options.mergeParts.empty()) throw EUsageError(pidtext::kMergeNeedsParts);
         } else {
             throw EUsageError(Message(pidtext::kUnknownArgument, {arg}));
         }
@@ -263,6 +283,8 @@ CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeS
         throw EUsageError(pidtext::kCsvAndImageOneFile);
     if (shard && sweeps.empty()) throw EUsageError(pidtext::kShardNeedsSweep);
     if (level && sweeps.empty()) throw EUsageError(pidtext::kLevelNeedsSweep);
+    if (!options.mergeParts.empty() && sweeps.empty()) throw EUsageError(pidtext::kMergeNeedsSweep);
+    if (!options.mergeParts.empty() && shard) throw EUsageError(pidtext::kMergeWithShard);
     if (!sweeps.empty()) {
         if (options.csvFile || options.image) throw EUsageError(pidtext::kSweepWithFiles);
         if (options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);

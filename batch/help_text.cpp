@@ -8,6 +8,8 @@ const char* const kUsageText =
                         [--image FILE [--size WxH] [--legend]]
                         [--sweep FILE:LINE=FROM:TO:STEP]... [--shard K/N]
                         [--level K] [--quiet]
+       pidcompare --batch [--decimal-separator C] [--sweep FILE:LINE=FROM:TO:STEP]...
+                        [--level K] --merge PART...
        pidcompare --help | --version)";
 
 const char* const kHelpText = R"(Usage: pidcompare                      start the window
@@ -110,6 +112,21 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             first step, length, setpoint and change, then each
                             controller's overshoot, rise, settling and final
                             error; all empty when the run has no level K
+  --merge PART...           the whole sweep's output from the files of its
+                            parts, part 1 first (the arguments after --merge
+                            up to the next option): given with the sweep's
+                            options, every --shard K/N left out, N being the
+                            number of parts. Each part is checked first: it
+                            is there, it starts with the sweep's header and
+                            holds exactly its shard's rows, each starting
+                            with the values the sweep writes for it. Then the
+                            header and every part's rows are written to
+                            standard output, the whole sweep's output byte for
+                            byte; so each part is read twice (a file, not a
+                            pipe). A part that is missing, short, longer or
+                            not of this sweep is named on standard error and
+                            nothing is written (exit status 1). Runs no
+                            simulation and reads no parameter file.
   --help                    print this text and exit
   --version                 print the program's name and version and exit
 

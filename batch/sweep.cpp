@@ -71,19 +71,17 @@ unsigned SweepWorkers(const SweepRequest& sweep, const BoxTexts& texts, unsigned
     return workers;
 }
 
-bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
+std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
               const std::function<void(std::string_view)>& deliver) {
     const std::size_t memory = pidseries::MemoryBudget::SystemBudget();
     const unsigned workers = SweepWorkers(sweep, texts, threads, memory);
     const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);
     // Made on its worker's first run, on that worker's thread.
     std::vector<std::unique_ptr<Worker>> state(workers);
-    std::atomic<bool> allCompleted{true};
+    std::atomic<std::size_t> stopped{0};
 
     const auto run = [&](std::size_t k, unsigned worker) {
-        const std::vector<std::size_t> indices = sweep.ValuesOf(sweep.FirstRow() + k);
-        std::vector<std::string> values;
-        for (std::size_t i = 0; i < sweep.lines.size(); ++i) values.push_back(sweep.lines[i].values.Text(indices[i]));
+        const std::vector<std::string> values = sweep.ValueTexts(sweep.FirstRow() + k);
         std::exception_ptr error;
         try {
             BoxTexts changed = texts;
@@ -101,12 +99,12 @@ bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimal
             // row says so, and the others go on.
             error = std::current_exception();
         }
-        allCompleted = false;
+        ++stopped;
         return pidanalysis::SweepErrorRow(layout, values, pidtext::EscapedControls(pidtext::ErrorText(error)));
     };
     deliver(pidanalysis::SweepHeader(layout));
     RunInOrder(sweep.EndRow() - sweep.FirstRow(), workers, run, deliver);
-    return allCompleted;
+    return stopped;
 }
 
 }  // namespace pidbatch

@@ -11,6 +11,7 @@
 #include <pidbatch/standard_streams.h>
 #include <pidbatch/streamed_csv.h>
 #include <pidbatch/sweep.h>
+#include <pidbatch/sweep_merge.h>
 #include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
@@ -19,6 +20,10 @@
 #include <pidseries/series_values.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
+#include <pidtext/messages.h>
+#include <pidtextqt/grouped_numbers.h>
+
+#include <QLocale>
 
 #include <QGuiApplication>
 
@@ -150,6 +155,17 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
     return true;
 }
 
+// The status of a sweep's rows or of a merged grid. Rows that hold a run's
+// error say so on standard error, after them, in one line: a sweep whose
+// rows are whole is then told apart from one that failed.
+int SweepStatus(std::size_t stopped, std::size_t runs) {
+    if (stopped == 0) return kExitCompleted;
+    const QLocale grouped = pidtextqt::Grouped(QLocale::system());
+    const auto text = [&grouped](std::size_t n) { return grouped.toString(qulonglong{n}).toStdString(); };
+    PrintErrorLine(pidtext::Message(pidtext::kRunsStopped, {text(stopped), text(runs)}));
+    return kExitStopped;
+}
+
 int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
     // The same share of the machine's memory as the window's chart takes.
     pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
@@ -165,6 +181,13 @@ int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
 int RunBatch(const BatchOptions& options) {
     if (options.csvFile && *options.csvFile != "-") CheckNotParameterFile(*options.csvFile, "--csv");
     if (options.image) CheckNotParameterFile(options.image->file, "--image");
+
+    if (!options.mergeParts.empty()) {
+        // The parts' rows as they are: no run, no parameter file.
+        const std::size_t stopped =
+            MergeParts(*options.sweep, options.mergeParts, [](std::string_view text) { PrintOut(text); });
+        return SweepStatus(stopped, options.sweep->Runs());
+    }
 
     BoxTexts texts;
     // As the window at its start: the failure shown, the boxes not loaded
@@ -193,10 +216,10 @@ int RunBatch(const BatchOptions& options) {
                         elapsed);
                 });
         };
-        const bool completed = RunSweep(texts, *options.sweep, options.decimalSeparator,
-                                        pidseries::UsableProcessors(), deliver);
+        const std::size_t stopped = RunSweep(texts, *options.sweep, options.decimalSeparator,
+                                             pidseries::UsableProcessors(), deliver);
         bar.Clear();
-        return completed ? kExitCompleted : kExitStopped;
+        return SweepStatus(stopped, options.sweep->EndRow() - options.sweep->FirstRow());
     }
     return RunOnce(options, texts);
 }

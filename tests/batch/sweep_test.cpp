@@ -61,26 +61,27 @@ SweptLine Line(LineRef where, const char* from, const char* to, const char* step
     return {where, DecimalRange::Parse(from, to, step, U',', kMaxSweepValues)};
 }
 
-std::vector<std::string> Sweep(const SweepRequest& sweep, unsigned threads, bool& completed) {
+// stopped: how many runs RunSweep says did not complete.
+std::vector<std::string> Sweep(const SweepRequest& sweep, unsigned threads, std::size_t& stopped) {
     std::vector<std::string> rows;
-    completed = RunSweep(kTexts, sweep, U',', threads, [&](std::string_view row) { rows.emplace_back(row); });
+    stopped = RunSweep(kTexts, sweep, U',', threads, [&](std::string_view row) { rows.emplace_back(row); });
     return rows;
 }
 
 std::vector<std::string> Sweep(LineRef where, const char* from, const char* to, const char* step,
-                               unsigned threads, bool& completed) {
+                               unsigned threads, std::size_t& stopped) {
     SweepRequest sweep;
     sweep.lines.push_back(Line(where, from, to, step));
-    return Sweep(sweep, threads, completed);
+    return Sweep(sweep, threads, stopped);
 }
 
 TEST(Sweep, RowsInValueOrderWithEachRunsMetricsOrError) {
     // Dt from 0 (division by zero) up: runs of different lengths finish out
     // of order on four threads.
     const LineRef dt{Box::Memo3, 3};
-    bool completed = true;
-    const std::vector<std::string> rows = Sweep(dt, "0", "0,3", "0,02", 4, completed);
-    EXPECT_FALSE(completed);
+    std::size_t stopped = 0;
+    const std::vector<std::string> rows = Sweep(dt, "0", "0,3", "0,02", 4, stopped);
+    EXPECT_EQ(stopped, 1u);
     ASSERT_EQ(rows.size(), 17u);
     EXPECT_EQ(rows[0], pidanalysis::SweepHeader());
     const DecimalRange values = DecimalRange::Parse("0", "0,3", "0,02", U',', 100);
@@ -91,9 +92,9 @@ TEST(Sweep, RowsInValueOrderWithEachRunsMetricsOrError) {
 
 TEST(Sweep, IntegerLineOnOneThreadCompletes) {
     const LineRef limit{Box::Memo5, 0};
-    bool completed = false;
-    const std::vector<std::string> rows = Sweep(limit, "0", "3000", "1000", 1, completed);
-    EXPECT_TRUE(completed);
+    std::size_t stopped = 1;
+    const std::vector<std::string> rows = Sweep(limit, "0", "3000", "1000", 1, stopped);
+    EXPECT_EQ(stopped, 0u);
     ASSERT_EQ(rows.size(), 5u);
     for (const char* value : {"0", "1000", "2000", "3000"})
         EXPECT_NE(std::find(rows.begin(), rows.end(), ExpectedRow(value, limit)), rows.end()) << value;
@@ -111,9 +112,9 @@ SweepRequest Grid() {
 
 TEST(Sweep, GridRowsEveryCombinationFirstLineOutermost) {
     const SweepRequest grid = Grid();
-    bool completed = true;
-    const std::vector<std::string> rows = Sweep(grid, 3, completed);
-    EXPECT_FALSE(completed);
+    std::size_t stopped = 0;
+    const std::vector<std::string> rows = Sweep(grid, 3, stopped);
+    EXPECT_EQ(stopped, 6u);  // each Kp and Ki with Dt 0
     const pidanalysis::SweepLayout layout = SweepLayoutOf(grid);
     ASSERT_EQ(rows.size(), 13u);
     EXPECT_EQ(rows[0].substr(0, 30), "memo3:0,memo3:1,memo3:3,steps,");
@@ -133,14 +134,14 @@ TEST(Sweep, GridRowsEveryCombinationFirstLineOutermost) {
 // byte for byte, however many parts and whatever the rows.
 TEST(Sweep, ShardsInOrderAreTheWholeSweep) {
     SweepRequest grid = Grid();
-    bool completed = true;
+    std::size_t stopped = 0;
     std::string whole;
-    for (const std::string& row : Sweep(grid, 2, completed)) whole += row;
+    for (const std::string& row : Sweep(grid, 2, stopped)) whole += row;
     for (const std::size_t parts : {1, 2, 5, 12, 13, 40}) {
         std::string joined;
         for (std::size_t part = 1; part <= parts; ++part) {
             grid.shard = {part, parts};
-            const std::vector<std::string> rows = Sweep(grid, 2, completed);
+            const std::vector<std::string> rows = Sweep(grid, 2, stopped);
             ASSERT_FALSE(rows.empty());
             EXPECT_EQ(rows[0], pidanalysis::SweepHeader(SweepLayoutOf(grid)));
             for (std::size_t k = part == 1 ? 0 : 1; k < rows.size(); ++k) joined += rows[k];
@@ -153,9 +154,9 @@ TEST(Sweep, ALevelTheRunDoesNotReachLeavesItsFieldsEmpty) {
     SweepRequest sweep;
     sweep.lines.push_back(Line({Box::Memo5, 0}, "100", "100", "1"));  // one level only
     sweep.level = 2;
-    bool completed = false;
-    const std::vector<std::string> rows = Sweep(sweep, 1, completed);
-    EXPECT_TRUE(completed);
+    std::size_t stopped = 1;
+    const std::vector<std::string> rows = Sweep(sweep, 1, stopped);
+    EXPECT_EQ(stopped, 0u);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], ExpectedRow(SweepLayoutOf(sweep), {{Box::Memo5, 0}}, {"100"}));
     EXPECT_NE(rows[1].find(std::string(12, ',') + '\n'), std::string::npos) << rows[1];
@@ -195,12 +196,12 @@ TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     SweepRequest tooLong;
     tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
     EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{500} << 20, [&] {
-                  bool completed = false;
-                  const std::vector<std::string> one = Sweep(sweep, 1, completed);
-                  if (!completed || one.size() != 9) return 3;
-                  if (Sweep(sweep, 64, completed) != one || !completed) return 4;
-                  const std::vector<std::string> rows = Sweep(tooLong, 64, completed);
-                  if (completed || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
+                  std::size_t stopped = 1;
+                  const std::vector<std::string> one = Sweep(sweep, 1, stopped);
+                  if (stopped != 0 || one.size() != 9) return 3;
+                  if (Sweep(sweep, 64, stopped) != one || stopped != 0) return 4;
+                  const std::vector<std::string> rows = Sweep(tooLong, 64, stopped);
+                  if (stopped != 1 || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
                   return rows[2].ends_with(",Out of memory.\n") ? 0 : 6;
               }),
               0);
@@ -219,9 +220,9 @@ TEST(SweepMemory, AValueWhoseTextsCannotBeCopiedGetsItsErrorRow) {
     // Room for the runs and a worker, not for a second copy of the texts.
     EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{128} << 20, [&] {
                   std::vector<std::string> rows;
-                  const bool completed =
+                  const std::size_t stopped =
                       RunSweep(texts, sweep, U',', 1, [&](std::string_view row) { rows.emplace_back(row); });
-                  if (completed || rows.size() != 3) return 3;
+                  if (stopped != 2 || rows.size() != 3) return 3;
                   for (const char* value : {"0,1", "0,2"})
                       if (std::find(rows.begin(), rows.end(),
                                     pidanalysis::SweepErrorRow({}, {value}, "Out of memory.")) == rows.end())

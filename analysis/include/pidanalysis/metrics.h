@@ -215,6 +215,9 @@ struct SweepLayout {
     std::optional<std::size_t> level;  // from 1, as the table numbers them
 };
 std::string SweepHeader(const SweepLayout& layout = {});
+// The fields a row starts with: its values, each quoted when it needs to be,
+// separated by commas (the header's value columns likewise).
+std::string SweepValueFields(const std::vector<std::string>& values);
 // The row of a run that completed: its figures, no error.
 std::string SweepRow(const SweepLayout& layout, const std::vector<std::string>& values, const RunMetrics& metrics);
 // The row of a run that stopped: every figure empty, then the message.

@@ -74,6 +74,9 @@ struct SweepRequest {
     std::size_t EndRow() const;
     // Index into each line's values of row (of the whole grid).
     std::vector<std::size_t> ValuesOf(std::size_t row) const;
+    // The texts row's values are written into their lines with (and into its
+    // value columns).
+    std::vector<std::string> ValueTexts(std::size_t row) const;
 };
 
 struct BatchOptions {
@@ -83,6 +86,8 @@ struct BatchOptions {
     MetricsFormat metrics = MetricsFormat::None;
     std::optional<ImageRequest> image;
     std::optional<SweepRequest> sweep;
+    // --merge: the files of the sweep's parts, part 1 first; empty without it.
+    std::vector<std::string> mergeParts;
     bool quiet = false;  // no progress bar on a terminal
 };
 

@@ -30,8 +30,8 @@ std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers);
 // allows, each run keeping only what its metrics need. Hands the header and
 // then each row to deliver, in grid order, on the calling thread: a run that
 // stopped, or failed in any other way, gets its message as the error box
-// shows it. Returns whether every run completed.
-bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
+// shows it. Returns how many runs did not complete.
+std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
               const std::function<void(std::string_view)>& deliver);
 
 }  // namespace pidbatch

@@ -238,12 +238,23 @@ class TestBatch(unittest.TestCase):
         self.assertEqual([line.split(",")[0] for line in lines[1:]], ["0", "0.05", "0.1", "0.15", "0.2"])
         self.assertTrue(lines[1].endswith(",Floating point division by zero."))
         self.assertTrue(all(line.split(",")[1] == "401" and line.endswith(",") for line in lines[2:]))
+        # Rows that hold errors are counted on standard error, the count in
+        # thousands grouped as the locale groups them.
+        self.assertEqual(out.stderr, b"1 of 5 runs stopped; see the error column\n")
+        for locale, count in (("C.UTF-8", "2,001"), ("de_DE.UTF-8", "2.001")):
+            with self.subTest(locale=locale):
+                many = self.run_program("--batch", "--decimal-separator", ".", "--sweep", "memo3:3=0:0.2:0.0001",
+                                        env={"LC_ALL": locale})
+                self.assertEqual(many.returncode, 1)
+                self.assertEqual(many.stderr.decode(), f"1 of {count} runs stopped; see the error column\n")
+                self.assertEqual(len(many.stdout.decode().splitlines()), 2002)
         # The value as the line reads it with the separator in use.
         out = self.run_program("--batch", "--decimal-separator", ",", "--set", "memo5:4=0,1",
                                "--set", "memo1:0=0,1", "--set", "memo1:1=0,1", "--set", "memo1:2=0,01",
                                "--set", "memo3:1=0,5", "--set", "memo3:2=0,05", "--set", "memo3:3=0,1",
                                "--sweep", "memo3:0=1,5:2:0.5")
         self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(out.stderr, b"")
         rows = list(csv.reader(out.stdout.decode().splitlines()))
         self.assertEqual([row[0] for row in rows[1:]], ["1,5", "2"])
         self.assertEqual(len(rows[1]), len(rows[0]))
@@ -263,6 +274,41 @@ class TestBatch(unittest.TestCase):
             self.assertEqual(header + b"\n", whole.stdout.partition(b"\n")[0] + b"\n")
             joined += body
         self.assertEqual(whole.stdout.partition(b"\n")[2], joined)
+
+    def test_merge_of_the_parts_is_the_whole_sweep_or_names_the_part(self):
+        grid = ("--batch", "--sweep", "memo3:0=0.5:1:0.25", "--sweep", "memo3:3=0:0.2:0.1", "--level", "2")
+        whole = self.run_program(*grid)
+        parts = []
+        for k in range(1, 5):
+            parts.append(f"part-{k}.csv")
+            with open(self.path(parts[-1]), "wb") as f:
+                f.write(self.run_program(*grid, "--shard", f"{k}/4").stdout)
+        # Without the parameter files: the merge reads only the parts.
+        for name in PARAMETER_FILES:
+            os.rename(self.path(name), self.path(name + ".away"))
+        merged = self.run_program(*grid, "--merge", *parts)
+        for name in PARAMETER_FILES:
+            os.rename(self.path(name + ".away"), self.path(name))
+        # The rows of Dt 0 hold errors: the same status and count as the sweep's.
+        self.assertEqual((merged.returncode, merged.stdout, merged.stderr),
+                         (whole.returncode, whole.stdout, whole.stderr))
+        self.assertEqual(merged.stderr, b"3 of 9 runs stopped; see the error column\n")
+        with open(self.path("part-3.csv"), "rb") as f:
+            third = f.read()
+        for name, spoil, message in (
+                ("missing", lambda: os.remove(self.path("part-3.csv")),
+                 f'Part 3 of 4: Cannot open file "{self.dir}/part-3.csv". No such file or directory.'),
+                ("cut", lambda: open(self.path("part-3.csv"), "wb").write(third[:-10]),
+                 f'Part 3 of 4: "{self.dir}/part-3.csv" is short: 1 of its 2 rows are whole.')):
+            with self.subTest(part=name):
+                spoil()
+                out = self.run_program(*grid, "--merge", *parts)
+                self.assertEqual(out.returncode, 1)
+                self.assertEqual(out.stdout, b"")
+                self.assertEqual(out.stderr.decode(), message + "\n")
+        out = self.run_program(*grid, "--merge", "part-1.csv", "--shard", "1/4")
+        self.assertEqual(out.returncode, 2)
+        self.assertIn("it takes no --shard", out.stderr.decode())
 
     def test_failed_output_gives_status_one(self):
         os.mkdir(self.path("taken"))

@@ -70,6 +70,19 @@ inline constexpr char kNotAShard[] = "--shard: '%s' is not K/N with 1 <= K <= N"
 inline constexpr char kShardNeedsSweep[] = "--shard needs --sweep";
 inline constexpr char kNotALevel[] = "--level: '%s' is not a level number from 1 to %s";
 inline constexpr char kLevelNeedsSweep[] = "--level needs --sweep";
+inline constexpr char kMergeNeedsParts[] = "--merge needs the files of the parts, part 1 first";
+inline constexpr char kMergeNeedsSweep[] = "--merge needs the sweep's --sweep options";
+inline constexpr char kMergeWithShard[] = "--merge takes every part of the sweep; it takes no --shard";
+
+// A sweep's rows, and the parts --merge joins: a part's number, the number of
+// parts, then the file (a relative one joined to the current directory).
+inline constexpr char kRunsStopped[] = "%s of %s runs stopped; see the error column";
+inline constexpr char kPartNotRead[] = "Part %s of %s: %s";
+inline constexpr char kPartEmpty[] = "Part %s of %s: \"%s\" is empty";
+inline constexpr char kPartOtherHeader[] = "Part %s of %s: \"%s\" does not start with this sweep's header";
+inline constexpr char kPartShort[] = "Part %s of %s: \"%s\" is short: %s of its %s rows are whole";
+inline constexpr char kPartLong[] = "Part %s of %s: \"%s\" holds more than its %s rows";
+inline constexpr char kPartOtherRow[] = "Part %s of %s: \"%s\", line %s, is not this sweep's row for %s";
 
 // The window's start-up box, after the message of the file that failed to
 // load: the files not loaded and the names their contents will be kept under.
