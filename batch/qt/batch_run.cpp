@@ -3,6 +3,7 @@
 #include "chart_export.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidbatch/batch_processors.h>
 #include <pidbatch/box_texts.h>
 #include <pidbatch/common_steps.h>
 #include <pidbatch/discarding_sink.h>
@@ -16,7 +17,6 @@
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
 #include <pidseries/coded_column.h>
-#include <pidseries/processor_limits.h>
 #include <pidseries/series_values.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
@@ -123,7 +123,7 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
     if (options.csvFile) {
         // The rows written as the run makes them.
         const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                pidseries::UsableProcessors(), &bar);
+                                BatchProcessors(options.jobs), &bar);
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {
@@ -206,8 +206,8 @@ int RunBatch(const BatchOptions& options) {
                 bar.Show(static_cast<std::int64_t>(delivered - 1),
                          static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()));
         };
-        const std::size_t stopped = RunSweep(texts, *options.sweep, options.decimalSeparator,
-                                             pidseries::UsableProcessors(), deliver);
+        const std::size_t stopped =
+            RunSweep(texts, *options.sweep, options.decimalSeparator, BatchProcessors(options.jobs), deliver);
         bar.Clear();
         return SweepStatus(stopped, options.sweep->EndRow() - options.sweep->FirstRow());
     }

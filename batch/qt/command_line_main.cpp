@@ -36,7 +36,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     ReserveStandardStreams();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     // The window's start is left exactly as it is: not even the locale is read.
-    if (!AsksForCommandLine(args)) return std::nullopt;
+    if (IsWindowCommandLine(args)) return std::nullopt;
     qInstallMessageHandler(KeepQtQuiet);
     int status = kExitStopped;
     try {

@@ -182,8 +182,11 @@ class TestOutputFaults(unittest.TestCase):
                 self.assertFalse(any(ord(c) < 32 and c != "\n" or 0x7f <= ord(c) <= 0x9f for c in shown))
 
     def test_options_without_batch_are_usage_errors(self):
+        # Neither ours with --batch nor Qt's alone: a window would wait for
+        # its user, or abort without a display.
         for args in (["--csv", "x.csv"], ["--metrics"], ["--bacth", "--csv", "-"], ["--quiet"],
-                     ["-platform", "offscreen", "--json"]):
+                     ["-platform", "offscreen", "--json"], ["-batch"], ["x.csv"], ["-platform", "offscreen", "x.csv"],
+                     ["-platform"], ["--batch", "-reverse"]):
             with self.subTest(args=args):
                 out = self.run_program(*args, env=NO_DISPLAY)
                 self.assertEqual(out.returncode, 2)
