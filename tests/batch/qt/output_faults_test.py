@@ -73,11 +73,14 @@ class TestOutputFaults(unittest.TestCase):
         def reader_gone():
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
+        def reader_gone_as_a_shell_leaves_it():
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+
         outputs = ("--help", "--version", "--batch --metrics", "--batch --json", "--batch --csv -",
                    "--batch --sweep memo3:0=0.5:3:0.25")
         for args in outputs:
             for fault, reason in (("/dev/full", "No space left on device"), ("closed", "Bad file descriptor"),
-                                  ("pipe", "Broken pipe")):
+                                  ("pipe", "Broken pipe"), ("pipe, SIGPIPE's default", "Broken pipe")):
                 with self.subTest(args=args, fault=fault):
                     if fault == "/dev/full":
                         with open("/dev/full", "wb") as full:
@@ -87,7 +90,11 @@ class TestOutputFaults(unittest.TestCase):
                     else:
                         read_end, write_end = os.pipe()
                         os.close(read_end)
-                        out = self.run_program(*args.split(), stdout=write_end, prepare=reader_gone)
+                        # Ignored, as a caller may have it, or as a shell
+                        # leaves it: the program ends on the signal unless it
+                        # sees the failed write itself.
+                        prepare = reader_gone if fault == "pipe" else reader_gone_as_a_shell_leaves_it
+                        out = self.run_program(*args.split(), stdout=write_end, prepare=prepare)
                         os.close(write_end)
                     self.assertEqual(out.returncode, 1, out.stderr)
                     self.assertEqual(out.stderr.decode().splitlines()[-1],
