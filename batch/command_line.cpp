@@ -125,11 +125,10 @@ public:
     Found ValuesOf(const Option& option, const std::string& arg) {
         Found found{option.name, {}};
         const bool joined = arg.size() > option.name.size();
-        if (option.takes == Takes::Nothing) return found;
-        if (joined) found.values.push_back(arg.substr(option.name.size() + 1));
-        if (option.takes == Takes::Value && !joined) found.values.push_back(ValueAfter(option.name));
+        if (option.takes == Takes::Value) found.values.push_back(joined ? arg.substr(option.name.size() + 1)
+                                                                         : ValueAfter(option.name));
         if (option.takes == Takes::Values) {
-            if (joined && found.values.back().empty()) found.values.pop_back();
+            if (arg.size() > option.name.size() + 1) found.values.push_back(arg.substr(option.name.size() + 1));
             while (!AtEnd() && !args_[next_].starts_with("--")) found.values.push_back(Take());
         }
         return found;
@@ -181,23 +180,27 @@ void CheckOutputs(const BatchOptions& options) {
         throw EUsageError(pidtext::kCsvAndImageOneFile);
 }
 
-// The sweep's lines with their values read with the separator in use.
-std::optional<SweepRequest> CheckedSweep(const Given& given, const BatchOptions& options) {
-    if (given.shard && given.sweeps.empty()) throw EUsageError(pidtext::kShardNeedsSweep);
-    if (given.level && given.sweeps.empty()) throw EUsageError(pidtext::kLevelNeedsSweep);
-    if (given.merge && given.sweeps.empty()) throw EUsageError(pidtext::kMergeNeedsSweep);
+// What goes with a sweep only, and what does not go with one.
+void CheckSweepOptions(const Given& given, const BatchOptions& options) {
+    const bool sweep = !given.sweeps.empty();
+    if (given.shard && !sweep) throw EUsageError(pidtext::kShardNeedsSweep);
+    if (given.level && !sweep) throw EUsageError(pidtext::kLevelNeedsSweep);
+    if (given.merge && !sweep) throw EUsageError(pidtext::kMergeNeedsSweep);
     if (given.merge && given.shard) throw EUsageError(pidtext::kMergeWithShard);
-    if (given.sweeps.empty()) return std::nullopt;
-    if (options.csvFile || options.image) throw EUsageError(pidtext::kSweepWithFiles);
-    if (options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
+    if (sweep && (options.csvFile || options.image)) throw EUsageError(pidtext::kSweepWithFiles);
+    if (sweep && options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
+}
+
+// The sweep's lines with their values read with separator.
+SweepRequest SweepOf(const Given& given, char32_t separator) {
     SweepRequest request;
     std::size_t runs = 1;
     for (const SweepText& sweep : given.sweeps) {
         for (const SweptLine& before : request.lines)
             if (before.where.box == sweep.where.box && before.where.line == sweep.where.line)
                 throw EUsageError(Message(pidtext::kSweptTwice, {LineName(sweep.where)}));
-        request.lines.push_back({sweep.where, DecimalRange::Parse(sweep.from, sweep.to, sweep.step,
-                                                                  options.decimalSeparator, kMaxSweepValues)});
+        request.lines.push_back(
+            {sweep.where, DecimalRange::Parse(sweep.from, sweep.to, sweep.step, separator, kMaxSweepValues)});
         runs *= request.lines.back().values.Count();  // each at most 10^6, so no overflow before the check
         if (runs > kMaxSweepRuns) throw EUsageError(Message(pidtext::kTooManyRuns, {std::to_string(kMaxSweepRuns)}));
     }
@@ -218,7 +221,8 @@ BatchOptions Checked(Given given, char32_t localeSeparator) {
     options.metrics = given.metrics;
     options.image = CheckedImage(given);
     CheckOutputs(options);
-    options.sweep = CheckedSweep(given, options);
+    CheckSweepOptions(given, options);
+    if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator);
     options.mergeParts = given.merge.value_or(std::vector<std::string>{});
     options.jobs = given.jobs;
     options.quiet = given.quiet;
