@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(args.empty() || (args[0].starts_with('-') && !args[0].starts_with("--")));
         break;
     case pidbatch::Mode::Help:
-        Check(Has(args, "--help"));
+        Check(Has(args, "--help") || Has(args, "-h"));
         break;
     case pidbatch::Mode::Version:
         Check(Has(args, "--version"));
