@@ -23,9 +23,8 @@
 #include <pidtext/messages.h>
 #include <pidtextqt/grouped_numbers.h>
 
-#include <QLocale>
-
 #include <QGuiApplication>
+#include <QLocale>
 
 #include <unistd.h>
 

@@ -80,6 +80,7 @@ inline constexpr char kMergeWithShard[] = "--merge takes every part of the sweep
 // parts, then the file (a relative one joined to the current directory).
 inline constexpr char kRunsStopped[] = "%s of %s runs stopped; see the error column";
 inline constexpr char kPartNotRead[] = "Part %s of %s: %s";
+inline constexpr char kPartNotAFile[] = "Part %s of %s: \"%s\" is not a file, which --merge reads twice";
 inline constexpr char kPartEmpty[] = "Part %s of %s: \"%s\" is empty";
 inline constexpr char kPartOtherHeader[] = "Part %s of %s: \"%s\" does not start with this sweep's header";
 inline constexpr char kPartShort[] = "Part %s of %s: \"%s\" is short: %s of its %s rows are whole";
