@@ -77,7 +77,9 @@ class TestOutputFaults(unittest.TestCase):
             signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
         outputs = ("--help", "--version", "--batch --metrics", "--batch --json", "--batch --csv -",
-                   "--batch --sweep memo3:0=0.5:3:0.25")
+                   "--batch --sweep memo3:0=0.5:3:0.25", "--batch --sweep memo3:0=0.5:3:0.25 --merge part-1.csv")
+        with open(self.path("part-1.csv"), "wb") as part:
+            self.run_program("--batch", "--sweep", "memo3:0=0.5:3:0.25", stdout=part)
         for args in outputs:
             for fault, reason in (("/dev/full", "No space left on device"), ("closed", "Bad file descriptor"),
                                   ("pipe", "Broken pipe"), ("pipe, SIGPIPE's default", "Broken pipe")):
