@@ -113,7 +113,8 @@ inline constexpr int kMaxImageSide = 10'000;
 inline constexpr unsigned kMaxJobs = 4096;
 
 // Whether the arguments after the program's name are the window's: none, or
-// Qt's own options alone (see window_options.h), which Qt reads. Anything
+// Qt's own options alone (those Qt 6 documents for QGuiApplication, X11 and
+// QApplication, in the forms Qt takes them), which Qt reads. Anything
 // else is the command line's to read: the help text, the version, a batch
 // run or a usage error, never a window.
 bool IsWindowCommandLine(std::span<const std::string> args);
