@@ -1,12 +1,13 @@
 #include <pidbatch/command_line.h>
 
+#include "option_values.h"
+#include "window_options.h"
+
 #include <pidanalysis/metrics.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtext/messages.h>
-#include <pidtext/utf8.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <tuple>
 
@@ -15,37 +16,47 @@ namespace {
 
 using pidtext::Message;
 
-bool IsOption(const std::string& arg, std::string_view name) {
-    return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
-}
+// What the arguments say, option by option, before their combinations are
+// checked.
+struct Given {
+    std::optional<Mode> asked;  // --help, -h or --version: the first of them
+    bool ours = false;          // any option of the command line's own
+    bool batch = false;
+    std::optional<std::string> windowOption;  // the first of Qt's options
+    std::optional<char32_t> separator;
+    std::vector<LineSetting> settings;
+    std::optional<std::string> csv;
+    MetricsFormat metrics = MetricsFormat::None;
+    std::optional<ImageRequest> image;
+    std::optional<std::pair<int, int>> size;
+    bool legend = false;
+    bool quiet = false;
+    std::vector<SweepText> sweeps;
+    std::optional<Shard> shard;
+    std::optional<std::size_t> level;
+    std::optional<unsigned> jobs;
+    std::optional<std::vector<std::string>> merge;
+};
 
-// Walks the arguments; an option's value is the rest of "--name=value" or the
-// next argument, whatever it looks like ("-" and "-5" are values too).
-class Arguments {
-public:
-    explicit Arguments(std::span<const std::string> args) : args_(args) {}
+// What an option takes after its name.
+enum class Takes {
+    Nothing,
+    Value,   // "--name=value" or "--name value", whatever the value looks like ("-", "-5")
+    Values,  // as a value, and the arguments after it up to one that starts with "--"
+};
 
-    bool AtEnd() const { return next_ == args_.size(); }
-    const std::string& Take() { return args_[next_++]; }
+// An option as the arguments give it.
+struct Found {
+    std::string_view name;
+    std::vector<std::string> values;
 
-    std::string ValueOf(const std::string& arg, std::string_view name) {
-        if (arg.size() > name.size()) return arg.substr(name.size() + 1);
-        if (AtEnd()) throw EUsageError(Message(pidtext::kNeedsValue, {name}));
-        return Take();
-    }
+    const std::string& Value() const { return values.front(); }
+};
 
-    // The value of "--name=value" and the arguments after arg up to the next
-    // one that starts with "--".
-    std::vector<std::string> ValuesUpToAnOption(const std::string& arg, std::string_view name) {
-        std::vector<std::string> values;
-        if (arg.size() > name.size() + 1) values.push_back(arg.substr(name.size() + 1));
-        while (!AtEnd() && !args_[next_].starts_with("--")) values.push_back(Take());
-        return values;
-    }
-
-private:
-    std::span<const std::string> args_;
-    std::size_t next_ = 0;
+struct Option {
+    std::string_view name;
+    Takes takes;
+    void (*set)(Given& given, const Found& found);
 };
 
 template <class T>
@@ -54,115 +65,168 @@ void SetOnce(std::optional<T>& slot, T value, std::string_view name) {
     slot = std::move(value);
 }
 
-std::optional<std::size_t> ParseCount(std::string_view digits) {
-    std::size_t value = 0;
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+void SetMetrics(Given& given, MetricsFormat format) {
+    if (given.metrics != MetricsFormat::None && given.metrics != format) throw EUsageError(pidtext::kMetricsAndJson);
+    given.metrics = format;
 }
 
-// "memo3:0" (or "memo3.txt:0").
-LineRef ParseLineRef(std::string_view text, std::string_view option) {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) throw EUsageError(Message(pidtext::kNoLineRef, {option, text}));
-    const std::string_view file = text.substr(0, colon);
-    const auto box = std::find_if(std::begin(pidstorage::kBoxes), std::end(pidstorage::kBoxes), [&](Box b) {
-        const std::string_view name = pidstorage::ParameterFileName(b);
-        return file == name || file == name.substr(0, name.rfind('.'));
-    });
-    if (box == std::end(pidstorage::kBoxes)) throw EUsageError(Message(pidtext::kNotABox, {option, text}));
-    LineRef ref;
-    ref.box = *box;
-    const auto line = ParseCount(text.substr(colon + 1));
-    if (!line) throw EUsageError(Message(pidtext::kNotALine, {option, text}));
-    if (*line >= MaxBoxLines())
-        throw EUsageError(Message(pidtext::kLineBeyondBox, {option, std::to_string(MaxBoxLines()), text}));
-    ref.line = *line;
-    return ref;
-}
-
-LineSetting ParseSetting(const std::string& value) {
-    const std::size_t equals = value.find('=');
-    if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--set", value}));
-    LineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
-    if (setting.text.find_first_of("\r\n") != std::string::npos)
-        throw EUsageError(pidtext::kSetHoldsBreak);
-    return setting;
-}
-
-// The part after the last full stop, in ASCII lower case.
-std::string Suffix(std::string_view file) {
-    const std::size_t stop = file.rfind('.');
-    if (stop == std::string_view::npos) return {};
-    std::string suffix(file.substr(stop + 1));
-    for (char& c : suffix)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return suffix;
-}
-
-ImageRequest ParseImage(const std::string& file) {
-    const std::string suffix = Suffix(file);
-    if (suffix == "png") return {file, ImageFormat::Png};
-    if (suffix == "bmp") return {file, ImageFormat::Bmp};
-    throw EUsageError(Message(pidtext::kNotAnImageFile, {file}));
-}
-
-std::pair<int, int> ParseSize(const std::string& value) {
-    const std::size_t x = value.find('x');
-    const auto fail = [&] { return EUsageError(Message(pidtext::kNotASize, {value, std::to_string(kMaxImageSide)})); };
-    if (x == std::string::npos) throw fail();
-    const auto width = ParseCount(std::string_view(value).substr(0, x));
-    const auto height = ParseCount(std::string_view(value).substr(x + 1));
-    const auto fits = [](std::optional<std::size_t> side) {
-        return side && *side >= 1 && *side <= static_cast<std::size_t>(kMaxImageSide);
-    };
-    if (!fits(width) || !fits(height)) throw fail();
-    return {static_cast<int>(*width), static_cast<int>(*height)};
-}
-
-char32_t ParseSeparator(const std::string& value) {
-    if (value.empty() || pidtext::FirstSequence(value).length != value.size())
-        throw EUsageError(Message(pidtext::kNotOneCharacter, {value}));
-    return pidtext::FirstSequence(value).codePoint;
-}
-
-// The sweep's parts, kept as text until the separator is known.
-struct SweepText {
-    LineRef where;
-    std::string from, to, step;
+// Every option of the command line's own, and what it sets.
+constexpr Option kOptions[] = {
+    {"--help", Takes::Nothing, [](Given& g, const Found&) { g.asked = Mode::Help; }},
+    {"-h", Takes::Nothing, [](Given& g, const Found&) { g.asked = Mode::Help; }},
+    {"--version", Takes::Nothing, [](Given& g, const Found&) { g.asked = Mode::Version; }},
+    {"--batch", Takes::Nothing, [](Given& g, const Found&) { g.batch = true; }},
+    {"--quiet", Takes::Nothing, [](Given& g, const Found&) { g.quiet = true; }},
+    {"--decimal-separator", Takes::Value,
+     [](Given& g, const Found& f) { SetOnce(g.separator, ParseSeparator(f.Value()), f.name); }},
+    {"--set", Takes::Value, [](Given& g, const Found& f) { g.settings.push_back(ParseSetting(f.Value())); }},
+    {"--csv", Takes::Value,
+     [](Given& g, const Found& f) {
+         SetOnce(g.csv, f.Value(), f.name);
+         if (g.csv->empty()) throw EUsageError(pidtext::kCsvNeedsName);
+     }},
+    {"--metrics", Takes::Nothing, [](Given& g, const Found&) { SetMetrics(g, MetricsFormat::Table); }},
+    {"--json", Takes::Nothing, [](Given& g, const Found&) { SetMetrics(g, MetricsFormat::Json); }},
+    {"--image", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.image, ParseImage(f.Value()), f.name); }},
+    {"--size", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.size, ParseSize(f.Value()), f.name); }},
+    {"--legend", Takes::Nothing, [](Given& g, const Found&) { g.legend = true; }},
+    {"--sweep", Takes::Value, [](Given& g, const Found& f) { g.sweeps.push_back(ParseSweep(f.Value())); }},
+    {"--shard", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.shard, ParseShard(f.Value()), f.name); }},
+    {"--level", Takes::Value,
+     [](Given& g, const Found& f) {
+         SetOnce(g.level, ParseLevel(f.Value(), pidanalysis::MetricsAccumulator::kReportedLevels), f.name);
+     }},
+    {"--jobs", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.jobs, ParseJobs(f.Value()), f.name); }},
+    {"--merge", Takes::Values,
+     [](Given& g, const Found& f) {
+         SetOnce(g.merge, f.values, f.name);
+         if (g.merge->empty()) throw EUsageError(pidtext::kMergeNeedsParts);
+     }},
 };
 
-SweepText ParseSweep(const std::string& value) {
-    const std::size_t equals = value.find('=');
-    if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--sweep", value}));
-    SweepText sweep{ParseLineRef(std::string_view(value).substr(0, equals), "--sweep"), {}, {}, {}};
-    const std::string range = value.substr(equals + 1);
-    const std::size_t first = range.find(':');
-    const std::size_t second = first == std::string::npos ? first : range.find(':', first + 1);
-    if (second == std::string::npos || range.find(':', second + 1) != std::string::npos)
-        throw EUsageError(Message(pidtext::kNotARange, {range}));
-    sweep.from = range.substr(0, first);
-    sweep.to = range.substr(first + 1, second - first - 1);
-    sweep.step = range.substr(second + 1);
-    return sweep;
+const Option* FindOption(const std::string& arg) {
+    const auto option = std::find_if(std::begin(kOptions), std::end(kOptions), [&arg](const Option& o) {
+        return arg == o.name ||
+               (o.takes != Takes::Nothing && arg.starts_with(o.name) && arg.size() > o.name.size() &&
+                arg[o.name.size()] == '=');
+    });
+    return option == std::end(kOptions) ? nullptr : option;
 }
 
-// "K/N".
-Shard ParseShard(const std::string& value) {
-    const std::size_t slash = value.find('/');
-    const auto part = ParseCount(std::string_view(value).substr(0, std::min(slash, value.size())));
-    const auto parts = slash == std::string::npos ? std::nullopt : ParseCount(std::string_view(value).substr(slash + 1));
-    if (!part || !parts || *part < 1 || *part > *parts) throw EUsageError(Message(pidtext::kNotAShard, {value}));
-    return {*part, *parts};
+// Walks the arguments, taking each option's values.
+class Arguments {
+public:
+    explicit Arguments(std::span<const std::string> args) : args_(args) {}
+
+    bool AtEnd() const { return next_ == args_.size(); }
+    const std::string& Take() { return args_[next_++]; }
+
+    // What option, found as arg, takes.
+    Found ValuesOf(const Option& option, const std::string& arg) {
+        Found found{option.name, {}};
+        const bool joined = arg.size() > option.name.size();
+        if (option.takes == Takes::Value) found.values.push_back(joined ? arg.substr(option.name.size() + 1)
+                                                                         : ValueAfter(option.name));
+        if (option.takes == Takes::Values) {
+            if (arg.size() > option.name.size() + 1) found.values.push_back(arg.substr(option.name.size() + 1));
+            while (!AtEnd() && !args_[next_].starts_with("--")) found.values.push_back(Take());
+        }
+        return found;
+    }
+
+    // The argument after name, as its value.
+    const std::string& ValueAfter(std::string_view name) {
+        if (AtEnd()) throw EUsageError(Message(pidtext::kNeedsValue, {name}));
+        return Take();
+    }
+
+private:
+    std::span<const std::string> args_;
+    std::size_t next_ = 0;
+};
+
+// Each argument read as an option of ours or of Qt's, until --help, -h or
+// --version, which end the command line.
+Given Walk(std::span<const std::string> args) {
+    Given given;
+    Arguments arguments(args);
+    while (!arguments.AtEnd() && !given.asked) {
+        const std::string& arg = arguments.Take();
+        if (const Option* option = FindOption(arg)) {
+            given.ours = true;
+            option->set(given, arguments.ValuesOf(*option, arg));
+        } else if (const std::optional<bool> takesNext = WindowOptionTakesNext(arg)) {
+            if (*takesNext) arguments.ValueAfter(arg);
+            if (!given.windowOption) given.windowOption = arg;
+        } else {
+            throw EUsageError(Message(pidtext::kUnknownArgument, {arg}));
+        }
+    }
+    return given;
 }
 
-std::size_t ParseLevel(const std::string& value, std::size_t levels) {
-    const auto level = ParseCount(value);
-    if (!level || *level < 1 || *level > levels)
-        throw EUsageError(Message(pidtext::kNotALevel, {value, std::to_string(levels)}));
-    return *level;
+std::optional<ImageRequest> CheckedImage(Given& given) {
+    if (given.size && !given.image) throw EUsageError(pidtext::kSizeNeedsImage);
+    if (given.legend && !given.image) throw EUsageError(pidtext::kLegendNeedsImage);
+    if (given.image && given.size) std::tie(given.image->width, given.image->height) = *given.size;
+    if (given.image) given.image->legend = given.legend;
+    return std::move(given.image);
+}
+
+void CheckOutputs(const BatchOptions& options) {
+    if (options.csvFile == "-" && options.metrics != MetricsFormat::None)
+        throw EUsageError(pidtext::kBothOnStandardOutput);
+    if (options.csvFile && options.image && *options.csvFile == options.image->file)
+        throw EUsageError(pidtext::kCsvAndImageOneFile);
+}
+
+// What goes with a sweep only, and what does not go with one.
+void CheckSweepOptions(const Given& given, const BatchOptions& options) {
+    const bool sweep = !given.sweeps.empty();
+    if (given.shard && !sweep) throw EUsageError(pidtext::kShardNeedsSweep);
+    if (given.level && !sweep) throw EUsageError(pidtext::kLevelNeedsSweep);
+    if (given.merge && !sweep) throw EUsageError(pidtext::kMergeNeedsSweep);
+    if (given.merge && given.shard) throw EUsageError(pidtext::kMergeWithShard);
+    if (sweep && (options.csvFile || options.image)) throw EUsageError(pidtext::kSweepWithFiles);
+    if (sweep && options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
+}
+
+// The sweep's lines with their values read with separator.
+SweepRequest SweepOf(const Given& given, char32_t separator) {
+    SweepRequest request;
+    std::size_t runs = 1;
+    for (const SweepText& sweep : given.sweeps) {
+        for (const SweptLine& before : request.lines)
+            if (before.where.box == sweep.where.box && before.where.line == sweep.where.line)
+                throw EUsageError(Message(pidtext::kSweptTwice, {LineName(sweep.where)}));
+        request.lines.push_back(
+            {sweep.where, DecimalRange::Parse(sweep.from, sweep.to, sweep.step, separator, kMaxSweepValues)});
+        runs *= request.lines.back().values.Count();  // each at most 10^6, so no overflow before the check
+        if (runs > kMaxSweepRuns) throw EUsageError(Message(pidtext::kTooManyRuns, {std::to_string(kMaxSweepRuns)}));
+    }
+    request.shard = given.shard.value_or(Shard{});
+    request.level = given.level;
+    return request;
+}
+
+// A batch run's options from what the arguments say, their combinations
+// checked.
+BatchOptions Checked(Given given, char32_t localeSeparator) {
+    if (!given.batch) throw EUsageError(pidtext::kNeedsBatch);
+    if (given.windowOption) throw EUsageError(Message(pidtext::kWindowOptionInBatch, {*given.windowOption}));
+    BatchOptions options;
+    options.decimalSeparator = given.separator.value_or(localeSeparator);
+    options.settings = std::move(given.settings);
+    options.csvFile = std::move(given.csv);
+    options.metrics = given.metrics;
+    options.image = CheckedImage(given);
+    CheckOutputs(options);
+    CheckSweepOptions(given, options);
+    if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator);
+    options.mergeParts = given.merge.value_or(std::vector<std::string>{});
+    options.jobs = given.jobs;
+    options.quiet = given.quiet;
+    return options;
 }
 
 }  // namespace
@@ -204,108 +268,20 @@ std::vector<std::string> SweepRequest::ValueTexts(std::size_t row) const {
 
 std::size_t MaxBoxLines() { return pidstorage::kMemoCapacity / 2; }
 
-bool AsksForCommandLine(std::span<const std::string> args) {
-    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg.starts_with("--"); });
+bool IsWindowCommandLine(std::span<const std::string> args) {
+    try {
+        const Given given = Walk(args);
+        return !given.asked && !given.ours;
+    } catch (const EUsageError&) {
+        return false;
+    }
 }
 
 CommandLine ParseCommandLine(std::span<const std::string> args, char32_t localeSeparator) {
-    CommandLine command;
-    if (!AsksForCommandLine(args)) return command;
-
-    BatchOptions& options = command.batch;
-    std::optional<char32_t> separator;
-    std::optional<std::string> csv;
-    std::optional<ImageRequest> image;
-    std::optional<std::pair<int, int>> size;
-    bool legend = false;
-    std::vector<SweepText> sweeps;
-    std::optional<Shard> shard;
-    std::optional<std::size_t> level;
-    bool batch = false;
-    Arguments arguments(args);
-    while (!arguments.AtEnd()) {
-        const std::string& arg = arguments.Take();
-        if (arg == "--help") {
-            command.mode = Mode::Help;
-            return command;
-        } else if (arg == "--version") {
-            command.mode = Mode::Version;
-            return command;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--batch") {
-            batch = true;
-        } else if (IsOption(arg, "--decimal-separator")) {
-            SetOnce(separator, ParseSeparator(arguments.ValueOf(arg, "--decimal-separator")), "--decimal-separator");
-        } else if (IsOption(arg, "--set")) {
-            options.settings.push_back(ParseSetting(arguments.ValueOf(arg, "--set")));
-        } else if (IsOption(arg, "--csv")) {
-            SetOnce(csv, arguments.ValueOf(arg, "--csv"), "--csv");
-            if (csv->empty()) throw EUsageError(pidtext::kCsvNeedsName);
-        } else if (arg == "--metrics" || arg == "--json") {
-            const MetricsFormat format = arg == "--json" ? MetricsFormat::Json : MetricsFormat::Table;
-            if (options.metrics != MetricsFormat::None && options.metrics != format)
-                throw EUsageError(pidtext::kMetricsAndJson);
-            options.metrics = format;
-        } else if (IsOption(arg, "--image")) {
-            SetOnce(image, ParseImage(arguments.ValueOf(arg, "--image")), "--image");
-        } else if (IsOption(arg, "--size")) {
-            SetOnce(size, ParseSize(arguments.ValueOf(arg, "--size")), "--size");
-        } else if (arg == "--legend") {
-            legend = true;
-        } else if (IsOption(arg, "--sweep")) {
-            sweeps.push_back(ParseSweep(arguments.ValueOf(arg, "--sweep")));
-        } else if (IsOption(arg, "--shard")) {
-            SetOnce(shard, ParseShard(arguments.ValueOf(arg, "--shard")), "--shard");
-        } else if (IsOption(arg, "--level")) {
-            SetOnce(level, ParseLevel(arguments.ValueOf(arg, "--level"), pidanalysis::MetricsAccumulator::kReportedLevels),
-                    "--level");
-        } else if (IsOption(arg, "--merge")) {
-            if (!options.mergeParts.empty()) throw EUsageError(Message(pidtext::kGivenTwice, {"--merge"}));
-            options.mergeParts = arguments.ValuesUpToAnOption(arg, "--merge");
-            if (options.mergeParts.empty()) throw EUsageError(pidtext::kMergeNeedsParts);
-        } else {
-            throw EUsageError(Message(pidtext::kUnknownArgument, {arg}));
-        }
-    }
-    if (!batch) throw EUsageError(pidtext::kNeedsBatch);
-
-    options.decimalSeparator = separator.value_or(localeSeparator);
-    options.csvFile = std::move(csv);
-    if (size && !image) throw EUsageError(pidtext::kSizeNeedsImage);
-    if (legend && !image) throw EUsageError(pidtext::kLegendNeedsImage);
-    if (image && size) std::tie(image->width, image->height) = *size;
-    if (image) image->legend = legend;
-    options.image = std::move(image);
-    if (options.csvFile == "-" && options.metrics != MetricsFormat::None)
-        throw EUsageError(pidtext::kBothOnStandardOutput);
-    if (options.csvFile && options.image && *options.csvFile == options.image->file)
-        throw EUsageError(pidtext::kCsvAndImageOneFile);
-    if (shard && sweeps.empty()) throw EUsageError(pidtext::kShardNeedsSweep);
-    if (level && sweeps.empty()) throw EUsageError(pidtext::kLevelNeedsSweep);
-    if (!options.mergeParts.empty() && sweeps.empty()) throw EUsageError(pidtext::kMergeNeedsSweep);
-    if (!options.mergeParts.empty() && shard) throw EUsageError(pidtext::kMergeWithShard);
-    if (!sweeps.empty()) {
-        if (options.csvFile || options.image) throw EUsageError(pidtext::kSweepWithFiles);
-        if (options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
-        SweepRequest request;
-        std::size_t runs = 1;
-        for (const SweepText& sweep : sweeps) {
-            for (const SweptLine& before : request.lines)
-                if (before.where.box == sweep.where.box && before.where.line == sweep.where.line)
-                    throw EUsageError(Message(pidtext::kSweptTwice, {LineName(sweep.where)}));
-            request.lines.push_back({sweep.where, DecimalRange::Parse(sweep.from, sweep.to, sweep.step,
-                                                                      options.decimalSeparator, kMaxSweepValues)});
-            runs *= request.lines.back().values.Count();  // each at most 10^6, so no overflow before the check
-            if (runs > kMaxSweepRuns)
-                throw EUsageError(Message(pidtext::kTooManyRuns, {std::to_string(kMaxSweepRuns)}));
-        }
-        request.shard = shard.value_or(Shard{});
-        request.level = level;
-        options.sweep = std::move(request);
-    }
-    command.mode = Mode::Batch;
-    return command;
+    Given given = Walk(args);
+    if (given.asked) return {*given.asked, {}};
+    if (!given.ours) return {Mode::Window, {}};
+    return {Mode::Batch, Checked(std::move(given), localeSeparator)};
 }
 
 }  // namespace pidbatch

@@ -7,14 +7,15 @@ const char* const kUsageText =
                         [--csv FILE] [--metrics | --json]
                         [--image FILE [--size WxH] [--legend]]
                         [--sweep FILE:LINE=FROM:TO:STEP]... [--shard K/N]
-                        [--level K] [--quiet]
-       pidcompare --batch [--decimal-separator C] [--sweep FILE:LINE=FROM:TO:STEP]...
-                        [--level K] --merge PART...
-       pidcompare --help | --version)";
+                        [--level K] [--jobs N] [--quiet]
+       pidcompare --batch [--decimal-separator C]
+                        [--sweep FILE:LINE=FROM:TO:STEP]... [--level K]
+                        --merge PART...
+       pidcompare --help | -h | --version)";
 
-const char* const kHelpText = R"(Usage: pidcompare                      start the window
+const char* const kHelpText = R"(Usage: pidcompare [QT-OPTION]...       start the window
        pidcompare --batch [OPTION]...  run the simulation without a window
-       pidcompare --help               print this text
+       pidcompare --help | -h          print this text
        pidcompare --version            print the version
 
 pidcompare compares two discrete PID controllers on one setpoint schedule. The
@@ -38,9 +39,17 @@ them: --set may supply their lines, otherwise the run stops at the first empty
 value.
 
 Options (each value may also follow an "=", as in --csv=out.csv):
-  --batch                   run without a window; every option below needs it
-                            (an option without it, or misspelt, is a usage
-                            error: no window opens)
+  --batch                   run without a window; every option below needs it.
+                            Without it, only Qt's own options start the
+                            window (-platform NAME, -platformpluginpath PATH,
+                            -platformtheme NAME, -plugin NAME,
+                            -qmljsdebugger=PORT, -qwindowgeometry GEOMETRY,
+                            -qwindowicon ICON, -qwindowtitle TITLE, -reverse,
+                            -session NAME, -display DISPLAY, -geometry
+                            GEOMETRY, -style NAME, -stylesheet FILE,
+                            -widgetcount); any other argument (an option of
+                            ours, a misspelt one, a bare word) is a usage
+                            error, and no window opens
   --decimal-separator C     the character real values are read with (default:
                             your locale's decimal separator, as in the window)
   --set FILE:LINE=TEXT      replace line LINE (from 0) of FILE's text with TEXT
@@ -87,15 +96,27 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             with one value column per line, each named after
                             its line ("memo3:0"), where one line's is "value".
                             The runs share the processors the process may
-                            use (its affinity, its control group's quota),
-                            one run per processor at a time, as many as the
-                            memory allows; a run keeps 8 bytes per step, not
-                            the series. The last column, "error", is empty
-                            for a run that completed; for one that stopped it
-                            holds the error message, and its metrics fields
-                            are empty. Takes neither --csv, --image, --metrics
-                            nor --json; a --set of the same line is
+                            use (its affinity, its control group's quota; at
+                            most SLURM_CPUS_PER_TASK when Slurm sets it; or
+                            --jobs), one run per processor at a time, as many
+                            as the memory allows; a run keeps 8 bytes per
+                            step, not the series. The last column, "error",
+                            is empty for a run that completed; for one that
+                            stopped it holds the error message, its metrics
+                            fields are empty, and standard error says how many
+                            runs stopped, in one line after the rows ("3 of
+                            1,085,601 runs stopped; see the error column"),
+                            with exit status 1. Takes neither --csv, --image,
+                            --metrics nor --json; a --set of the same line is
                             overridden.
+  --jobs N                  keep N processors busy (1 to 4096): a sweep's runs
+                            N at a time (as many as the memory allows), and a
+                            --csv table's rows made on a second processor
+                            only when N is at least 2. Without it, the
+                            processors the process may use, at most
+                            SLURM_CPUS_PER_TASK when that is set (a Slurm
+                            job's --cpus-per-task, which binds no processor
+                            where the cluster's nodes bind no task)
   --quiet                   no progress bar. On a terminal, a run that takes
                             more than a second draws one on standard error:
                             which controller's run and its step of Limit (a
@@ -125,9 +146,11 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             byte; so each part is read twice (a file, not a
                             pipe). A part that is missing, short, longer or
                             not of this sweep is named on standard error and
-                            nothing is written (exit status 1). Runs no
-                            simulation and reads no parameter file.
-  --help                    print this text and exit
+                            nothing is written (exit status 1). Rows that
+                            hold a run's error are counted on standard error
+                            as the sweep counts them. Runs no simulation and
+                            reads no parameter file.
+  --help, -h                print this text and exit
   --version                 print the program's name and version and exit
 
 Metrics (README.md, "Step-response metrics", defines each fully):
@@ -161,7 +184,9 @@ Exit status:
      full disk, a closed standard output, a pipe whose reader is gone): the
      error message, as the window's error box shows it, with the file and the
      system's reason for a failed write, comes on standard error after the
-     rows written so far. For --sweep: a value's run failed.
+     rows written so far. For --sweep and --merge: rows hold a run's
+     error, and standard error holds only the line that counts them; or a
+     part of --merge is missing or not whole, and nothing is written.
   2  a usage error; a short usage text comes on standard error
 
 Examples:

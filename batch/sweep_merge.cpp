@@ -45,6 +45,7 @@ public:
     const std::string& Number() const { return number_; }
     const std::string& Count() const { return count_; }
     const std::string& Path() const { return file_.Path(); }
+    bool IsRegularFile() const { return file_.IsRegularFile(); }
 
 private:
     EPartError NotRead(const pidstorage::EFileError& e) const {
@@ -107,6 +108,7 @@ std::size_t ReadParts(const SweepRequest& sweep, std::span<const std::string> pa
         const auto fault = [&lines](const char* pattern, std::string_view detail = {}, std::string_view more = {}) {
             return EPartError(Message(pattern, {lines.Number(), lines.Count(), lines.Path(), detail, more}));
         };
+        if (!lines.IsRegularFile()) throw fault(pidtext::kPartNotAFile);
         const std::optional<std::string_view> first = lines.Next();
         const std::size_t rows = shard.EndRow() - shard.FirstRow();
         if (!first && lines.Rest().empty()) throw fault(pidtext::kPartEmpty);

@@ -40,18 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size > 1) args.push_back(arg);
 
+    // The window's command line is the one the parser gives the window, and
+    // starts with one of Qt's options, which take one dash.
+    const bool window = pidbatch::IsWindowCommandLine(args);
     pidbatch::CommandLine command;
     try {
         command = pidbatch::ParseCommandLine(args, kSeparators[data[0] & 3]);
     } catch (const pidbatch::EUsageError&) {
+        Check(!window);
         return 0;
     }
+    Check(window == (command.mode == pidbatch::Mode::Window));
     switch (command.mode) {
     case pidbatch::Mode::Window:
-        Check(std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.starts_with("--"); }));
+        Check(args.empty() || (args[0].starts_with('-') && !args[0].starts_with("--")));
         break;
     case pidbatch::Mode::Help:
-        Check(Has(args, "--help"));
+        Check(Has(args, "--help") || Has(args, "-h"));
         break;
     case pidbatch::Mode::Version:
         Check(Has(args, "--version"));
@@ -82,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(shard.part >= 1 && shard.part <= shard.parts);
             Check(o.sweep->FirstRow() <= o.sweep->EndRow() && o.sweep->EndRow() <= o.sweep->Runs());
         }
+        if (!o.mergeParts.empty()) Check(o.sweep && o.sweep->shard.parts == 1);
+        if (o.jobs) Check(*o.jobs >= 1 && *o.jobs <= pidbatch::kMaxJobs);
         break;
     }
     }

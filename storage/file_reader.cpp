@@ -21,6 +21,7 @@ FileReader::FileReader(const std::string& name)
         ::close(fd_);
         throw CannotOpenFileError(name_, errnum);
     }
+    regular_ = S_ISREG(status.st_mode);
 }
 
 FileReader::~FileReader()

@@ -3,6 +3,7 @@
 #include "chart_export.h"
 
 #include <pidanalysis/metrics.h>
+#include <pidbatch/batch_processors.h>
 #include <pidbatch/box_texts.h>
 #include <pidbatch/common_steps.h>
 #include <pidbatch/discarding_sink.h>
@@ -16,16 +17,14 @@
 #include <pidplot/series_colours.h>
 #include <pidplot/series_titles.h>
 #include <pidseries/coded_column.h>
-#include <pidseries/processor_limits.h>
 #include <pidseries/series_values.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
 #include <pidtext/messages.h>
 #include <pidtextqt/grouped_numbers.h>
 
-#include <QLocale>
-
 #include <QGuiApplication>
+#include <QLocale>
 
 #include <unistd.h>
 
@@ -129,7 +128,7 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         ProgressBar bar(!options.quiet && !(*options.csvFile == "-" && OutputOnBarTerminal()));
         RunProgressBar progress = NamedRuns(bar);
         const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                pidseries::UsableProcessors(), &progress);
+                                BatchProcessors(options.jobs), &progress);
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {
@@ -216,8 +215,8 @@ int RunBatch(const BatchOptions& options) {
                         elapsed);
                 });
         };
-        const std::size_t stopped = RunSweep(texts, *options.sweep, options.decimalSeparator,
-                                             pidseries::UsableProcessors(), deliver);
+        const std::size_t stopped =
+            RunSweep(texts, *options.sweep, options.decimalSeparator, BatchProcessors(options.jobs), deliver);
         bar.Clear();
         return SweepStatus(stopped, options.sweep->EndRow() - options.sweep->FirstRow());
     }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     ReserveStandardStreams();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     // The window's start is left exactly as it is: not even the locale is read.
-    if (!AsksForCommandLine(args)) return std::nullopt;
+    if (IsWindowCommandLine(args)) return std::nullopt;
+    // A write to a pipe whose reader is gone fails with EPIPE, which every
+    // write checks and reports, instead of ending the program unheard.
+    std::signal(SIGPIPE, SIG_IGN);
     qInstallMessageHandler(KeepQtQuiet);
     int status = kExitStopped;
     try {

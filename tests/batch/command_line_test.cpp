@@ -25,6 +25,47 @@ TEST(CommandLine, OnlyQtsOptionsAreTheWindows) {
         EXPECT_THROW(Parse(args), EUsageError) << args[0];
 }
 
+// Each of Qt's documented options, in each form Qt takes it: the window's.
+// A value is taken whatever it looks like.
+TEST(CommandLine, QtsOptionsInTheFormsQtTakesThem) {
+    for (const Args& args :
+         {Args{"-platform", "xcb"}, Args{"-platformpluginpath", "/p"}, Args{"-platformtheme", "gtk3"},
+          Args{"-plugin", "evdevmouse"}, Args{"-qmljsdebugger=port:1234,block"}, Args{"-qwindowgeometry", "1x1+0+0"},
+          Args{"-qwindowicon", "i.png"}, Args{"-qwindowtitle", "--batch"}, Args{"-reverse"}, Args{"-session", "s"},
+          Args{"-display", ":1"}, Args{"-geometry", "1x1"}, Args{"-style", "fusion"}, Args{"-style=fusion"},
+          Args{"-stylesheet", "a.qss"}, Args{"-stylesheet=a.qss"}, Args{"-widgetcount"}}) {
+        EXPECT_EQ(Parse(args).mode, Mode::Window) << args[0];
+        EXPECT_TRUE(IsWindowCommandLine(args)) << args[0];
+    }
+    EXPECT_TRUE(IsWindowCommandLine({}));
+    // The help text, a usage error or a batch run: never the window.
+    for (const Args& args : {Args{"-h"}, Args{"-platform", "xcb", "--help"}, Args{"-batch"}, Args{"out.csv"},
+                             Args{"-platform"}, Args{"--batch"}})
+        EXPECT_FALSE(IsWindowCommandLine(args)) << args[0];
+}
+
+TEST(CommandLine, DashHIsHelp) {
+    EXPECT_EQ(Parse({"-h"}).mode, Mode::Help);
+    EXPECT_EQ(Parse({"-reverse", "-h", "out.csv"}).mode, Mode::Help);
+    EXPECT_EQ(Parse({"--batch", "-h"}).mode, Mode::Help);
+}
+
+TEST(CommandLine, JobsAndMerge) {
+    const BatchOptions o = Parse({"--batch", "--jobs=3", "--sweep", "memo3:0=1:2:1", "--merge", "part-1.csv",
+                                  "-part-2.csv", "--quiet", "--level", "1"})
+                               .batch;
+    EXPECT_EQ(o.jobs, 3u);
+    // The parts: the arguments after --merge up to the next that starts with "--".
+    EXPECT_EQ(o.mergeParts, (std::vector<std::string>{"part-1.csv", "-part-2.csv"}));
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.sweep->level, 1u);
+    EXPECT_EQ(Parse({"--batch", "--sweep", "memo3:0=1:2:1", "--merge=a", "b"}).batch.mergeParts,
+              (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Parse({"--batch", "--jobs", "4096"}).batch.jobs, 4096u);
+    EXPECT_FALSE(Parse({"--batch"}).batch.jobs);
+    EXPECT_TRUE(Parse({"--batch"}).batch.mergeParts.empty());
+}
+
 TEST(CommandLine, HelpAndVersionWithOrWithoutBatch) {
     EXPECT_EQ(Parse({"--help"}).mode, Mode::Help);
     EXPECT_EQ(Parse({"--batch", "--csv", "a.csv", "--help"}).mode, Mode::Help);
@@ -172,7 +213,33 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LevelWithoutSweep", {"--batch", "--metrics", "--level", "1"}, "--level needs --sweep"},
         UsageCase{"LevelZero", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "0"}, "from 1 to 1000"},
         UsageCase{"LevelBeyondReported", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "1001"},
-                  "from 1 to 1000"}),
+                  "from 1 to 1000"},
+        // Without --batch only Qt's options are the window's; anything else
+        // is a usage error, never a window.
+        UsageCase{"BatchWithOneDash", {"-batch"}, "unknown argument '-batch'"},
+        UsageCase{"ABareWord", {"out.csv"}, "unknown argument 'out.csv'"},
+        UsageCase{"ABareWordAfterQtsOptions", {"-platform", "xcb", "-reverse", "out.csv"},
+                  "unknown argument 'out.csv'"},
+        UsageCase{"QtsOptionWithoutItsValue", {"-platform"}, "-platform needs a value"},
+        UsageCase{"QtsEqualsFormOnly", {"-qmljsdebugger", "port:1"}, "unknown argument '-qmljsdebugger'"},
+        UsageCase{"QtsFlagWithAValue", {"-reverse=1"}, "unknown argument '-reverse=1'"},
+        UsageCase{"QtsOptionWithBatch", {"--batch", "--csv", "-", "-style", "fusion"},
+                  "'-style' is an option of the window; --batch takes none"},
+        UsageCase{"JobsZero", {"--batch", "--jobs", "0"}, "--jobs: '0' is not a number of processors from 1 to 4096"},
+        UsageCase{"JobsBeyondTheMost", {"--batch", "--jobs", "4097"}, "from 1 to 4096"},
+        UsageCase{"JobsNotACount", {"--batch", "--jobs=-2"}, "--jobs: '-2' is not"},
+        UsageCase{"JobsWithoutValue", {"--batch", "--jobs"}, "--jobs needs a value"},
+        UsageCase{"MergeWithoutSweep", {"--batch", "--merge", "part-1.csv"}, "--merge needs the sweep's --sweep"},
+        UsageCase{"MergeWithShard", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "1/2", "--merge", "p"},
+                  "it takes no --shard"},
+        UsageCase{"MergeWithoutParts", {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "--level", "1"},
+                  "--merge needs the files of the parts"},
+        UsageCase{"MergeEmptyEquals", {"--batch", "--sweep", "memo3:0=1:2:1", "--merge="},
+                  "--merge needs the files of the parts"},
+        UsageCase{"MergeTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "a", "--merge", "b"},
+                  "--merge given twice"},
+        UsageCase{"MergeWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a", "--merge", "b"},
+                  "neither --csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, TheLastLineOfAFullBoxIsAccepted) {

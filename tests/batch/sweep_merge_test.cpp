@@ -132,7 +132,7 @@ TEST_P(SweepMergeFault, IsNamedAndNothingIsWritten) {
     std::vector<std::string> files = WriteParts(Grid(), 4);
     c.spoil(files, dir_);
     std::string expected = c.message;
-    expected.replace(expected.find("{dir}"), 5, dir_);
+    if (const std::size_t at = expected.find("{dir}"); at != std::string::npos) expected.replace(at, 5, dir_);
     std::string merged;
     try {
         MergeParts(Grid(), files, [&](std::string_view piece) { merged += piece; });
@@ -150,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Part 3 of 4: Cannot open file \"{dir}/part-3.csv\". No such file or directory"},
         FaultCase{"ADirectory", [](auto& files, auto& dir) { files[3] = dir; },
                   "Part 4 of 4: Cannot open file \"{dir}\". Is a directory"},
+        // Read twice: a pipe would be empty the second time.
+        FaultCase{"NotAFile", [](auto& files, auto&) { files[1] = "/dev/null"; },
+                  "Part 2 of 4: \"/dev/null\" is not a file, which --merge reads twice"},
         FaultCase{"Empty", [](auto& files, auto&) { Write(files[1], ""); },
                   "Part 2 of 4: \"{dir}/part-2.csv\" is empty"},
         // A task killed before its header was out, or in its second row.

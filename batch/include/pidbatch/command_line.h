@@ -88,7 +88,8 @@ struct BatchOptions {
     std::optional<SweepRequest> sweep;
     // --merge: the files of the sweep's parts, part 1 first; empty without it.
     std::vector<std::string> mergeParts;
-    bool quiet = false;  // no progress bar on a terminal
+    std::optional<unsigned> jobs;  // --jobs: how many processors to keep busy
+    bool quiet = false;            // no progress bar on a terminal
 };
 
 enum class Mode { Window, Help, Version, Batch };
@@ -108,11 +109,15 @@ inline constexpr std::size_t kMaxSweepRuns = 1'000'000'000;
 // The largest image width and height.
 inline constexpr int kMaxImageSide = 10'000;
 
-// Whether any argument after the program's name starts with "--": then it is
-// the command line's to read, a batch run or a usage error, never the
-// window's. Without one it is the window's (Qt's options, which take one
-// dash), left alone.
-bool AsksForCommandLine(std::span<const std::string> args);
+// The most processors --jobs asks for.
+inline constexpr unsigned kMaxJobs = 4096;
+
+// Whether the arguments after the program's name are the window's: none, or
+// Qt's own options alone (those Qt 6 documents for QGuiApplication, X11 and
+// QApplication, in the forms Qt takes them), which Qt reads. Anything
+// else is the command line's to read: the help text, the version, a batch
+// run or a usage error, never a window.
+bool IsWindowCommandLine(std::span<const std::string> args);
 
 // args: the arguments after the program's name. localeSeparator: the
 // separator the values are read with unless --decimal-separator says

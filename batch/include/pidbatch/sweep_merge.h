@@ -20,12 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// parts[k - 1] is to be shard k of parts.size() of sweep (whose own shard is
-// ignored) as the sweep writes it: the sweep's header, then exactly the
-// shard's rows, each starting with its values as the sweep writes them. Reads
-// every part twice: first to check all of them, handing nothing over, then to
-// hand the header and every part's rows, in part order, to deliver: the whole
-// sweep's output, byte for byte. Throws EPartError for the first part that
+// parts[k - 1] is to be a regular file holding shard k of parts.size() of
+// sweep (whose own shard is ignored) as the sweep writes it: the sweep's
+// header, then exactly the shard's rows, each starting with its values as the
+// sweep writes them. Reads every part twice: first to check all of them,
+// handing nothing over, then to hand the header and every part's rows, in
+// part order, to deliver: the whole sweep's output, byte for byte. Throws EPartError for the first part that
 // does not hold, and pidstorage::EFileError when deliver does. Returns how
 // many rows hold a run's error.
 std::size_t MergeParts(const SweepRequest& sweep, std::span<const std::string> parts,

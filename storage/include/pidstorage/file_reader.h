@@ -26,10 +26,14 @@ public:
     // directory.
     const std::string& Path() const { return path_; }
 
+    // Whether it is a regular file, which reads the same again (a pipe does not).
+    bool IsRegularFile() const { return regular_; }
+
 private:
     std::string name_;
     std::string path_;
     int fd_ = -1;
+    bool regular_ = false;
 };
 
 }  // namespace pidstorage

@@ -80,11 +80,16 @@ class TestOutputFaults(unittest.TestCase):
         def reader_gone():
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
+        def reader_gone_as_a_shell_leaves_it():
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+
         outputs = ("--help", "--version", "--batch --metrics", "--batch --json", "--batch --csv -",
-                   "--batch --sweep memo3:0=0.5:3:0.25")
+                   "--batch --sweep memo3:0=0.5:3:0.25", "--batch --sweep memo3:0=0.5:3:0.25 --merge part-1.csv")
+        with open(self.path("part-1.csv"), "wb") as part:
+            self.run_program("--batch", "--sweep", "memo3:0=0.5:3:0.25", stdout=part)
         for args in outputs:
             for fault, reason in (("/dev/full", "No space left on device"), ("closed", "Bad file descriptor"),
-                                  ("pipe", "Broken pipe")):
+                                  ("pipe", "Broken pipe"), ("pipe, SIGPIPE's default", "Broken pipe")):
                 with self.subTest(args=args, fault=fault):
                     if fault == "/dev/full":
                         with open("/dev/full", "wb") as full:
@@ -94,7 +99,11 @@ class TestOutputFaults(unittest.TestCase):
                     else:
                         read_end, write_end = os.pipe()
                         os.close(read_end)
-                        out = self.run_program(*args.split(), stdout=write_end, prepare=reader_gone)
+                        # Ignored, as a caller may have it, or as a shell
+                        # leaves it: the program ends on the signal unless it
+                        # sees the failed write itself.
+                        prepare = reader_gone if fault == "pipe" else reader_gone_as_a_shell_leaves_it
+                        out = self.run_program(*args.split(), stdout=write_end, prepare=prepare)
                         os.close(write_end)
                     self.assertEqual(out.returncode, 1, out.stderr)
                     self.assertEqual(out.stderr.decode().splitlines()[-1],
@@ -198,8 +207,11 @@ class TestOutputFaults(unittest.TestCase):
                                      for c in shown))
 
     def test_options_without_batch_are_usage_errors(self):
+        # Neither ours with --batch nor Qt's alone: a window would wait for
+        # its user, or abort without a display.
         for args in (["--csv", "x.csv"], ["--metrics"], ["--bacth", "--csv", "-"], ["--quiet"],
-                     ["-platform", "offscreen", "--json"]):
+                     ["-platform", "offscreen", "--json"], ["-batch"], ["x.csv"], ["-platform", "offscreen", "x.csv"],
+                     ["-platform"], ["--batch", "-reverse"]):
             with self.subTest(args=args):
                 out = self.run_program(*args, env=NO_DISPLAY)
                 self.assertEqual(out.returncode, 2)

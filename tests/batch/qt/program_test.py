@@ -12,6 +12,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -94,12 +95,12 @@ class TestBatch(unittest.TestCase):
                 self.assertTrue(out.stderr.decode().startswith("pidcompare: "))
 
     def test_help_with_or_without_batch(self):
-        for args in (["--help"], ["--batch", "--help"]):
+        for args in (["--help"], ["--batch", "--help"], ["-h"]):
             out = self.run_program(*args)
             self.assertEqual(out.returncode, 0)
             text = out.stdout.decode()
             for option in ("--decimal-separator", "--set", "--csv", "--metrics", "--json", "--image",
-                           "--size", "--sweep", "Exit status"):
+                           "--size", "--sweep", "--merge", "--jobs", "SLURM_CPUS_PER_TASK", "Exit status"):
                 self.assertIn(option, text)
             # Why the green curve moves when only memo3.txt or Limit changes.
             self.assertIn("starts from the integral and previous error", " ".join(text.split()))
@@ -309,6 +310,34 @@ class TestBatch(unittest.TestCase):
         out = self.run_program(*grid, "--merge", "part-1.csv", "--shard", "1/4")
         self.assertEqual(out.returncode, 2)
         self.assertIn("it takes no --shard", out.stderr.decode())
+
+    def test_jobs_and_slurms_count_bound_the_sweeps_threads(self):
+        def threads(*args, env=None):
+            """The most threads the sweep ran on, seen from outside while it runs."""
+            environment = dict(os.environ, LC_ALL="C.UTF-8")
+            environment.pop("SLURM_CPUS_PER_TASK", None)
+            environment.update(env or {})
+            sweep = subprocess.Popen([ARGS.program, "--batch", "--set", "memo5:0=1000000",
+                                      "--sweep", "memo3:0=0.1:4:0.1", *args], cwd=self.dir, env=environment,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            most = 0
+            while sweep.poll() is None:
+                try:
+                    most = max(most, len(os.listdir(f"/proc/{sweep.pid}/task")))
+                except FileNotFoundError:
+                    break
+                time.sleep(0.002)
+            out, err = sweep.communicate()
+            self.assertEqual(sweep.returncode, 0, err)
+            self.assertEqual(len(out.decode().splitlines()), 41)
+            return most - 1  # the thread that writes the rows
+
+        usable = threads()
+        for args, env, workers in ((("--jobs", "3"), None, 3), (("--jobs=1",), {"SLURM_CPUS_PER_TASK": "4"}, 1),
+                                   ((), {"SLURM_CPUS_PER_TASK": "2"}, min(usable, 2)),
+                                   ((), {"SLURM_CPUS_PER_TASK": "none"}, usable)):
+            with self.subTest(args=args, env=env):
+                self.assertEqual(threads(*args, env=env), workers)
 
     def test_failed_output_gives_status_one(self):
         os.mkdir(self.path("taken"))

@@ -39,6 +39,7 @@ inline constexpr char kNeedsValue[] = "%s needs a value";
 inline constexpr char kGivenTwice[] = "%s given twice";
 inline constexpr char kUnknownArgument[] = "unknown argument '%s'";
 inline constexpr char kNeedsBatch[] = "the options need --batch";
+inline constexpr char kWindowOptionInBatch[] = "'%s' is an option of the window; --batch takes none";
 inline constexpr char kNoEquals[] = "%s: no '=' in '%s'";
 inline constexpr char kNoLineRef[] = "%s: no FILE:LINE in '%s'";
 inline constexpr char kNotABox[] = "%s: FILE is not memo1, memo3 or memo5 in '%s'";
@@ -70,6 +71,7 @@ inline constexpr char kNotAShard[] = "--shard: '%s' is not K/N with 1 <= K <= N"
 inline constexpr char kShardNeedsSweep[] = "--shard needs --sweep";
 inline constexpr char kNotALevel[] = "--level: '%s' is not a level number from 1 to %s";
 inline constexpr char kLevelNeedsSweep[] = "--level needs --sweep";
+inline constexpr char kNotJobs[] = "--jobs: '%s' is not a number of processors from 1 to %s";
 inline constexpr char kMergeNeedsParts[] = "--merge needs the files of the parts, part 1 first";
 inline constexpr char kMergeNeedsSweep[] = "--merge needs the sweep's --sweep options";
 inline constexpr char kMergeWithShard[] = "--merge takes every part of the sweep; it takes no --shard";
@@ -78,6 +80,7 @@ inline constexpr char kMergeWithShard[] = "--merge takes every part of the sweep
 // parts, then the file (a relative one joined to the current directory).
 inline constexpr char kRunsStopped[] = "%s of %s runs stopped; see the error column";
 inline constexpr char kPartNotRead[] = "Part %s of %s: %s";
+inline constexpr char kPartNotAFile[] = "Part %s of %s: \"%s\" is not a file, which --merge reads twice";
 inline constexpr char kPartEmpty[] = "Part %s of %s: \"%s\" is empty";
 inline constexpr char kPartOtherHeader[] = "Part %s of %s: \"%s\" does not start with this sweep's header";
 inline constexpr char kPartShort[] = "Part %s of %s: \"%s\" is short: %s of its %s rows are whole";

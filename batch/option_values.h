@@ -1,0 +1,50 @@
+// Each option's value read from its text: one function per kind of value.
+// Each throws EUsageError naming the option and the fault.
+#pragma once
+
+#include <pidbatch/command_line.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace pidbatch {
+
+// Decimal digits alone, as a count; nothing for any other text or one too large.
+std::optional<std::size_t> ParseCount(std::string_view digits);
+
+// "memo3:0" (or "memo3.txt:0"), for option.
+LineRef ParseLineRef(std::string_view text, std::string_view option);
+
+// --set FILE:LINE=TEXT.
+LineSetting ParseSetting(const std::string& value);
+
+// --image FILE: its format from its suffix.
+ImageRequest ParseImage(const std::string& file);
+
+// --size WxH.
+std::pair<int, int> ParseSize(const std::string& value);
+
+// --decimal-separator C: one UTF-8 character.
+char32_t ParseSeparator(const std::string& value);
+
+// --sweep FILE:LINE=FROM:TO:STEP, its numbers kept as text until the
+// separator is known.
+struct SweepText {
+    LineRef where;
+    std::string from, to, step;
+};
+SweepText ParseSweep(const std::string& value);
+
+// --shard K/N.
+Shard ParseShard(const std::string& value);
+
+// --level K, from 1 to levels.
+std::size_t ParseLevel(const std::string& value, std::size_t levels);
+
+// --jobs N, from 1 to kMaxJobs.
+unsigned ParseJobs(const std::string& value);
+
+}  // namespace pidbatch
