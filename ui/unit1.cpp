@@ -115,15 +115,15 @@ private:
 
 // The line the start-up box adds after a failed load: which files were not
 // loaded and where the first save keeps them.
-QString UnloadedFilesLine(const std::vector<std::string>& names) {
+QString UnloadedFilesLine(const pidstorage::UnloadedFiles& unloaded) {
     std::string files, kept;
-    for (const std::string& name : names) {
-        const char* separator = files.empty() ? "" : ", ";
-        files += separator + name;
-        kept += separator + pidstorage::UnloadedFiles::KeptName(name);
+    for (std::size_t i = 0; i < unloaded.Names().size(); ++i) {
+        const char* separator = i == 0 ? "" : ", ";
+        files += separator + unloaded.Names()[i];
+        kept += separator + unloaded.KeptNames()[i];
     }
-    return QString::fromStdString(
-        pidtext::Message(names.size() == 1 ? pidtext::kNotLoadedOne : pidtext::kNotLoadedMany, {files, kept}));
+    return QString::fromStdString(pidtext::Message(
+        unloaded.Names().size() == 1 ? pidtext::kNotLoadedOne : pidtext::kNotLoadedMany, {files, kept}));
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ void TForm1::FormCreate() {
     } catch (const pidstorage::EFileError& error) {
         if (unloaded_.Names().empty()) throw;
         throw pidstorage::EFileError(
-            (QString::fromUtf8(pidtext::WithFinalFullStop(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
+            (QString::fromUtf8(pidtext::WithFinalFullStop(error.what())) + u'\n' + UnloadedFilesLine(unloaded_))
                 .toStdString());
     }
 }

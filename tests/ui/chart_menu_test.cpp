@@ -15,8 +15,12 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 using pidui::TForm1;
 using pidui::kEscapedErrorWarning;
@@ -74,6 +78,14 @@ void Save(QFileDialog& dialog, const QString& filter, const QString& name) {
 }
 
 void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::MemoFileText(*memo).SetText(bytes.toStdString()); }
+
+// For its lifetime, the process acts as user 65534 in the file system, whom
+// permission bits bind (they do not bind root).
+class ActingAsNobody {
+public:
+    ActingAsNobody() { QVERIFY(seteuid(65534) == 0); }
+    ~ActingAsNobody() { QVERIFY(seteuid(0) == 0); }
+};
 
 QString MetricsText(const TForm1& form) {
     const auto* window = form.findChild<QWidget*>("metrics");
@@ -276,6 +288,51 @@ private slots:
         Action(form, "Clear reference")->trigger();
         QVERIFY(!form.Chart1->HasReference());
         QVERIFY(errors.texts.isEmpty());
+    }
+
+    // Every export of the window into a folder that takes no new file is
+    // refused, the old file left whole: rewritten in place, a kill in the
+    // middle would leave it torn. As user 65534, whom the folder's mode binds.
+    void exportsIntoAFolderThatTakesNoNewFileAreRefused_data() {
+        QTest::addColumn<QString>("command");  // of the chart's menu, or a double-click
+        QTest::addColumn<QString>("name");
+        QTest::newRow("points") << "Export points as CSV..." << "points.csv";
+        QTest::newRow("png image") << "Save image as..." << "chart.png";
+        QTest::newRow("bmp image") << "Save image as..." << "chart.bmp";
+        QTest::newRow("tmp.bmp") << "double-click" << "tmp.bmp";
+    }
+    void exportsIntoAFolderThatTakesNoNewFileAreRefused() {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        if (geteuid() != 0) QSKIP("another user's view of the folder needs root to take");
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        WriteBytes(name, "old bytes\n");
+        const QByteArray path = QFile::encodeName(QDir::current().absoluteFilePath(name));
+        QVERIFY(chmod(path.constData(), 0666) == 0);
+        const QStringList entries = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY(chmod(".", 0555) == 0);
+        {
+            const ActingAsNobody nobody;
+            if (command == "double-click") {
+                QTest::mouseDClick(form.Chart1, Qt::LeftButton);
+            } else {
+                WhenFileDialogOpens([&](QFileDialog& dialog) {
+                    // As the user's Yes to replacing the file.
+                    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+                    Save(dialog, {}, QString::fromUtf8(path));
+                });
+                Action(form, command)->trigger();
+            }
+        }
+        QVERIFY(chmod(".", 0700) == 0);
+        QCOMPARE(errors.texts, QStringList{"Cannot replace file \"" + QString::fromUtf8(path) +
+                                           "\" atomically. Permission denied in its folder; the old file is left as "
+                                           "it was."});
+        QCOMPARE(ReadBytes(name), QByteArray("old bytes\n"));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
     }
 
     // The metrics window shows the table of --metrics for the last run and
