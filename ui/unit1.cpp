@@ -16,6 +16,7 @@
 #include <pidtextqt/decimal_separator.h>
 #include <pidtext/error_text.h>
 #include <pidtext/messages.h>
+#include <pidtext/resource_errors.h>
 #include <pidui/error_box.h>
 
 #include <QEvent>
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace pidui {
@@ -124,6 +126,19 @@ QString UnloadedFilesLine(const pidstorage::UnloadedFiles& unloaded) {
     }
     return QString::fromStdString(pidtext::Message(
         unloaded.Names().size() == 1 ? pidtext::kNotLoadedOne : pidtext::kNotLoadedMany, {files, kept}));
+}
+
+// Memory that ran out while the chart keeps a reference: its points count
+// against the chart's memory too, and clearing it gives them back.
+std::exception_ptr WithReferenceHint(std::exception_ptr error, bool referenceKept) {
+    if (!error || !referenceKept) return error;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return std::make_exception_ptr(pidtext::EOutOfMemory(pidtext::kOutOfMemoryWithReference));
+    } catch (...) {
+        return error;
+    }
 }
 
 }  // namespace
@@ -278,7 +293,7 @@ void TForm1::Button1Click() {
     }
     seriesChanged();
     // Memory ran out for points handed before whatever else stopped the run.
-    const std::exception_ptr error = storingError ? storingError : runError;
+    const std::exception_ptr error = WithReferenceHint(storingError ? storingError : runError, Chart1->HasReference());
     chartMenu_->RunEnded(error);
     if (error) {
         try {

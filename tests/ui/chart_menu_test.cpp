@@ -5,6 +5,8 @@
 #include <pidanalysis/metrics.h>
 #include <pidplot/line_series_values.h>
 #include <pidseries/csv_table.h>
+#include <pidseries/memory_budget.h>
+#include <pidseries/point_store.h>
 #include <pidui/unit1.h>
 
 #include <QClipboard>
@@ -15,9 +17,11 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +89,38 @@ class ActingAsNobody {
 public:
     ActingAsNobody() { QVERIFY(seteuid(65534) == 0); }
     ~ActingAsNobody() { QVERIFY(seteuid(0) == 0); }
+};
+
+// The address space the process takes now (VmSize), in bytes.
+std::size_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        std::size_t kib = 0;
+        if (key == "VmSize:" && status >> kib) return kib * 1024;
+    }
+    return 0;
+}
+
+// For its lifetime, the process's address space is limited so that a chart
+// made meanwhile gets a memory budget of about bytes for its points.
+class ChartBudget {
+public:
+    explicit ChartBudget(std::size_t bytes) {
+        QVERIFY(getrlimit(RLIMIT_AS, &saved_) == 0);
+        // The budget the system gives with a limit well above what the
+        // process takes tells how much of it the budget keeps in reserve.
+        rlimit limit = saved_;
+        limit.rlim_cur = AddressSpace() + (std::size_t{4} << 30);
+        QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+        const std::size_t roomy = pidseries::MemoryBudget::SystemBudget();
+        QVERIFY(roomy > bytes);
+        limit.rlim_cur -= roomy - bytes;
+        QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+    }
+    ~ChartBudget() { setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    rlimit saved_{};
 };
 
 QString MetricsText(const TForm1& form) {
@@ -288,6 +324,50 @@ private slots:
         Action(form, "Clear reference")->trigger();
         QVERIFY(!form.Chart1->HasReference());
         QVERIFY(errors.texts.isEmpty());
+    }
+
+    // With a reference kept, a run that runs out of the chart's memory says
+    // that clearing the reference gives memory back; cleared, the same run
+    // completes.
+    void outOfMemoryWithAReferenceSaysClearingItHelps() {
+        // A ramp over the whole run: each step's values differ, so the points
+        // take memory in proportion to the steps.
+        WriteBytes("memo5.txt", "10000000\r\n100\r\n200\r\n10000000\r\n0.1\r\n10\r\n5\r\n252");
+        std::size_t runBytes = 0;
+        {
+            RecordedErrors errors;
+            TForm1 roomy;
+            QTest::mouseClick(roomy.Button1, Qt::LeftButton);
+            QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+            for (const pidplot::TLineSeries* series : {roomy.Series1, roomy.Series2, roomy.Series3})
+                runBytes += series->Points().Bytes();
+        }
+        // Far more than the chunks each series fills at a time.
+        QVERIFY(runBytes > 15 * pidseries::PointStore::ChunkBytes());
+        RecordedErrors errors;
+        std::unique_ptr<TForm1> form;
+        {
+            // Room for one run and a half.
+            const ChartBudget budget(runBytes + runBytes / 2);
+            form = std::make_unique<TForm1>();
+        }
+        ShowOnScreen(*form);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+        Action(*form, "Keep as reference")->trigger();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts, QStringList{"Out of memory. The reference kept on the chart holds points too: "
+                                           "\"Clear reference\" in the chart's menu gives their memory back."});
+        Action(*form, "Clear reference")->trigger();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(form->Series2->Count(), 10000001u);
+
+        // Without a reference, the message is the plain one.
+        form->Memo5->setPlainText("20000000\n100\n200\n20000000\n0.1\n10\n5\n252");
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts.size(), 2);
+        QCOMPARE(errors.texts[1], "Out of memory.");
     }
 
     // Every export of the window into a folder that takes no new file is

@@ -44,6 +44,10 @@ inline constexpr char kNotSavedUntilKept[] =
 
 // Memory and resources, and an error of no known kind.
 inline constexpr char kOutOfMemory[] = "Out of memory";
+// The same while the chart keeps a reference, whose points count too.
+inline constexpr char kOutOfMemoryWithReference[] =
+    "Out of memory. The reference kept on the chart holds points too: \"Clear reference\" in the chart's menu "
+    "gives their memory back";
 inline constexpr char kOutOfResources[] = "Out of system resources";
 inline constexpr char kUnknownError[] = "An unknown error occurred";
 
