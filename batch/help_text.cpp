@@ -172,8 +172,9 @@ old file whole and no temporary file behind. In a folder that takes no new
 file (read-only) the old file is not rewritten in place: the run says so and
 leaves it whole. A named pipe or a device such as /dev/null or /dev/stdout is
 written through, never locked, and a pipe's reader may take its time; one
-that another user placed in a shared sticky folder such as /tmp is refused,
-as a symbolic link planted there is. Every write is checked, standard output
+that another user placed in a shared folder (sticky, and writable by its
+group or everyone, such as /tmp) is refused, as a symbolic link planted there
+anywhere on the path is. Every write is checked, standard output
 too. Messages name a file as it was given (a relative name joined to the
 current directory) and show control characters escaped (\x1B, \u009B), the
 characters that reorder a line (\u202E) too; so does JSON's "message".

@@ -4,9 +4,9 @@
 #include "file_handle.h"
 #include "file_writing.h"
 #include "in_place_file.h"
-#include "link_target.h"
-#include "written_through.h"
 #include "temporary_file.h"
+#include "write_target.h"
+#include "written_through.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,24 +19,36 @@ namespace pidstorage {
 
 namespace {
 
-void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old)
+constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+
+// The mode a saved file gets: its old one (or that of any new file), and
+// for a file read back, its owner's reading and writing.
+mode_t SavedMode(mode_t mode, SaveRules rules)
+{
+    return (mode & 07777) | (rules.ownerReadsBack ? kOwnerReadWrite : 0);
+}
+
+void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old, SaveRules rules)
 {
     // Only root, or an owner moving between own groups, may do this; anyone
     // else gets the file as their own, which is what an editor's save gives.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // Not ours to change: the contents matter, the owner is a courtesy.
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0)
+    if (::fchmod(fd, SavedMode(old.st_mode, rules)) != 0)
         throw CannotCreateFileError(name, errno);
 }
 
-// Makes the rename itself durable. It has happened already and either name
-// holds whole contents, so a directory that cannot be flushed is no failure.
-void SyncDirectory(const std::string& directory)
+// A new file has the mode the umask leaves; one read back needs its owner's
+// reading and writing too.
+void GiveNewMode(const std::string& name, int fd, SaveRules rules)
 {
-    FileHandle handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.IsOpen())
-        ::fsync(handle.Get());
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw CannotCreateFileError(name, errno);
+    if (SavedMode(status.st_mode, rules) != (status.st_mode & 07777) &&
+        ::fchmod(fd, SavedMode(status.st_mode, rules)) != 0)
+        throw CannotCreateFileError(name, errno);
 }
 
 }  // namespace
@@ -48,20 +60,19 @@ void SaveFileAtomically(const std::string& name, std::string_view bytes, SaveRul
 
 void SaveFileAtomically(const std::string& name, const FileContents& contents, SaveRules rules)
 {
-    const std::string target = FinalLinkTarget(name);
+    const WriteTarget target = FindWriteTarget(name);
+    const int folder = target.folder.Get();
 
-    // What the name leads to as the kernel follows it: a FIFO or device is
-    // written through, before any lock is taken on it.
-    struct stat node {};
-    if (::stat(name.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
-        WriteToSpecialFile(name, target, node, contents, rules.waitForReader);
+    // A FIFO or device is written through, before any lock is taken on it.
+    if (target.exists && !S_ISREG(target.node.st_mode) && !S_ISDIR(target.node.st_mode)) {
+        WriteToSpecialFile(name, target, contents, rules.waitForReader);
         return;
     }
 
     // A rename would replace even a file we may not write, so ask the file
     // itself first: read-only, no access, a directory, a running program.
     // Opening without O_TRUNC leaves it untouched.
-    FileHandle old(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    FileHandle old(::openat(folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!old.IsOpen() && errno != ENOENT)
         throw CannotCreateFileError(name, errno);
 
@@ -75,31 +86,37 @@ void SaveFileAtomically(const std::string& name, const FileContents& contents, S
         // The file is ours alone until the save ends: another instance
         // loading or saving it meanwhile finds it locked.
         if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            throw CannotCreateFileError(name, errno);
+            throw LockedFileCreateError(name);
     }
 
-    TemporaryFile temporary(DirectoryOf(target), BaseNameOf(target));
+    TemporaryFile temporary(folder, target.name);
     if (!temporary.IsOpen()) {
         const int errnum = errno;
         if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {
             if (!rules.rewriteInPlace)
                 throw CannotReplaceAtomicallyError(name, errnum);
+            if (SavedMode(oldStatus.st_mode, rules) != (oldStatus.st_mode & 07777) &&
+                ::fchmod(old.Get(), SavedMode(oldStatus.st_mode, rules)) != 0) {
+                // Another user's file we may write: its mode is not ours to change.
+            }
             RewriteInPlace(old, oldStatus.st_size, contents, name);
             return;
         }
         throw CannotCreateFileError(name, errnum);
     }
     if (old.IsOpen())
-        KeepOwnerAndMode(name, temporary.Get(), oldStatus);
+        KeepOwnerAndMode(name, temporary.Get(), oldStatus, rules);
+    else
+        GiveNewMode(name, temporary.Get(), rules);
 
     // fsync reports any write error; the file stays open until it has its
     // name, because an unnamed one can only be named through its descriptor.
     WriteContents(temporary.Get(), contents, name);
     if (::fsync(temporary.Get()) != 0)
         throw StreamWriteError(name, errno);
-    if (temporary.Replace(target) != 0)
+    if (temporary.Replace(target.name) != 0)
         throw CannotCreateFileError(name, errno);
-    SyncDirectory(DirectoryOf(target));
+    SyncFolder(folder);
 }
 
 }  // namespace pidstorage

@@ -4,6 +4,7 @@
 
 #include <pidtext/messages.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +13,14 @@ namespace pidstorage {
 
 namespace {
 
+EFileError FileError(const char* pattern, const std::string& name, const std::string& reason)
+{
+    return EFileError(pidtext::Message(pattern, {PathInCurrentDirectory(name), reason}));
+}
+
 EFileError FileError(const char* pattern, const std::string& name, int errnum)
 {
-    return EFileError(pidtext::Message(pattern, {PathInCurrentDirectory(name), SystemErrorText(errnum)}));
+    return FileError(pattern, name, SystemErrorText(errnum));
 }
 
 }  // namespace
@@ -44,9 +50,31 @@ EFileError CannotReplaceAtomicallyError(const std::string& name, int errnum)
     return FileError(pidtext::kCannotReplaceAtomically, name, errnum);
 }
 
+EFileError LockedFileOpenError(const std::string& name)
+{
+    return FileError(pidtext::kCannotOpenFile, name, pidtext::kLockedByAnotherProgram);
+}
+
+EFileError LockedFileCreateError(const std::string& name)
+{
+    return FileError(pidtext::kCannotCreateFile, name, pidtext::kLockedByAnotherProgram);
+}
+
+EFileError NotRegularFileError(const std::string& name, mode_t type)
+{
+    const char* reason = S_ISFIFO(type) ? pidtext::kIsAFifo : S_ISSOCK(type) ? pidtext::kIsASocket : pidtext::kIsADevice;
+    return FileError(pidtext::kCannotOpenFile, name, reason);
+}
+
 EFileError CapacityError()
 {
     return EFileError(pidtext::kTextExceedsCapacity);
+}
+
+EFileError CapacityError(const std::string& name)
+{
+    return EFileError(pidtext::Message(pidtext::kFileExceedsCapacity,
+                                       {PathInCurrentDirectory(name), std::to_string(kMemoCapacity / 1024)}));
 }
 
 std::string PathInCurrentDirectory(const std::string& name)

@@ -18,34 +18,42 @@ namespace {
 
 constexpr std::size_t kReadPiece = 64 * 1024;
 
+// Refuses what is no regular file. A directory opens read-only without
+// complaint: say what is wrong with it here rather than as a read error. A
+// FIFO or device holds no text of its own: what it gives (nothing, or NUL
+// bytes for ever) would load as an empty box without a word.
+void CheckRegular(const std::string& name, int fd, struct stat& status)
+{
+    if (::fstat(fd, &status) != 0)
+        throw CannotOpenFileError(name, errno);
+    if (S_ISDIR(status.st_mode))
+        throw CannotOpenFileError(name, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw NotRegularFileError(name, status.st_mode);
+}
+
 FileHandle OpenForReading(const std::string& name, struct stat& status)
 {
-    // Non-blocking so that a FIFO in the file's place cannot hang the window
-    // while it opens, nor (see below) while it is read.
+    // Looked at before it is opened: opening a FIFO or a device can do
+    // things (wake a writer waiting for a reader, rewind a tape).
+    const FileHandle path(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    if (!path.IsOpen())
+        throw CannotOpenFileError(name, errno);
+    CheckRegular(name, path.Get(), status);
+    // Non-blocking, should a FIFO be put in the file's place since the look.
     FileHandle file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen())
         throw CannotOpenFileError(name, errno);
-
-    if (::fstat(file.Get(), &status) != 0)
+    CheckRegular(name, file.Get(), status);
+    // A regular file's reads always finish: read it blocking.
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
         throw CannotOpenFileError(name, errno);
-    // A directory opens read-only without complaint; say what is wrong with it
-    // here rather than as a read error.
-    if (S_ISDIR(status.st_mode))
-        throw CannotOpenFileError(name, EISDIR);
-
-    // Only a regular file is read blocking: its reads always finish. Anything
-    // else (a FIFO, a device) stays non-blocking, so that a writer holding it
-    // open without writing cannot hang the window: what it holds now is all.
-    if (S_ISREG(status.st_mode)) {
-        const int flags = ::fcntl(file.Get(), F_GETFL);
-        if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
-            throw CannotOpenFileError(name, errno);
-    }
 
     // Another writer holding the file: refuse like a file locked by its owner.
     // File systems without flock support are no reason to fail.
     if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        throw CannotOpenFileError(name, errno);
+        throw LockedFileOpenError(name);
     return file;
 }
 
@@ -58,7 +66,7 @@ std::string ReadBytesBeforeNul(const std::string& name, std::size_t limit)
     // Sized once from the file's own length: growing a box-sized buffer step
     // by step costs more in copies and page faults than the reading itself.
     std::string bytes;
-    if (S_ISREG(status.st_mode) && status.st_size > 0)
+    if (status.st_size > 0)
         bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), limit) + kReadPiece);
     while (bytes.size() <= limit) {
         const std::size_t start = bytes.size();
@@ -69,8 +77,6 @@ std::string ReadBytesBeforeNul(const std::string& name, std::size_t limit)
             bytes.resize(start);
             if (errnum == EINTR)
                 continue;
-            if (errnum == EAGAIN || errnum == EWOULDBLOCK)
-                break;
             throw CannotOpenFileError(name, errnum);
         }
         bytes.resize(start + static_cast<std::size_t>(got));

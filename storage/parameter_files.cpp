@@ -5,7 +5,9 @@
 #include "file_errors.h"
 #include "file_reading.h"
 #include "kept_copy.h"
+#include <pidtext/error_text.h>
 #include <pidtext/line_breaks.h>
+#include <pidtext/messages.h>
 
 #include <sys/stat.h>
 
@@ -22,7 +24,7 @@ void LoadParameterFile(const std::string& name, MemoText& memo)
     // reading one byte past the capacity is enough to know it will not fit.
     const std::string bytes = ReadBytesBeforeNul(name, kMemoCapacity);
     if (!FitsMemoCapacity(bytes))
-        throw CapacityError();
+        throw CapacityError(name);
     memo.SetText(pidtext::NormaliseLineBreaks(bytes));
 }
 
@@ -35,15 +37,16 @@ bool FitsMemoCapacity(std::string_view text)
     return pidtext::NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
 }
 
-std::string UnloadedFiles::KeptName(const std::string& name)
-{
-    return KeptCopyName(name);
-}
-
 void UnloadedFiles::Keep()
 {
-    for (; kept_ < names_.size(); ++kept_)
-        KeepCopy(names_[kept_]);
+    for (; kept_ < names_.size(); ++kept_) {
+        try {
+            KeepCopy(names_[kept_]);
+        } catch (const EFileError& error) {
+            throw EFileError(pidtext::WithFinalFullStop(error.what()) + '\n' +
+                             pidtext::Message(pidtext::kNotSavedUntilKept, {names_[kept_]}));
+        }
+    }
 }
 
 void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, UnloadedFiles* unloaded)
@@ -60,8 +63,10 @@ void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, Unloa
                 // A missing file, a directory or a pipe holds nothing to keep.
                 for (std::size_t j = i; j < files.size(); ++j) {
                     struct stat status {};
-                    if (::stat(files[j].first, &status) == 0 && S_ISREG(status.st_mode))
+                    if (::stat(files[j].first, &status) == 0 && S_ISREG(status.st_mode)) {
                         unloaded->names_.emplace_back(files[j].first);
+                        unloaded->keptNames_.push_back(NextKeptCopyName(files[j].first));
+                    }
                 }
             }
             throw;
@@ -80,9 +85,9 @@ void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const Memo
             throw CapacityError();
     if (unloaded != nullptr)
         unloaded->Keep();
-    SaveFileAtomically(ParameterFileName(Box::Memo1), texts[0]);
-    SaveFileAtomically(ParameterFileName(Box::Memo3), texts[1]);
-    SaveFileAtomically(ParameterFileName(Box::Memo5), texts[2]);
+    SaveFileAtomically(ParameterFileName(Box::Memo1), texts[0], kParameterFile);
+    SaveFileAtomically(ParameterFileName(Box::Memo3), texts[1], kParameterFile);
+    SaveFileAtomically(ParameterFileName(Box::Memo5), texts[2], kParameterFile);
 }
 
 }  // namespace pidstorage

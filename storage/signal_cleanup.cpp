@@ -16,12 +16,13 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// Slots written only outside the handler; the handler reads a path only
+// Slots written only outside the handler; the handler reads a name only
 // while its slot says it is complete.
 struct Slot {
     std::atomic<bool> claimed{false};
     std::atomic<bool> ready{false};
-    char path[PATH_MAX] = {};
+    int folder = -1;
+    char name[PATH_MAX] = {};
 };
 
 constexpr int kSlotCount = 4;
@@ -33,7 +34,7 @@ extern "C" void RemoveAndHandOn(int signal)
     const int saved = errno;
     for (Slot& slot : slots)
         if (slot.ready.load(std::memory_order_acquire))
-            ::unlink(slot.path);
+            ::unlinkat(slot.folder, slot.name, 0);
     for (int i = 0; i < kSignalCount; ++i)
         if (kSignals[i] == signal)
             ::sigaction(signal, &previous[i], nullptr);
@@ -59,25 +60,26 @@ void InstallOnce()
 
 }  // namespace
 
-void RemoveOnSignal(const std::string& path)
+void RemoveOnSignal(int folder, const std::string& name)
 {
-    if (path.size() >= PATH_MAX)
+    if (name.size() >= PATH_MAX)
         return;
     InstallOnce();
     for (Slot& slot : slots) {
         bool free = false;
         if (!slot.claimed.compare_exchange_strong(free, true))
             continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.folder = folder;
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
         slot.ready.store(true, std::memory_order_release);
         return;
     }
 }
 
-void Forget(const std::string& path)
+void Forget(int folder, const std::string& name)
 {
     for (Slot& slot : slots) {
-        if (slot.ready.load(std::memory_order_acquire) && path == slot.path) {
+        if (slot.ready.load(std::memory_order_acquire) && folder == slot.folder && name == slot.name) {
             slot.ready.store(false, std::memory_order_release);
             slot.claimed.store(false, std::memory_order_release);
             return;

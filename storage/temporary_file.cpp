@@ -3,6 +3,7 @@
 #include "signal_cleanup.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +38,19 @@ std::string RandomSuffix()
     return digits;
 }
 
-TemporaryFile::TemporaryFile(const std::string& directory, const std::string& baseName)
-    : stem_(directory + "/." + baseName.substr(0, kMaxBaseLength) + '-')
+void SyncFolder(int folder)
 {
-    if (!CreateUnnamed(directory))
+    const FileHandle handle(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.IsOpen())
+        ::fsync(handle.Get());
+}
+
+TemporaryFile::TemporaryFile(int folder, const std::string& baseName)
+    : folder_(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), stem_('.' + baseName.substr(0, kMaxBaseLength) + '-')
+{
+    if (!folder_.IsOpen())
+        return;
+    if (!CreateUnnamed())
         CreateNamed();
 }
 
@@ -48,15 +58,27 @@ TemporaryFile::~TemporaryFile()
 {
     if (named_) {
         const int saved = errno;
-        ::unlink(path_.c_str());
-        Forget(path_);
+        ::unlinkat(folder_.Get(), path_.c_str(), 0);
+        Unnamed();
         errno = saved;
     }
 }
 
-bool TemporaryFile::CreateUnnamed(const std::string& directory)
+void TemporaryFile::Named()
 {
-    file_ = FileHandle(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    named_ = true;
+    RemoveOnSignal(folder_.Get(), path_);
+}
+
+void TemporaryFile::Unnamed()
+{
+    named_ = false;
+    Forget(folder_.Get(), path_);
+}
+
+bool TemporaryFile::CreateUnnamed()
+{
+    file_ = FileHandle(::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!file_.IsOpen()) {
         // Without O_TMPFILE support an old kernel opens the directory itself
         // (EISDIR) or rejects the flags, a file system says EOPNOTSUPP. Any
@@ -78,10 +100,10 @@ void TemporaryFile::CreateNamed()
 {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         path_ = stem_ + RandomSuffix() + ".tmp";
-        file_ = FileHandle(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        file_ = FileHandle(
+            ::openat(folder_.Get(), path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file_.IsOpen()) {
-            named_ = true;
-            RemoveOnSignal(path_);
+            Named();
             return;
         }
         if (errno != EEXIST)
@@ -89,18 +111,16 @@ void TemporaryFile::CreateNamed()
     }
 }
 
-int TemporaryFile::LinkUnder(const std::string& path) const
+int TemporaryFile::LinkUnder(const std::string& name) const
 {
-    return ::linkat(AT_FDCWD, ProcPath(file_.Get()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, ProcPath(file_.Get()).c_str(), folder_.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 int TemporaryFile::RenameOver(const std::string& target)
 {
-    const int result = ::rename(path_.c_str(), target.c_str());
-    if (result == 0) {
-        named_ = false;
-        Forget(path_);
-    }
+    const int result = ::renameat(folder_.Get(), path_.c_str(), folder_.Get(), target.c_str());
+    if (result == 0)
+        Unnamed();
     return result;
 }
 
@@ -121,14 +141,30 @@ int TemporaryFile::Replace(const std::string& target)
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         path_ = stem_ + RandomSuffix() + ".tmp";
         if (LinkUnder(path_) == 0) {
-            named_ = true;
-            RemoveOnSignal(path_);
+            Named();
             return RenameOver(target);
         }
         if (errno != EEXIST)
             return -1;
     }
     return -1;
+}
+
+int TemporaryFile::Link(const std::string& target)
+{
+    if (unnamed_)
+        return LinkUnder(target);
+    int result = ::renameat2(folder_.Get(), path_.c_str(), folder_.Get(), target.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+        // A file system that cannot rename without replacing (NFS) can still
+        // add a name only where none is.
+        result = ::linkat(folder_.Get(), path_.c_str(), folder_.Get(), target.c_str(), 0);
+        if (result == 0)
+            ::unlinkat(folder_.Get(), path_.c_str(), 0);
+    }
+    if (result == 0)
+        Unnamed();
+    return result;
 }
 
 }  // namespace pidstorage

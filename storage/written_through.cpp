@@ -3,9 +3,10 @@
 #include "file_errors.h"
 #include "file_handle.h"
 #include "file_writing.h"
-#include "link_target.h"
+#include "shared_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,18 +22,23 @@ bool SameNode(const struct stat& a, const struct stat& b)
 
 }  // namespace
 
-void WriteToSpecialFile(const std::string& name, const std::string& target, const struct stat& node,
-                        const FileContents& contents, bool waitForReader)
+void WriteToSpecialFile(const std::string& name, const WriteTarget& target, const FileContents& contents,
+                        bool waitForReader)
 {
-    // A node reached through a link that names no path (a pipe behind
-    // /proc/self/fd) sits in no directory anyone else could plant it in.
-    struct stat placed {};
-    if (::lstat(target.c_str(), &placed) == 0 && SameNode(placed, node) &&
-        IsPlanted(name, placed.st_uid, DirectoryOf(target)))
-        throw CannotCreateFileError(name, EACCES);
+    const int folder = target.folder.Get();
+    // What a process holds open behind a link in /proc (a pipe) sits in no
+    // folder anyone else could plant it in.
+    if (!target.descriptorLink) {
+        struct stat holder {};
+        if (::fstat(folder, &holder) != 0)
+            throw CannotCreateFileError(name, errno);
+        if (IsPlanted(target.node.st_uid, holder))
+            throw CannotCreateFileError(name, EACCES);
+    }
 
     const int blocking = waitForReader ? 0 : O_NONBLOCK;
-    FileHandle file(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | blocking));
+    const int following = target.descriptorLink ? 0 : O_NOFOLLOW;
+    FileHandle file(::openat(folder, target.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | blocking | following));
     if (!file.IsOpen())
         throw CannotCreateFileError(name, errno);
     // Whatever was checked is what gets the bytes: a regular file or another
@@ -40,7 +46,7 @@ void WriteToSpecialFile(const std::string& name, const std::string& target, cons
     struct stat opened {};
     if (::fstat(file.Get(), &opened) != 0)
         throw CannotCreateFileError(name, errno);
-    if (!SameNode(opened, node) || S_ISREG(opened.st_mode))
+    if (!SameNode(opened, target.node) || S_ISREG(opened.st_mode))
         throw CannotCreateFileError(name, EAGAIN);
 
     WriteContents(file.Get(), contents, name);

@@ -1,6 +1,7 @@
 #include <pidtext/error_text.h>
 
 #include <pidtext/messages.h>
+#include <pidtext/resource_errors.h>
 #include <pidtext/utf8.h>
 
 #include <new>
@@ -18,6 +19,8 @@ std::string WithFinalFullStop(std::string_view message) {
 std::string ExceptionMessage(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const EOutOfMemory& e) {
+        return e.what();
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     } catch (const std::exception& e) {

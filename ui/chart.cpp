@@ -174,9 +174,13 @@ pidplot::ChartLayout TChart::Layout() const {
 
 void TChart::CopyToClipboard() const { QGuiApplication::clipboard()->setImage(Render()); }
 
-void TChart::SaveToBitmapFile(const std::string& fileName) { pidplot::SaveBitmapFile(fileName, Render(), screen()); }
+void TChart::SaveToBitmapFile(const std::string& fileName) {
+    pidplot::SaveBitmapFile(fileName, Render(), screen(), pidstorage::kWindowExport);
+}
 
-void TChart::SaveToPngFile(const std::string& fileName) const { pidplot::SavePngFile(fileName, Render()); }
+void TChart::SaveToPngFile(const std::string& fileName) const {
+    pidplot::SavePngFile(fileName, Render(), pidstorage::kWindowExport);
+}
 
 void TChart::paintEvent(QPaintEvent*) {
     const QSize deviceSize = DeviceSize();

@@ -11,9 +11,10 @@
 namespace pidui {
 
 // Writes the three series to fileName as `pidcompare --batch --csv` writes
-// them, replacing the file atomically. After half a second a dialog over
-// window shows the rows written, with Cancel, which stops the writing and
-// leaves the file as it was (then throws pidcore::ERunCancelled). Throws
+// them, replacing the file atomically, or, in a folder that takes no new
+// file, not at all (pidstorage::kWindowExport). After half a second a dialog
+// over window shows the rows written, with Cancel, which stops the writing
+// and leaves the file as it was (then throws pidcore::ERunCancelled). Throws
 // pidstorage::EFileError.
 void ExportPointsCsv(const std::string& fileName, const pidplot::TLineSeries& normal,
                      const pidplot::TLineSeries& scaled, const pidplot::TLineSeries& setpoint, QWidget* window);

@@ -16,6 +16,7 @@
 #include <pidtextqt/decimal_separator.h>
 #include <pidtext/error_text.h>
 #include <pidtext/messages.h>
+#include <pidtext/resource_errors.h>
 #include <pidui/error_box.h>
 
 #include <QEvent>
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace pidui {
@@ -115,15 +117,28 @@ private:
 
 // The line the start-up box adds after a failed load: which files were not
 // loaded and where the first save keeps them.
-QString UnloadedFilesLine(const std::vector<std::string>& names) {
+QString UnloadedFilesLine(const pidstorage::UnloadedFiles& unloaded) {
     std::string files, kept;
-    for (const std::string& name : names) {
-        const char* separator = files.empty() ? "" : ", ";
-        files += separator + name;
-        kept += separator + pidstorage::UnloadedFiles::KeptName(name);
+    for (std::size_t i = 0; i < unloaded.Names().size(); ++i) {
+        const char* separator = i == 0 ? "" : ", ";
+        files += separator + unloaded.Names()[i];
+        kept += separator + unloaded.KeptNames()[i];
     }
-    return QString::fromStdString(
-        pidtext::Message(names.size() == 1 ? pidtext::kNotLoadedOne : pidtext::kNotLoadedMany, {files, kept}));
+    return QString::fromStdString(pidtext::Message(
+        unloaded.Names().size() == 1 ? pidtext::kNotLoadedOne : pidtext::kNotLoadedMany, {files, kept}));
+}
+
+// Memory that ran out while the chart keeps a reference: its points count
+// against the chart's memory too, and clearing it gives them back.
+std::exception_ptr WithReferenceHint(std::exception_ptr error, bool referenceKept) {
+    if (!error || !referenceKept) return error;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return std::make_exception_ptr(pidtext::EOutOfMemory(pidtext::kOutOfMemoryWithReference));
+    } catch (...) {
+        return error;
+    }
 }
 
 }  // namespace
@@ -225,7 +240,7 @@ void TForm1::FormCreate() {
     } catch (const pidstorage::EFileError& error) {
         if (unloaded_.Names().empty()) throw;
         throw pidstorage::EFileError(
-            (QString::fromUtf8(pidtext::WithFinalFullStop(error.what())) + u'\n' + UnloadedFilesLine(unloaded_.Names()))
+            (QString::fromUtf8(pidtext::WithFinalFullStop(error.what())) + u'\n' + UnloadedFilesLine(unloaded_))
                 .toStdString());
     }
 }
@@ -278,7 +293,7 @@ void TForm1::Button1Click() {
     }
     seriesChanged();
     // Memory ran out for points handed before whatever else stopped the run.
-    const std::exception_ptr error = storingError ? storingError : runError;
+    const std::exception_ptr error = WithReferenceHint(storingError ? storingError : runError, Chart1->HasReference());
     chartMenu_->RunEnded(error);
     if (error) {
         try {

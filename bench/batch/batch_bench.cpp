@@ -36,9 +36,9 @@ void BM_BatchCsv(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    pidstorage::SaveFileAtomically("memo1.txt", kMemo1);
-    pidstorage::SaveFileAtomically("memo3.txt", kMemo3);
-    pidstorage::SaveFileAtomically("memo5.txt", Memo5For(steps));
+    pidstorage::SaveFileAtomically("memo1.txt", kMemo1, pidstorage::kParameterFile);
+    pidstorage::SaveFileAtomically("memo3.txt", kMemo3, pidstorage::kParameterFile);
+    pidstorage::SaveFileAtomically("memo5.txt", Memo5For(steps), pidstorage::kParameterFile);
     pidbatch::BatchOptions options;
     options.csvFile = "/dev/null";
     for (auto _ : state)
@@ -57,7 +57,7 @@ void BM_CsvTable(benchmark::State& state) {
     pidcore::RunCommand(pidcore::TextLines(Memo5For(steps)), pidcore::TextLines(kMemo3),
                         pidcore::TextLines(kMemo1), series1, series2, series3, '.');
     const pidseries::CsvTable table(series1, series2, series3);
-    for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table);
+    for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table, pidstorage::kScriptOutput);
     state.SetItemsProcessed(state.iterations() * steps);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses)
     try {
         LoadParameterFiles(memo1, memo3, memo5);
     } catch (const EFileError& e) {
-        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+        EXPECT_EQ(e.what(), "Text exceeds memo capacity: file \"" + (std::filesystem::current_path() / "memo1.txt").string() +
+                                "\" holds more than the 256 KiB a value box takes");
         loaded = false;
     }
     EXPECT_EQ(loaded, GetParam().fits);

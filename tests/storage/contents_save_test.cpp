@@ -40,10 +40,10 @@ TEST_F(ContentsSaveTest, NewAndReplacedFilesHoldThePiecesInOrder)
 {
     const Pieces contents;
     EXPECT_EQ(ContentsSize(contents), contents.Whole().size());
-    SaveFileAtomically("table.csv", contents);
+    SaveFileAtomically("table.csv", contents, kWindowExport);
     EXPECT_EQ(ReadFile("table.csv"), contents.Whole());
     WriteFile("old.csv", std::string(200000, 'o'));
-    SaveFileAtomically("old.csv", contents);
+    SaveFileAtomically("old.csv", contents, kWindowExport);
     EXPECT_EQ(ReadFile("old.csv"), contents.Whole());
     EXPECT_EQ(DirectoryEntries("."), (std::vector<std::string>{"old.csv", "table.csv"}));
 }
@@ -56,7 +56,7 @@ TEST_F(ContentsSaveTest, InPlaceRewriteMeasuresThenWrites)
     const Pieces contents;
     // Root may add to any directory, so the save runs as an ordinary user.
     const auto result = RunInChild(BecomeUnprivilegedUser, [&contents] {
-        SaveFileAtomically("table.csv", contents);
+        SaveFileAtomically("table.csv", contents, kParameterFile);
         if (contents.asked != 2) throw std::runtime_error("asked " + std::to_string(contents.asked) + " times");
     });
     EXPECT_EQ(result.ExitCode, 0) << result.Message;

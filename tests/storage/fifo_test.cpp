@@ -45,18 +45,17 @@ protected:
     FileHandle reader_;
 };
 
-// ---- Loading: what another program has written so far, without waiting ----
+// ---- Loading: a FIFO holds no text of its own, whoever writes it ----------
 
 struct FifoLoadCase {
     const char* name;
     bool writerHoldsItOpen;
     std::string written;
-    std::string text;
 };
 
 class FifoLoadTest : public FifoTest, public ::testing::WithParamInterface<FifoLoadCase> {};
 
-TEST_P(FifoLoadTest, TakesWhatIsThereWithoutWaitingForTheWriter)
+TEST_P(FifoLoadTest, IsRefusedWithoutWaitingForTheWriter)
 {
     FileHandle writer;
     if (GetParam().writerHoldsItOpen) {
@@ -67,15 +66,20 @@ TEST_P(FifoLoadTest, TakesWhatIsThereWithoutWaitingForTheWriter)
         ASSERT_EQ(::write(writer.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     StringMemo memo1, memo3, memo5;
-    LoadParameterFiles(memo1, memo3, memo5);
-    EXPECT_EQ(memo1.Text(), GetParam().text);
-    EXPECT_EQ(memo5.Text(), "old 5");
+    try {
+        LoadParameterFiles(memo1, memo3, memo5);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.what(), FileMessage("Cannot open file", "memo1.txt", "It is a FIFO (a named pipe), not a regular file"));
+    }
+    EXPECT_FALSE(memo1.Touched());
+    EXPECT_FALSE(memo5.Touched());
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FifoLoadTest,
-                         ::testing::Values(FifoLoadCase{"WroteAndHoldsItOpen", true, "1\n2", "1\r\n2"},
-                                           FifoLoadCase{"HoldsItOpenWithoutWriting", true, "", ""},
-                                           FifoLoadCase{"NoWriter", false, "", ""}),
+                         ::testing::Values(FifoLoadCase{"WroteAndHoldsItOpen", true, "1\n2"},
+                                           FifoLoadCase{"HoldsItOpenWithoutWriting", true, ""},
+                                           FifoLoadCase{"NoWriter", false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Saving into a FIFO fails instead of waiting for a reader -------------

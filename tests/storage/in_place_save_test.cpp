@@ -47,7 +47,7 @@ TEST_P(InPlaceSaveTest, EndsWithTheNewBytesExactlyOrTheOldFileWhole)
             if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
                 throw std::runtime_error("setrlimit failed");
         },
-        [&param] { SaveFileAtomically("memo1.txt", param.bytes); });
+        [&param] { SaveFileAtomically("memo1.txt", param.bytes, kParameterFile); });
 
     if (param.fails) {
         EXPECT_EQ(result.ExitCode, 1);

@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct OpenFailureCase {
     const char* name;
     int failing;  // index into kFiles
-    int errnum;
+    std::string reason;
     // Puts the faulty thing in place of the file; returns a descriptor to
     // close afterwards, or -1.
     std::function<int(const std::string&)> spoil;
@@ -94,7 +96,7 @@ TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
         LoadParameterFiles(memos[0], memos[1], memos[2]);
         ADD_FAILURE() << "no error";
     } catch (const EFileError& e) {
-        EXPECT_EQ(e.what(), FileMessage("Cannot open file", kFiles[param.failing], param.errnum));
+        EXPECT_EQ(e.what(), FileMessage("Cannot open file", kFiles[param.failing], param.reason));
     }
     if (held >= 0)
         ::close(held);
@@ -133,14 +135,51 @@ int MakeLinkLoop(const std::string& file)
     return -1;
 }
 
+// With a writer that has written and holds it open: what it holds is no file.
+int MakeFifo(const std::string& file)
+{
+    fs::remove(file);
+    ::mkfifo(file.c_str(), 0666);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (::write(writer, "1\n2", 3) != 3)
+        ADD_FAILURE() << "the writer could not write";
+    ::close(reader);
+    return writer;
+}
+
+// A device that gives NUL bytes for ever.
+int LinkToDevZero(const std::string& file)
+{
+    fs::remove(file);
+    fs::create_symlink("/dev/zero", file);
+    return -1;
+}
+
+int MakeSocket(const std::string& file)
+{
+    fs::remove(file);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    file.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        ADD_FAILURE() << "bind failed";
+    return fd;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, OpenFailureTest,
-    ::testing::Values(OpenFailureCase{"Memo1Missing", 0, ENOENT, Remove},
-                      OpenFailureCase{"Memo3Missing", 1, ENOENT, Remove},
-                      OpenFailureCase{"Memo5Missing", 2, ENOENT, Remove},
-                      OpenFailureCase{"Memo1IsADirectory", 0, EISDIR, MakeDirectory},
-                      OpenFailureCase{"Memo3LockedByAWriter", 1, EWOULDBLOCK, LockForWriting},
-                      OpenFailureCase{"Memo5LinkLoop", 2, ELOOP, MakeLinkLoop}),
+    ::testing::Values(OpenFailureCase{"Memo1Missing", 0, Reason(ENOENT), Remove},
+                      OpenFailureCase{"Memo3Missing", 1, Reason(ENOENT), Remove},
+                      OpenFailureCase{"Memo5Missing", 2, Reason(ENOENT), Remove},
+                      OpenFailureCase{"Memo1IsADirectory", 0, Reason(EISDIR), MakeDirectory},
+                      OpenFailureCase{"Memo3LockedByAWriter", 1, "Another program holds a lock on it", LockForWriting},
+                      OpenFailureCase{"Memo5LinkLoop", 2, Reason(ELOOP), MakeLinkLoop},
+                      OpenFailureCase{"Memo1IsAFifoAWriterHolds", 0, "It is a FIFO (a named pipe), not a regular file",
+                                      MakeFifo},
+                      OpenFailureCase{"Memo3IsADevice", 1, "It is a device, not a regular file", LinkToDevZero},
+                      OpenFailureCase{"Memo5IsASocket", 2, "It is a socket, not a regular file", MakeSocket}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using LoadTest = ScratchDirectoryTest;
@@ -188,7 +227,8 @@ TEST_P(CapacityTest, RefusesANormalisedTextAboveCapacityBeforeTheBoxSeesIt)
         LoadParameterFiles(memo1, memo3, memo5);
         ADD_FAILURE() << "no error";
     } catch (const EFileError& e) {
-        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+        EXPECT_EQ(e.what(), "Text exceeds memo capacity: file \"" + (fs::current_path() / "memo1.txt").string() +
+                                "\" holds more than the 256 KiB a value box takes");
     }
     EXPECT_FALSE(memo1.Touched());
     EXPECT_FALSE(memo3.Touched());

@@ -47,7 +47,7 @@ void SaveNewTexts()
 struct CreateFailureCase {
     const char* name;
     std::function<int()> spoilMemo3;  // returns a descriptor to close afterwards, or -1
-    int errnum;
+    std::string reason;
     bool unprivileged;  // as an ordinary user: root would write anyway
 };
 
@@ -71,7 +71,7 @@ TEST_P(CreateFailureTest, StopsAfterMemo1AndLeavesTheLaterFilesAsTheyWere)
         ::close(held);
 
     EXPECT_EQ(result.ExitCode, 1) << result.Message;
-    EXPECT_EQ(result.Message, FileMessage("Cannot create file", "memo3.txt", param.errnum));
+    EXPECT_EQ(result.Message, FileMessage("Cannot create file", "memo3.txt", param.reason));
     EXPECT_EQ(ReadFile("memo1.txt"), "new 1");
     EXPECT_EQ(Snapshot("memo3.txt"), memo3);
     EXPECT_EQ(Snapshot("memo5.txt"), memo5);
@@ -129,13 +129,14 @@ int LockedByAnotherWriter()
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CreateFailureTest,
-    ::testing::Values(CreateFailureCase{"ReadOnly", ReadOnly, EACCES, true},
-                      CreateFailureCase{"NoAccess", NoAccess, EACCES, true},
-                      CreateFailureCase{"LinkIntoAClosedDirectory", LinkIntoAClosedDirectory, EACCES, true},
-                      CreateFailureCase{"Directory", Directory, EISDIR, false},
-                      CreateFailureCase{"LinkLoop", LinkLoop, ELOOP, false},
-                      CreateFailureCase{"LinkIntoAMissingDirectory", LinkIntoAMissingDirectory, ENOENT, false},
-                      CreateFailureCase{"LockedByAnotherWriter", LockedByAnotherWriter, EWOULDBLOCK, false}),
+    ::testing::Values(CreateFailureCase{"ReadOnly", ReadOnly, Reason(EACCES), true},
+                      CreateFailureCase{"NoAccess", NoAccess, Reason(EACCES), true},
+                      CreateFailureCase{"LinkIntoAClosedDirectory", LinkIntoAClosedDirectory, Reason(EACCES), true},
+                      CreateFailureCase{"Directory", Directory, Reason(EISDIR), false},
+                      CreateFailureCase{"LinkLoop", LinkLoop, Reason(ELOOP), false},
+                      CreateFailureCase{"LinkIntoAMissingDirectory", LinkIntoAMissingDirectory, Reason(ENOENT), false},
+                      CreateFailureCase{"LockedByAnotherWriter", LockedByAnotherWriter,
+                                        "Another program holds a lock on it", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A write that fails half way ------------------------------------------

@@ -2,6 +2,7 @@
 #include "memo_double.h"
 #include "scratch_directory.h"
 
+#include <pidstorage/atomic_file.h>
 #include <pidstorage/parameter_files.h>
 
 #include <fcntl.h>
@@ -130,7 +131,9 @@ protected:
     mode_t saved_ = ::umask(022);
 };
 
-TEST_P(ModeTest, NewFilesFollowTheUmaskAndOldFilesKeepTheirMode)
+// Whatever the mode, the owner may read and write a saved file: it must load
+// at the next start.
+TEST_P(ModeTest, NewFilesFollowTheUmaskAndOldFilesKeepTheirModeWithTheOwnersReading)
 {
     ::umask(GetParam().umask);
     if (GetParam().oldMode >= 0) {
@@ -147,9 +150,13 @@ TEST_P(ModeTest, NewFilesFollowTheUmaskAndOldFilesKeepTheirMode)
 INSTANTIATE_TEST_SUITE_P(Modes, ModeTest,
                          ::testing::Values(ModeCase{"NewUnderUmask022", 022, -1, 0644},
                                            ModeCase{"NewUnderUmask077", 077, -1, 0600},
+                                           ModeCase{"NewUnderUmask377", 0377, -1, 0600},
                                            ModeCase{"OldGroupReadable", 022, 0640, 0640},
                                            ModeCase{"OldExecutable", 077, 0755, 0755},
-                                           ModeCase{"OldOthersOnly", 022, 0604, 0604}),
+                                           ModeCase{"OldOthersOnly", 022, 0604, 0604},
+                                           ModeCase{"OldWriteOnly", 022, 0200, 0600},
+                                           ModeCase{"OldNoAccessForAnyone", 022, 0, 0600},
+                                           ModeCase{"OldReadableByTheGroupOnly", 022, 0040, 0640}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, KeepsTheOwnerWhenRootSavesAnotherUsersFile)
@@ -165,6 +172,26 @@ TEST_F(SaveTest, KeepsTheOwnerWhenRootSavesAnotherUsersFile)
     ASSERT_EQ(::stat("memo1.txt", &after), 0);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(ReadFile("memo1.txt"), "1");
+}
+
+// Rewritten in place, a file the user may only write gets the owner's
+// reading too. As the file's owner, whom the modes bind.
+TEST_F(SaveTest, AWriteOnlyFileRewrittenInPlaceBecomesReadable)
+{
+    WriteFile("memo1.txt", "an old text");
+    ASSERT_EQ(::chown("memo1.txt", 65534, 65534), 0);
+    ASSERT_EQ(::chmod("memo1.txt", 0200), 0);
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat("memo1.txt", &before), 0);
+    const auto result = RunInChild(BecomeUnprivilegedUser,
+                                   [] { SaveFileAtomically("memo1.txt", "1", kParameterFile); });
+    EXPECT_EQ(result.ExitCode, 0) << result.Message;
+    struct stat after {};
+    ASSERT_EQ(::stat("memo1.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
     EXPECT_EQ(ReadFile("memo1.txt"), "1");
 }
 

@@ -60,11 +60,21 @@ std::vector<std::string> DirectoryEntries(const std::string& directory)
     return names;
 }
 
-std::string FileMessage(const std::string& what, const std::string& name, int errnum)
+std::string Reason(int errnum)
 {
     std::string reason = std::strerror(errnum);
     while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
         reason.pop_back();
+    return reason;
+}
+
+std::string FileMessage(const std::string& what, const std::string& name, int errnum)
+{
+    return FileMessage(what, name, Reason(errnum));
+}
+
+std::string FileMessage(const std::string& what, const std::string& name, const std::string& reason)
+{
     return what + " \"" + (fs::current_path() / name).string() + "\". " + reason;
 }
 

@@ -26,7 +26,12 @@ std::string ReadFile(const std::string& path);
 // Names in directory, sorted: shows a left-over temporary file.
 std::vector<std::string> DirectoryEntries(const std::string& directory);
 
-// The message a failed open or create shows for name in the current directory.
+// The system's text for errnum as the messages show it.
+std::string Reason(int errnum);
+
+// The message a failed open or create shows for name in the current
+// directory, with the system's reason for errnum, or with reason.
 std::string FileMessage(const std::string& what, const std::string& name, int errnum);
+std::string FileMessage(const std::string& what, const std::string& name, const std::string& reason);
 
 }  // namespace pidstorage::test

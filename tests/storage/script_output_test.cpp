@@ -1,6 +1,7 @@
-// A script's output: FIFOs and devices written through without a lock, those
-// another user planted refused, no rewrite in place, and every failure named
-// with the file as given and the system's reason.
+// A script's output and the window's exports: FIFOs and devices written
+// through without a lock, those another user planted refused, no rewrite in
+// place, and every failure named with the file as given and the system's
+// reason.
 #include "child_process.h"
 #include "file_handle.h"
 #include "scratch_directory.h"
@@ -46,7 +47,7 @@ TEST_F(ScriptOutputTest, DeviceIsWrittenThroughWhileAnotherHoldsItsLock)
     // Another run writing /dev/null at the same moment.
     FileHandle other(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
-    for (const SaveRules rules : {kScriptOutput, kWindowSave})
+    for (const SaveRules rules : {kScriptOutput, kWindowExport})
         EXPECT_EQ(SaveError("/dev/null", "table", rules), "");
 }
 
@@ -57,7 +58,7 @@ struct SpecialCase {
     bool fifo;          // else a character device like /dev/null
     mode_t sharedMode;
     uid_t owner;        // of the FIFO or device; the save runs as root
-    SaveRules rules;    // a script's output, or the window's tmp.bmp
+    SaveRules rules;    // a script's output, or the window's export
     bool refused;
 };
 
@@ -95,13 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SpecialCase{"AnotherUsersFifoInStickySharedDirectory", true, 01777, kNobody, kScriptOutput, true},
         SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", false, 01777, kNobody, kScriptOutput, true},
-        SpecialCase{"AnotherUsersFifoForTheWindow", true, 01777, kNobody, kWindowSave, true},
+        SpecialCase{"AnotherUsersFifoForTheWindow", true, 01777, kNobody, kWindowExport, true},
+        SpecialCase{"AnotherUsersFifoInGroupSharedDirectory", true, 03770, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoInGroupSharedDirectoryForTheWindow", true, 03770, kNobody, kWindowExport, true},
+        SpecialCase{"AnotherUsersDeviceInGroupWritableStickyDirectory", false, 01775, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoInStickyDirectoryOnlyItsOwnerWrites", true, 01755, kNobody, kScriptOutput,
+                    false},
         SpecialCase{"OwnFifoInStickySharedDirectory", true, 01777, 0, kScriptOutput, false},
         SpecialCase{"AnotherUsersFifoInPrivateDirectory", true, 0755, kNobody, kScriptOutput, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A writable file in a folder that takes no new file: a script's output is
-// not rewritten in place, the window's own files are.
+// A writable file in a folder that takes no new file: a script's output and
+// the window's exports are not rewritten in place, the parameter files are.
 struct ReadOnlyFolderCase {
     const char* name;
     SaveRules rules;
@@ -132,7 +138,33 @@ TEST_P(ReadOnlyFolderTest, SaysSoAndLeavesTheOldFileWhole)
 
 INSTANTIATE_TEST_SUITE_P(Rules, ReadOnlyFolderTest,
                          ::testing::Values(ReadOnlyFolderCase{"ScriptOutput", kScriptOutput, false},
-                                           ReadOnlyFolderCase{"WindowSave", kWindowSave, true}),
+                                           ReadOnlyFolderCase{"WindowExport", kWindowExport, false},
+                                           ReadOnlyFolderCase{"ParameterFile", kParameterFile, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window never waits: a FIFO nobody reads fails its export or save at
+// once, and gets nothing.
+struct NoReaderCase {
+    const char* name;
+    SaveRules rules;
+};
+
+class NoReaderTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<NoReaderCase> {};
+
+TEST_P(NoReaderTest, FailsAtOnce)
+{
+    ASSERT_EQ(::mkfifo("out.csv", 0666), 0);
+    ::alarm(30);  // a save that waited would hang the test; this ends it
+    EXPECT_EQ(SaveError("out.csv", "rows", GetParam().rules), FileMessage("Cannot create file", "out.csv", ENXIO));
+    ::alarm(0);
+    struct stat status {};
+    ASSERT_EQ(::lstat("out.csv", &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, NoReaderTest,
+                         ::testing::Values(NoReaderCase{"WindowExport", kWindowExport},
+                                           NoReaderCase{"ParameterFile", kParameterFile}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptOutputTest, MessagesNameTheFileAsGivenWithTheReason)

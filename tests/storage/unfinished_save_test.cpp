@@ -222,7 +222,8 @@ TEST_P(InterruptedWithoutProcTest, RemovesTheTemporaryName)
 {
     WriteOldFiles();
     const int signal = GetParam();
-    const auto result = RunInChild(HideProc, [signal] { SaveFileAtomically("memo1.txt", InterruptedContents(signal)); });
+    const auto result = RunInChild(
+        HideProc, [signal] { SaveFileAtomically("memo1.txt", InterruptedContents(signal), kParameterFile); });
 
     EXPECT_EQ(result.ExitCode, 128 + signal) << result.Message;
     EXPECT_EQ(DirectoryEntries("."), kFiles);

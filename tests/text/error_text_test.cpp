@@ -1,6 +1,7 @@
 // The text an error is shown with, and the messages' patterns.
 #include <pidtext/error_text.h>
 #include <pidtext/messages.h>
+#include <pidtext/resource_errors.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,10 @@ TEST(ErrorText, MessageOfEachKindOfError) {
     EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(std::bad_alloc())), "Out of memory");
     EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(42)), "An unknown error occurred");
     EXPECT_EQ(ErrorText(std::make_exception_ptr(std::bad_alloc())), "Out of memory.");
+    // Memory the budget refused says what it says, the way out included.
+    EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(EOutOfMemory())), "Out of memory");
+    EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(EOutOfMemory(kOutOfMemoryWithReference))),
+              kOutOfMemoryWithReference);
 }
 
 // A line quoted in a conversion message may hold any bytes; each that is not

@@ -5,6 +5,8 @@
 #include <pidanalysis/metrics.h>
 #include <pidplot/line_series_values.h>
 #include <pidseries/csv_table.h>
+#include <pidseries/memory_budget.h>
+#include <pidseries/point_store.h>
 #include <pidui/unit1.h>
 
 #include <QClipboard>
@@ -15,8 +17,14 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 using pidui::TForm1;
 using pidui::kEscapedErrorWarning;
@@ -74,6 +82,46 @@ void Save(QFileDialog& dialog, const QString& filter, const QString& name) {
 }
 
 void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::MemoFileText(*memo).SetText(bytes.toStdString()); }
+
+// For its lifetime, the process acts as user 65534 in the file system, whom
+// permission bits bind (they do not bind root).
+class ActingAsNobody {
+public:
+    ActingAsNobody() { QVERIFY(seteuid(65534) == 0); }
+    ~ActingAsNobody() { QVERIFY(seteuid(0) == 0); }
+};
+
+// The address space the process takes now (VmSize), in bytes.
+std::size_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        std::size_t kib = 0;
+        if (key == "VmSize:" && status >> kib) return kib * 1024;
+    }
+    return 0;
+}
+
+// For its lifetime, the process's address space is limited so that a chart
+// made meanwhile gets a memory budget of about bytes for its points.
+class ChartBudget {
+public:
+    explicit ChartBudget(std::size_t bytes) {
+        QVERIFY(getrlimit(RLIMIT_AS, &saved_) == 0);
+        // The budget the system gives with a limit well above what the
+        // process takes tells how much of it the budget keeps in reserve.
+        rlimit limit = saved_;
+        limit.rlim_cur = AddressSpace() + (std::size_t{4} << 30);
+        QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+        const std::size_t roomy = pidseries::MemoryBudget::SystemBudget();
+        QVERIFY(roomy > bytes);
+        limit.rlim_cur -= roomy - bytes;
+        QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+    }
+    ~ChartBudget() { setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    rlimit saved_{};
+};
 
 QString MetricsText(const TForm1& form) {
     const auto* window = form.findChild<QWidget*>("metrics");
@@ -276,6 +324,95 @@ private slots:
         Action(form, "Clear reference")->trigger();
         QVERIFY(!form.Chart1->HasReference());
         QVERIFY(errors.texts.isEmpty());
+    }
+
+    // With a reference kept, a run that runs out of the chart's memory says
+    // that clearing the reference gives memory back; cleared, the same run
+    // completes.
+    void outOfMemoryWithAReferenceSaysClearingItHelps() {
+        // A ramp over the whole run: each step's values differ, so the points
+        // take memory in proportion to the steps.
+        WriteBytes("memo5.txt", "10000000\r\n100\r\n200\r\n10000000\r\n0.1\r\n10\r\n5\r\n252");
+        std::size_t runBytes = 0;
+        {
+            RecordedErrors errors;
+            TForm1 roomy;
+            QTest::mouseClick(roomy.Button1, Qt::LeftButton);
+            QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+            for (const pidplot::TLineSeries* series : {roomy.Series1, roomy.Series2, roomy.Series3})
+                runBytes += series->Points().Bytes();
+        }
+        // Far more than the chunks each series fills at a time.
+        QVERIFY(runBytes > 15 * pidseries::PointStore::ChunkBytes());
+        RecordedErrors errors;
+        std::unique_ptr<TForm1> form;
+        {
+            // Room for one run and a half.
+            const ChartBudget budget(runBytes + runBytes / 2);
+            form = std::make_unique<TForm1>();
+        }
+        ShowOnScreen(*form);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
+        Action(*form, "Keep as reference")->trigger();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts, QStringList{"Out of memory. The reference kept on the chart holds points too: "
+                                           "\"Clear reference\" in the chart's menu gives their memory back."});
+        Action(*form, "Clear reference")->trigger();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(form->Series2->Count(), 10000001u);
+
+        // Without a reference, the message is the plain one.
+        form->Memo5->setPlainText("20000000\n100\n200\n20000000\n0.1\n10\n5\n252");
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(errors.texts.size(), 2);
+        QCOMPARE(errors.texts[1], "Out of memory.");
+    }
+
+    // Every export of the window into a folder that takes no new file is
+    // refused, the old file left whole: rewritten in place, a kill in the
+    // middle would leave it torn. As user 65534, whom the folder's mode binds.
+    void exportsIntoAFolderThatTakesNoNewFileAreRefused_data() {
+        QTest::addColumn<QString>("command");  // of the chart's menu, or a double-click
+        QTest::addColumn<QString>("name");
+        QTest::newRow("points") << "Export points as CSV..." << "points.csv";
+        QTest::newRow("png image") << "Save image as..." << "chart.png";
+        QTest::newRow("bmp image") << "Save image as..." << "chart.bmp";
+        QTest::newRow("tmp.bmp") << "double-click" << "tmp.bmp";
+    }
+    void exportsIntoAFolderThatTakesNoNewFileAreRefused() {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        if (geteuid() != 0) QSKIP("another user's view of the folder needs root to take");
+        RecordedErrors errors;
+        TForm1 form;
+        ShowOnScreen(form);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        WriteBytes(name, "old bytes\n");
+        const QByteArray path = QFile::encodeName(QDir::current().absoluteFilePath(name));
+        QVERIFY(chmod(path.constData(), 0666) == 0);
+        const QStringList entries = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY(chmod(".", 0555) == 0);
+        {
+            const ActingAsNobody nobody;
+            if (command == "double-click") {
+                QTest::mouseDClick(form.Chart1, Qt::LeftButton);
+            } else {
+                WhenFileDialogOpens([&](QFileDialog& dialog) {
+                    // As the user's Yes to replacing the file.
+                    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+                    Save(dialog, {}, QString::fromUtf8(path));
+                });
+                Action(form, command)->trigger();
+            }
+        }
+        QVERIFY(chmod(".", 0700) == 0);
+        QCOMPARE(errors.texts, QStringList{"Cannot replace file \"" + QString::fromUtf8(path) +
+                                           "\" atomically. Permission denied in its folder; the old file is left as "
+                                           "it was."});
+        QCOMPARE(ReadBytes(name), QByteArray("old bytes\n"));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
     }
 
     // The metrics window shows the table of --metrics for the last run and

@@ -345,7 +345,8 @@ private slots:
 
     // A file that did not load, and the files after it, are named in the
     // start-up box; the first save keeps their bytes beside them, so notes
-    // the user never saw survive the values typed again.
+    // the user never saw survive the values typed again, and a copy kept at
+    // an earlier start survives too.
     void filesNotLoadedAreKeptAtTheFirstSave() {
         CopyExamples();
         const QByteArray tooLarge = ExampleBytes("memo3.txt") + "\r\n" +
@@ -353,11 +354,14 @@ private slots:
         const QByteArray memo5 = ExampleBytes("memo5.txt") + "\r\nnotes kept below the values";
         WriteBytes("memo3.txt", tooLarge);
         WriteBytes("memo5.txt", memo5);
+        WriteBytes("memo5.txt~", "kept at an earlier start");
         RecordedErrors errors;
         TForm1 form;
         QCOMPARE(errors.texts,
-                 QStringList{"Text exceeds memo capacity.\nNot loaded: memo3.txt, memo5.txt. The next save keeps "
-                             "their contents as memo3.txt~, memo5.txt~ in the same folder."});
+                 QStringList{"Text exceeds memo capacity: file \"" + QDir::currentPath() +
+                             "/memo3.txt\" holds more than the 256 KiB a value box takes.\nNot loaded: memo3.txt, "
+                             "memo5.txt. The next save keeps their contents as memo3.txt~, memo5.txt.~2~ in the same "
+                             "folder."});
         QCOMPARE(Text(form.Memo1), ExampleBytes("memo1.txt"));
 
         SetText(form.Memo3, ExampleBytes("memo3.txt"));
@@ -368,7 +372,8 @@ private slots:
         QCOMPARE(FileBytes(), (QList<QByteArray>{ExampleBytes("memo1.txt"), ExampleBytes("memo3.txt"),
                                                  ExampleBytes("memo5.txt")}));
         QCOMPARE(ReadBytes("memo3.txt~"), tooLarge);
-        QCOMPARE(ReadBytes("memo5.txt~"), memo5);
+        QCOMPARE(ReadBytes("memo5.txt.~2~"), memo5);
+        QCOMPARE(ReadBytes("memo5.txt~"), "kept at an earlier start");
         QCOMPARE(ReadBytes("memo1.txt~"), "<missing>");
     }
 

@@ -16,6 +16,6 @@ namespace pidplot {
 // atomically, as rules say where that cannot be done. Throws
 // pidstorage::EFileError.
 void SaveBitmapFile(const std::string& fileName, const QImage& image, const QScreen* screen,
-                    pidstorage::SaveRules rules = pidstorage::kWindowSave);
+                    pidstorage::SaveRules rules);
 
 }  // namespace pidplot

@@ -144,13 +144,16 @@ class TestOutputFaults(unittest.TestCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "another user's FIFO needs root to lay out")
     def test_fifo_planted_in_a_shared_folder_is_refused(self):
-        shared = self.path("shared")
-        os.mkdir(shared)
-        os.chmod(shared, 0o1777)
-        for name, make in (("fifo.csv", lambda p: os.mkfifo(p)),
-                           ("device.csv", lambda p: os.mknod(p, stat.S_IFCHR | 0o666, os.makedev(1, 3)))):
-            with self.subTest(name=name):
-                planted = os.path.join(shared, name)
+        # Shared as /tmp is, or as a group's common folder.
+        for folder, mode in (("shared", 0o1777), ("team", 0o3770)):
+            os.mkdir(self.path(folder))
+            os.chmod(self.path(folder), mode)
+        for folder, name, make in (("shared", "fifo.csv", lambda p: os.mkfifo(p)),
+                                   ("shared", "device.csv",
+                                    lambda p: os.mknod(p, stat.S_IFCHR | 0o666, os.makedev(1, 3))),
+                                   ("team", "fifo.csv", lambda p: os.mkfifo(p))):
+            with self.subTest(folder=folder, name=name):
+                planted = os.path.join(self.path(folder), name)
                 make(planted)
                 os.chown(planted, NOBODY, NOBODY)
                 # A reader waits, as the planter's would.
@@ -164,6 +167,72 @@ class TestOutputFaults(unittest.TestCase):
                 except BlockingIOError:
                     pass
                 os.close(reader)
+
+    @unittest.skipUnless(os.geteuid() == 0, "another user's link needs root to lay out")
+    def test_folder_link_planted_in_a_shared_folder_is_refused(self):
+        # ln -s ~victim/docs /tmp/proj by another user, and a script's
+        # --csv /tmp/proj/report.csv: neither the victim's file nor a FIFO
+        # of the planter's beside it gets the rows.
+        shared, victim = self.path("shared"), self.path("victim")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        os.mkdir(victim)
+        with open(os.path.join(victim, "report.csv"), "wb") as f:
+            f.write(b"the victim's report\n")
+        os.mkfifo(os.path.join(victim, "pipe.csv"))
+        reader = os.open(os.path.join(victim, "pipe.csv"), os.O_RDONLY | os.O_NONBLOCK)
+        os.symlink(victim, os.path.join(shared, "proj"))
+        os.lchown(os.path.join(shared, "proj"), NOBODY, NOBODY)
+        for name in ("report.csv", "pipe.csv"):
+            with self.subTest(name=name):
+                given = os.path.join(shared, "proj", name)
+                out = self.run_program("--batch", "--csv", given)
+                self.assertEqual(out.returncode, 1)
+                self.assertEqual(out.stderr.decode().splitlines()[-1],
+                                 f'Cannot create file "{given}". Permission denied.')
+        with open(os.path.join(victim, "report.csv"), "rb") as f:
+            self.assertEqual(f.read(), b"the victim's report\n")
+        try:
+            self.assertEqual(os.read(reader, 100), b"")
+        except BlockingIOError:
+            pass
+        os.close(reader)
+        self.assertEqual(sorted(os.listdir(victim)), ["pipe.csv", "report.csv"])
+
+    def test_parameter_files_that_do_not_load_are_named_with_the_reason(self):
+        # What stands in a parameter file's place, and the first line on
+        # standard error; the run goes on without that box and the later ones.
+        # Nothing may hold the run up.
+        def too_large(path):
+            with open(path, "wb") as f:
+                f.write(b"1" * (256 * 1024 + 1))
+
+        for name, spoil, reason in (
+                ("memo3.txt", too_large, "Text exceeds memo capacity: file \"{}\" holds more than the 256 KiB a value "
+                                         "box takes."),
+                ("memo1.txt", os.mkfifo, "Cannot open file \"{}\". It is a FIFO (a named pipe), not a regular file."),
+                ("memo3.txt", lambda path: os.symlink("/dev/zero", path),
+                 "Cannot open file \"{}\". It is a device, not a regular file."),
+                ("memo5.txt", None, "Cannot open file \"{}\". Another program holds a lock on it.")):
+            with self.subTest(name=name, reason=reason):
+                path = self.path(name)
+                if spoil:
+                    os.rename(path, path + ".kept")
+                    spoil(path)
+                    locked = None
+                else:
+                    locked = open(path, "rb")
+                    fcntl.flock(locked, fcntl.LOCK_EX)
+                try:
+                    out = self.run_program("--batch", "--metrics")
+                finally:
+                    if locked:
+                        locked.close()
+                    else:
+                        os.remove(path)
+                        os.rename(path + ".kept", path)
+                self.assertEqual(out.returncode, 1)
+                self.assertEqual(out.stderr.decode().splitlines()[0], reason.format(path))
 
     def test_devices_are_written_without_a_lock(self):
         # Another run holds /dev/null's lock right now.

@@ -141,7 +141,7 @@ TEST_F(ExportTest, EmptyChartBeforeAnyRun) {
     f.chart.resize(301, 203);  // rows of 24-bit pixels then need padding
     const std::string bytes = EncodeBitmap(f.chart.Render(), 24);
     EXPECT_EQ(bytes.size(), 54u + 904u * 203u);
-    pidstorage::SaveFileAtomically("tmp.bmp", bytes);
+    pidstorage::SaveFileAtomically("tmp.bmp", bytes, pidstorage::kWindowExport);
     EXPECT_EQ(CheckBitmap(Path("tmp.bmp"), f.chart.Render(), 24, "exact"), "");
 }
 
@@ -158,7 +158,7 @@ TEST_F(ExportTest, EachScreenDepthDecodes) {
         SCOPED_TRACE(c.depth);
         ASSERT_EQ(BitmapBitsForDepth(c.depth), c.bits);
         const std::string name = "depth" + std::to_string(c.depth) + ".bmp";
-        pidstorage::SaveFileAtomically(name, EncodeBitmap(shown, c.bits));
+        pidstorage::SaveFileAtomically(name, EncodeBitmap(shown, c.bits), pidstorage::kWindowExport);
         EXPECT_EQ(CheckBitmap(Path(name), shown, c.bits, c.mode), "");
         const QImage read = QImageReader(QString::fromStdString(Path(name))).read();
         EXPECT_EQ(read.size(), shown.size());
@@ -202,7 +202,7 @@ TEST_F(ExportTest, ReadOnlyFileStaysAsItWas) {
     const std::string message = InChild([&]() -> std::string {
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             return "cannot change user";
-        pidstorage::SaveFileAtomically("tmp.bmp", bytes);
+        pidstorage::SaveFileAtomically("tmp.bmp", bytes, pidstorage::kWindowExport);
         return "no error";
     });
     EXPECT_EQ(message, "Cannot create file \"" + Path("tmp.bmp") + "\". Permission denied");
@@ -235,7 +235,7 @@ TEST_F(ExportTest, ShortWriteLeavesNoFile) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        pidstorage::SaveFileAtomically("tmp.bmp", std::string(5000, 'x'));
+        pidstorage::SaveFileAtomically("tmp.bmp", std::string(5000, 'x'), pidstorage::kWindowExport);
         return std::string("no error");
     });
     EXPECT_EQ(message, "Stream write error in file \"" + Path("tmp.bmp") + "\". File too large");

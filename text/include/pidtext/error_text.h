@@ -14,8 +14,8 @@ namespace pidtext {
 std::string WithFinalFullStop(std::string_view message);
 
 // The message of an error: what() for a std::exception, as valid UTF-8 (see
-// ValidUtf8); "Out of memory" for any std::bad_alloc; kUnknownError for
-// anything else.
+// ValidUtf8); "Out of memory" for a std::bad_alloc (an EOutOfMemory gives
+// its own text); kUnknownError for anything else.
 std::string ExceptionMessage(std::exception_ptr error);
 
 // What the error box shows for the error: its message with the final full stop.

@@ -27,9 +27,27 @@ inline constexpr char kStandardOutputWriteError[] = "Stream write error on stand
 inline constexpr char kCannotReplaceAtomically[] =
     "Cannot replace file \"%s\" atomically. %s in its folder; the old file is left as it was";
 inline constexpr char kTextExceedsCapacity[] = "Text exceeds memo capacity";
+// A parameter file too large for its box: the file, then the box's capacity.
+inline constexpr char kFileExceedsCapacity[] =
+    "Text exceeds memo capacity: file \"%s\" holds more than the %s KiB a value box takes";
+// Reasons of our own, after a file's message, where the system's words would
+// mislead ("Resource temporarily unavailable") or where it has none.
+inline constexpr char kLockedByAnotherProgram[] = "Another program holds a lock on it";
+inline constexpr char kIsAFifo[] = "It is a FIFO (a named pipe), not a regular file";
+inline constexpr char kIsADevice[] = "It is a device, not a regular file";
+inline constexpr char kIsASocket[] = "It is a socket, not a regular file";
+// After the message of a parameter file that did not load and could not be
+// kept: the file's name.
+inline constexpr char kNotSavedUntilKept[] =
+    "The parameters were not saved: %s did not load when the program started, and it is not replaced before its "
+    "contents are kept";
 
 // Memory and resources, and an error of no known kind.
 inline constexpr char kOutOfMemory[] = "Out of memory";
+// The same while the chart keeps a reference, whose points count too.
+inline constexpr char kOutOfMemoryWithReference[] =
+    "Out of memory. The reference kept on the chart holds points too: \"Clear reference\" in the chart's menu "
+    "gives their memory back";
 inline constexpr char kOutOfResources[] = "Out of system resources";
 inline constexpr char kUnknownError[] = "An unknown error occurred";
 

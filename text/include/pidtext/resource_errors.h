@@ -9,10 +9,15 @@
 namespace pidtext {
 
 // A memory budget refused a reservation, or the system refused memory the
-// points needed.
+// points needed; text, a message of the catalogue, says what can be done.
 class EOutOfMemory final : public std::bad_alloc {
 public:
-    const char* what() const noexcept override { return kOutOfMemory; }
+    EOutOfMemory() = default;
+    explicit EOutOfMemory(const char* text) : text_(text) {}
+    const char* what() const noexcept override { return text_; }
+
+private:
+    const char* text_ = kOutOfMemory;
 };
 
 // An image or an image file could not be made.

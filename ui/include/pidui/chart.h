@@ -36,7 +36,9 @@ public:
     pidplot::TLineSeries* AddSeries(QColor color);
 
     // Writes what the chart shows now, at its size in the screen's own
-    // pixels and in the screen's colour depth, as an uncompressed BMP file, replacing any file of that name atomically. Throws
+    // pixels and in the screen's colour depth, as an uncompressed BMP file,
+    // replacing any file of that name atomically, or, in a folder that takes
+    // no new file, not at all (pidstorage::kWindowExport). Throws
     // pidstorage::EFileError or pidtext::EOutOfResources.
     void SaveToBitmapFile(const std::string& fileName);
 
@@ -59,8 +61,9 @@ public:
 
     // Puts Render() on the clipboard. Throws pidtext::EOutOfResources.
     void CopyToClipboard() const;
-    // Writes Render() as a PNG file, replacing any file of that name
-    // atomically. Throws pidstorage::EFileError or pidtext::EOutOfResources.
+    // Writes Render() as a PNG file, replacing any file of that name as
+    // SaveToBitmapFile does. Throws pidstorage::EFileError or
+    // pidtext::EOutOfResources.
     void SaveToPngFile(const std::string& fileName) const;
 
     // Back to the automatic ranges, as a left drag to the left or up does.
