@@ -4,6 +4,7 @@
 #include "file_handle.h"
 #include "file_writing.h"
 #include "in_place_file.h"
+#include "shared_folder.h"
 #include "temporary_file.h"
 #include "write_target.h"
 #include "written_through.h"
@@ -83,6 +84,14 @@ void SaveFileAtomically(const std::string& name, const FileContents& contents, S
         // Put in the file's place since the look above.
         if (!S_ISREG(oldStatus.st_mode))
             throw CannotCreateFileError(name, EAGAIN);
+        // Replaced, it would keep its planter as owner (root may give it
+        // away), so that one could read and change what we wrote: the
+        // kernel's rule for regular files (fs.protected_regular=2).
+        struct stat holder {};
+        if (::fstat(folder, &holder) != 0)
+            throw CannotCreateFileError(name, errno);
+        if (IsPlanted(oldStatus.st_uid, holder))
+            throw CannotCreateFileError(name, EACCES);
         // The file is ours alone until the save ends: another instance
         // loading or saving it meanwhile finds it locked.
         if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)

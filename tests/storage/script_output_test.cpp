@@ -51,11 +51,13 @@ TEST_F(ScriptOutputTest, DeviceIsWrittenThroughWhileAnotherHoldsItsLock)
         EXPECT_EQ(SaveError("/dev/null", "table", rules), "");
 }
 
-// A FIFO or device under the output's name in "shared", readied with a
-// reader so that a wrong save could not hang.
+// A FIFO, device or file under the output's name in "shared", a FIFO readied
+// with a reader so that a wrong save could not hang.
+enum class Node { Fifo, Device, File };
+
 struct SpecialCase {
     const char* name;
-    bool fifo;          // else a character device like /dev/null
+    Node node;
     mode_t sharedMode;
     uid_t owner;        // of the FIFO or device; the save runs as root
     SaveRules rules;    // a script's output, or the window's export
@@ -71,19 +73,27 @@ TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs)
     fs::create_directory("shared");
     ASSERT_EQ(::chmod("shared", param.sharedMode), 0);
     const char* name = "shared/out.csv";
-    if (param.fifo)
-        ASSERT_EQ(::mkfifo(name, 0666), 0);
-    else
-        ASSERT_EQ(::mknod(name, S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    switch (param.node) {
+    case Node::Fifo: ASSERT_EQ(::mkfifo(name, 0666), 0); break;
+    case Node::Device: ASSERT_EQ(::mknod(name, S_IFCHR | 0666, ::makedev(1, 3)), 0); break;
+    case Node::File: WriteFile(name, "planted"); break;
+    }
     ASSERT_EQ(::chown(name, param.owner, param.owner), 0);
     FileHandle reader;
-    if (param.fifo)
+    if (param.node == Node::Fifo)
         reader = FileHandle(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 
     const std::string error = SaveError(name, "rows", param.rules);
 
     EXPECT_EQ(error, param.refused ? FileMessage("Cannot create file", name, EACCES) : "");
-    if (param.fifo) {
+    if (param.node == Node::File) {
+        // Refused, the planter's file stays as it was; replaced, ours.
+        EXPECT_EQ(ReadFile(name), param.refused ? "planted" : "rows");
+        struct stat status {};
+        ASSERT_EQ(::stat(name, &status), 0);
+        EXPECT_EQ(status.st_uid, param.owner);
+    }
+    if (param.node == Node::Fifo) {
         char got[8] = {};
         const ssize_t length = ::read(reader.Get(), got, sizeof got);
         EXPECT_EQ(std::string(got, static_cast<std::size_t>(std::max<ssize_t>(length, 0))),
@@ -94,16 +104,22 @@ TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs)
 INSTANTIATE_TEST_SUITE_P(
     Nodes, PlantedNodeTest,
     ::testing::Values(
-        SpecialCase{"AnotherUsersFifoInStickySharedDirectory", true, 01777, kNobody, kScriptOutput, true},
-        SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", false, 01777, kNobody, kScriptOutput, true},
-        SpecialCase{"AnotherUsersFifoForTheWindow", true, 01777, kNobody, kWindowExport, true},
-        SpecialCase{"AnotherUsersFifoInGroupSharedDirectory", true, 03770, kNobody, kScriptOutput, true},
-        SpecialCase{"AnotherUsersFifoInGroupSharedDirectoryForTheWindow", true, 03770, kNobody, kWindowExport, true},
-        SpecialCase{"AnotherUsersDeviceInGroupWritableStickyDirectory", false, 01775, kNobody, kScriptOutput, true},
-        SpecialCase{"AnotherUsersFifoInStickyDirectoryOnlyItsOwnerWrites", true, 01755, kNobody, kScriptOutput,
+        SpecialCase{"AnotherUsersFifoInStickySharedDirectory", Node::Fifo, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", Node::Device, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoForTheWindow", Node::Fifo, 01777, kNobody, kWindowExport, true},
+        SpecialCase{"AnotherUsersFifoInGroupSharedDirectory", Node::Fifo, 03770, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoInGroupSharedDirectoryForTheWindow", Node::Fifo, 03770, kNobody, kWindowExport, true},
+        SpecialCase{"AnotherUsersDeviceInGroupWritableStickyDirectory", Node::Device, 01775, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoInStickyDirectoryOnlyItsOwnerWrites", Node::Fifo, 01755, kNobody, kScriptOutput,
                     false},
-        SpecialCase{"OwnFifoInStickySharedDirectory", true, 01777, 0, kScriptOutput, false},
-        SpecialCase{"AnotherUsersFifoInPrivateDirectory", true, 0755, kNobody, kScriptOutput, false}),
+        SpecialCase{"OwnFifoInStickySharedDirectory", Node::Fifo, 01777, 0, kScriptOutput, false},
+        SpecialCase{"AnotherUsersFifoInPrivateDirectory", Node::Fifo, 0755, kNobody, kScriptOutput, false},
+        // Replaced, root's output would be the planter's to read and change.
+        SpecialCase{"AnotherUsersFileInStickySharedDirectory", Node::File, 01777, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFileInGroupSharedDirectoryForTheWindow", Node::File, 03770, kNobody, kWindowExport,
+                    true},
+        SpecialCase{"AnotherUsersFileInPrivateDirectory", Node::File, 0755, kNobody, kScriptOutput, false},
+        SpecialCase{"OwnFileInStickySharedDirectory", Node::File, 01777, 0, kScriptOutput, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A writable file in a folder that takes no new file: a script's output and

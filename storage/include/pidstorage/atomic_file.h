@@ -51,7 +51,8 @@ inline constexpr SaveRules kScriptOutput{.rewriteInPlace = false, .waitForReader
 // any newly created file. A file we may write in a directory we may not add
 // to is handled as rules say. A FIFO, device or socket in the file's place is
 // written through, never locked, unless another user planted it in a shared
-// folder.
+// folder; a regular file another user planted there is not replaced either
+// (it would keep its planter as owner).
 //
 // Throws EFileError: "Cannot create file" when the existing file may not be
 // written (read-only, no access, locked, a directory, planted) or the new file
