@@ -1,4 +1,4 @@
-#include <pidplot/axis_labels.h>
+#include "axis_labels.h"
 
 #include <pidplot/axis_map.h>
 #include <pidtextqt/grouped_numbers.h>

@@ -1,4 +1,4 @@
-#include <pidplot/bitmap_encoder.h>
+#include "bitmap_encoder.h"
 
 #include <pidtext/resource_errors.h>
 

@@ -1,6 +1,6 @@
 #include <pidplot/bitmap_file.h>
 
-#include <pidplot/bitmap_encoder.h>
+#include "bitmap_encoder.h"
 #include <pidstorage/atomic_file.h>
 
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include <pidplot/chart_layout.h>
 
-#include <pidplot/axis_labels.h>
+#include "axis_labels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include <pidplot/chart_render.h>
 
-#include <pidplot/axis_labels.h>
-#include <pidplot/segment_raster.h>
-#include <pidplot/series_painter.h>
+#include "axis_labels.h"
+#include "segment_raster.h"
+#include "series_painter.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include <pidplot/segment_raster.h>
+#include "segment_raster.h"
 
 #include <pidplot/axis_map.h>
 

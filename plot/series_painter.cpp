@@ -1,4 +1,4 @@
-#include <pidplot/series_painter.h>
+#include "series_painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Label texts and label steps.
-#include <pidplot/axis_labels.h>
+#include "axis_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bitmap export: file layout, pixels, replacing and the error messages.
 #include "chart_fixture.h"
 
-#include <pidplot/bitmap_encoder.h>
+#include "bitmap_encoder.h"
 #include <pidstorage/atomic_file.h>
 #include <pidtext/resource_errors.h>
 

@@ -2,8 +2,8 @@
 // picture of drawing every segment, in every view.
 #include "chart_fixture.h"
 
-#include <pidplot/segment_raster.h>
-#include <pidplot/series_painter.h>
+#include "segment_raster.h"
+#include "series_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the chart draws: frame, axes, labels and the three series.
 #include "chart_fixture.h"
 
-#include <pidplot/axis_labels.h>
+#include "axis_labels.h"
 #include <pidplot/chart_render.h>
 
 #include <gtest/gtest.h>

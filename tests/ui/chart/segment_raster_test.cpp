@@ -3,7 +3,7 @@
 // pixel of the line.
 #include "chart_fixture.h"
 
-#include <pidplot/segment_raster.h>
+#include "segment_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <pidplot/axis_map.h>
-#include <pidplot/segment_raster.h>
+#include "segment_raster.h"
 #include <pidseries/point_store.h>
 
 namespace pidplot {
