@@ -2,19 +2,14 @@
 #include "text_columns.h"
 
 #include <pidanalysis/metrics.h>
-#include <pidtext/number_text.h>
+#include <pidtext/series_titles.h>
 
 #include <optional>
 #include <string>
 
 namespace pidanalysis {
 
-
 namespace {
-
-// The names the chart's legend gives the two controllers.
-constexpr const char* kNormalLabel = "Нормальный ПИДР";
-constexpr const char* kScaledLabel = "ПИДР VEL'a";
 
 std::string Cell(const Figure& figure) { return FigureText(TextForm::Table, figure); }
 
@@ -33,12 +28,12 @@ std::string SignedCell(double value) {
 
 void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::string>& stopMessage) {
     if (!stopMessage) {
-        table.Row({"Whole run: " + std::to_string(m.steps) + " steps", kNormalLabel, kScaledLabel});
+        table.Row({"Whole run: " + std::to_string(m.steps) + " steps", pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle});
     } else {
         // A line of its own: a long message would widen the first column.
         table.Line("Run stopped at step " + std::to_string(m.steps) + ": " + *stopMessage);
-        table.Row({m.steps > 0 ? "Steps 0 to " + std::to_string(m.steps - 1) : "No steps", kNormalLabel,
-                   kScaledLabel});
+        table.Row({m.steps > 0 ? "Steps 0 to " + std::to_string(m.steps - 1) : "No steps", pidtext::kNormalOutputTitle,
+                   pidtext::kScaledOutputTitle});
     }
     table.Row({"IAE", Cell(m.normal.iae), Cell(m.scaled.iae)});
     table.Row({"ISE", Cell(m.normal.ise), Cell(m.scaled.ise)});

@@ -10,7 +10,7 @@
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
-#include <pidplot/series_titles.h>
+#include <pidtext/series_titles.h>
 #include <pidseries/storing_thread.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
@@ -176,19 +176,19 @@ TForm1::TForm1(QWidget* parent)
     Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
                          scaled(kButton1.height()));
 
-    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8(pidplot::kScaledOutputTitle), kPanelBorder, scaled(kGroupHeight12),
+    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8(pidtext::kScaledOutputTitle), kPanelBorder, scaled(kGroupHeight12),
                          Panel1);
     Memo1 = NewMemo<TValueMemo>("Memo1", {}, GroupBox1);
     Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
     DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
 
-    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8(pidplot::kNormalOutputTitle), GroupBox1->geometry().bottom() + 1,
+    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8(pidtext::kNormalOutputTitle), GroupBox1->geometry().bottom() + 1,
                          scaled(kGroupHeight12), Panel1);
     Memo3 = NewMemo<TValueMemo>("Memo3", {}, GroupBox2);
     Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
     DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
 
-    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8(pidplot::kSetpointTitle), GroupBox2->geometry().bottom() + 1,
+    GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8(pidtext::kSetpointTitle), GroupBox2->geometry().bottom() + 1,
                          scaled(kGroupHeight3), Panel1);
     Memo5 = NewMemo<TValueMemo>("Memo5", {}, GroupBox3);
     Memo6 = NewMemo("Memo6",
@@ -200,7 +200,7 @@ TForm1::TForm1(QWidget* parent)
     Series1->SetTitle(GroupBox2->title());
     Series2->SetTitle(GroupBox1->title());
     Series3->SetTitle(GroupBox3->title());
-    Chart1->SetXTitle(QString::fromUtf8(pidplot::kStepTitle));
+    Chart1->SetXTitle(QString::fromUtf8(pidtext::kStepTitle));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

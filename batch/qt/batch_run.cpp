@@ -15,7 +15,7 @@
 #include <pidbatch/sweep_merge.h>
 #include <pidplot/line_series_values.h>
 #include <pidplot/series_colours.h>
-#include <pidplot/series_titles.h>
+#include <pidtext/series_titles.h>
 #include <pidseries/coded_column.h>
 #include <pidseries/series_values.h>
 #include <pidtext/control_characters.h>
@@ -92,7 +92,7 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
 // The bar names the two runs as the window's progress dialog does: by their
 // group boxes' captions.
 RunProgressBar NamedRuns(ProgressBar& bar) {
-    return {bar, pidplot::kNormalOutputTitle, pidplot::kScaledOutputTitle};
+    return {bar, pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle};
 }
 
 // The run on the texts into the three series, its progress on a bar, which is
@@ -115,9 +115,9 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         const OffscreenApplication app;
         pidplot::TLineSeries series1(pidplot::kNormalOutputColour, &budget),
             series2(pidplot::kScaledOutputColour, &budget), series3(pidplot::kSetpointColour, &budget);
-        series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
-        series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
-        series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
+        series1.SetTitle(QString::fromUtf8(pidtext::kNormalOutputTitle));
+        series2.SetTitle(QString::fromUtf8(pidtext::kScaledOutputTitle));
+        series3.SetTitle(QString::fromUtf8(pidtext::kSetpointTitle));
         error = Run(texts, series1, series2, series3, options);
         return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
                             pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);

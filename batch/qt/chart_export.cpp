@@ -5,7 +5,7 @@
 #include <pidplot/chart_image.h>
 #include <pidplot/chart_render.h>
 #include <pidplot/png_file.h>
-#include <pidplot/series_titles.h>
+#include <pidtext/series_titles.h>
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -22,7 +22,7 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
     QImage image = pidplot::NewChartImage(size, dpiX, dpiY, screen ? screen->devicePixelRatio() : 1.0);
     pidplot::ChartScene scene = pidplot::AutoRangedScene(series, QLocale::system());
     scene.legend = legend;
-    scene.xTitle = QString::fromUtf8(pidplot::kStepTitle);
+    scene.xTitle = QString::fromUtf8(pidtext::kStepTitle);
     pidplot::RenderChart(image, scene);
     return image;
 }

@@ -5,7 +5,7 @@
 
 #include <pidbatch/box_texts.h>
 #include <pidplot/series_colours.h>
-#include <pidplot/series_titles.h>
+#include <pidtext/series_titles.h>
 #include <pidui/chart.h>
 #include <pidui/error_box.h>
 #include <pidui/unit1.h>
@@ -163,9 +163,9 @@ TEST_F(InWorkDir, LegendAsTheWindowShowsIt) {
     const QImage shown = form.Chart1->Render();
 
     TLineSeries series1(kNormalOutputColour), series2(kScaledOutputColour), series3(kSetpointColour);
-    series1.SetTitle(QString::fromUtf8(pidplot::kNormalOutputTitle));
-    series2.SetTitle(QString::fromUtf8(pidplot::kScaledOutputTitle));
-    series3.SetTitle(QString::fromUtf8(pidplot::kSetpointTitle));
+    series1.SetTitle(QString::fromUtf8(pidtext::kNormalOutputTitle));
+    series2.SetTitle(QString::fromUtf8(pidtext::kScaledOutputTitle));
+    series3.SetTitle(QString::fromUtf8(pidtext::kSetpointTitle));
     ASSERT_FALSE(RunOnTexts({kMemo1, kMemo3, kMemo5}, series1, series2, series3, U'.'));
     ImageRequest request{"legend.png", ImageFormat::Png, shown.width(), shown.height()};
     request.legend = true;
