@@ -83,20 +83,21 @@ std::array<T, 4> Characteristic(const LowestTerms& t, const Weights<T>& w) {
 // meets the unit circle, each worked out from the weights so that nothing
 // large cancels:
 //   atOne = p(1), atMinusOne = p(-1);
-//   pair (n >= 2): zero where a complex pair lies on the circle, with
-//   |side| < 2 (side is the pair's 2 cos w): for z^2 + a z + b it is b - 1
-//   (side a), for z^3 + a z^2 + b z + c it is b - 1 - c (a - c) (side c - a).
+//   pair (n >= 2): zero where p has a factor z^2 - s z + 1, whose poles are a
+//   pair on the circle (|s| < 2) or two real poles r and 1/r: for
+//   z^2 + a z + b it is b - 1, for z^3 + a z^2 + b z + c it is
+//   b - 1 - c (a - c). A loop is never stable where it is zero.
 // The loop is stable exactly when atOne > 0, (-1)^n atMinusOne > 0, pair < 0
 // and, for n = 3, |c| < 1 (Jury's conditions).
 template <class T>
 struct CircleTests {
-    T atOne, atMinusOne, pair, side;
+    T atOne, atMinusOne, pair;
 };
 
 template <class T>
 CircleTests<T> CircleTestsOf(const LowestTerms& t, const Weights<T>& w) {
     CircleTests<T> tests{T(t.n == 0 ? 1 : 0), T((t.m % 2 ? -1 : 1) * (t.n == 0 ? 1 : t.n == 1 ? -2 : 4)),
-                         T(0), T(0)};
+                         T(0)};
     for (std::size_t q = 0; q < t.count; ++q) {
         const LowestTerms::Term& term = t.terms[q];
         const T weight = Weighted(w, term.weight);
@@ -110,20 +111,14 @@ CircleTests<T> CircleTestsOf(const LowestTerms& t, const Weights<T>& w) {
         // All three terms are left and Q has the factor z (q[0] = 0):
         // b - 1 - c (a - c) = (q1 - 1) - P - (2 + q2) D - D P - D I.
         tests.pair = T(q[1] - 1) - w.P - (2 + q[2]) * w.D - w.D * w.P - w.D * w.I;
-        tests.side = T(-q[2]) - w.P - w.I;
     } else if (t.Degree() == 2) {
-        T a = T(q[1]), b = T(q[0] - 1);
+        // b - 1: Q's constant term less one, and the terms' constants.
+        T b = T(q[0] - 1);
         for (std::size_t k = 0; k < t.count; ++k) {
             const LowestTerms::Term& term = t.terms[k];
-            const T weight = Weighted(w, term.weight);
-            // The term's coefficients of z^1 and z^0.
-            const int one = term.i == 1 ? Binomial(term.j, 0) : term.i == 0 && term.j >= 1 ? Binomial(term.j, 1) : 0;
-            const int zero = term.i == 0 ? Binomial(term.j, 0) : 0;
-            a = a + one * weight;
-            b = b + zero * weight;
+            if (term.i == 0) b = b + Binomial(term.j, 0) * Weighted(w, term.weight);
         }
         tests.pair = b;
-        tests.side = a;
     }
     return tests;
 }

@@ -101,18 +101,17 @@ std::vector<Interval> RangeOf(Plant plant, const std::array<long double, 4>& val
     if (tests.atOne.Zero() || tests.atMinusOne.Zero() || (terms.Degree() >= 2 && tests.pair.Zero())) return {};
 
     std::vector<long double> ends;
-    const auto add = [&](const InValue& f, bool pair) {
+    // Where the pair test is zero the loop is not stable, whether or not its
+    // pair is on the circle: an end there at worst splits a stretch that is
+    // not stable.
+    const auto add = [&](const InValue& f) {
         const Roots roots = RealRoots(f.c);
-        for (std::size_t r = 0; r < roots.count; ++r) {
-            const long double v = roots.values[r].real();
-            if (!std::isfinite(v)) continue;
-            if (pair && !(std::fabs(tests.side.At(v)) < 2)) continue;
-            ends.push_back(v);
-        }
+        for (std::size_t r = 0; r < roots.count; ++r)
+            if (std::isfinite(roots.values[r].real())) ends.push_back(roots.values[r].real());
     };
-    add(tests.atOne, false);
-    add(tests.atMinusOne, false);
-    if (terms.Degree() >= 2) add(tests.pair, true);
+    add(tests.atOne);
+    add(tests.atMinusOne);
+    if (terms.Degree() >= 2) add(tests.pair);
     // Where the value is zero there is no loop: Dt or Pot zero, or the last
     // of the three gains zero.
     const bool othersZero = (k == 0 || w.P.Zero()) && (k == 1 || w.I.Zero()) && (k == 2 || w.D.Zero());

@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Figures{{1, -1, 1}, {Pole(0.5L, 0.86602540378443865L), Pole(0.5L, -0.86602540378443865L)}, 1,
                               Verdict::Marginal, 0, 6, {}, 4, kPi, 0, kPi / 3, 0},
                       {{{{0, 1.5L}}, kNone, {{0, 0.75L}}, kNone}}},
+        // Ki = 1e-300 keeps a pole a hair inside 1: the Kp range ends where
+        // a pair meets the circle right beside 1 (P (1 + D) + D I = 0), an
+        // end that the pair's position 2 cos w = 2 - 1e-306 must not lose.
+        StabilityCase{"PairBesideOne", NormalLoop{-1, 1e-300L, 0.5L, 0.5L}, false,
+                      Figures{{1, -2, 0.5L, 0.5L}, {1.3660254037844386L, 1, -0.36602540378443865L},
+                              1.3660254037844386L, Verdict::Unstable, {}, {}, {}, 4, kPi, -133.43253655778977L,
+                              0.50536051028415731L, 0},
+                      {{{{-1.6666666666666667e-301L, 2}}, {{6, 12}}, kNone, {{-1, 0}}}}},
         // No loop: the ranges are still there.
         StabilityCase{"PotZero", ScaledLoop{0.1L, 0.1L, 0.01L, 0}, false, {},
                       {{kNone, kNone, kNone, {{0, 5.8823529411764706L}}}}},
