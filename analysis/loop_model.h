@@ -108,7 +108,8 @@ CircleTests<T> CircleTestsOf(const LowestTerms& t, const Weights<T>& w) {
     std::array<int, 4> q{};  // Q's coefficients
     for (int k = 0; k <= t.n; ++k) q[t.m + k] = Binomial(t.n, k);
     if (t.Degree() == 3) {
-        // All three terms are left and Q has the factor z (q[0] = 0):
+        // Nothing cancelled (a term left out has a zero weight) and Q has the
+        // factor z (q[0] = 0):
         // b - 1 - c (a - c) = (q1 - 1) - P - (2 + q2) D - D P - D I.
         tests.pair = T(q[1] - 1) - w.P - (2 + q[2]) * w.D - w.D * w.P - w.D * w.I;
     } else if (t.Degree() == 2) {

@@ -13,10 +13,9 @@ namespace {
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
-// c[0] + c[1] v + c[2] v^2 in the value v that varies. Of the weights at
-// most one factor of a product varies with v unless v is Dt or Pot, and
-// then the products in CircleTestsOf (D P, D I) are of degree two at most:
-// no product here needs a term beyond v^2.
+// c[0] + c[1] v + c[2] v^2 in the value v that varies. The only products,
+// D P and D I in CircleTestsOf, stay within v^2: D varies only with Kd or
+// Pot, and then P and I are of degree one at most.
 struct InValue {
     std::array<long double, 3> c{};
 

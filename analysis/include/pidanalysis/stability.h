@@ -62,6 +62,8 @@ struct Margins {
     // The smallest factor k over the phase crossovers (L real and negative)
     // with k L = -1 there, and its crossover's frequency; +inf and no
     // frequency without a phase crossover. w = pi is always a candidate.
+    // Where L is real, or |L| = 1, at every frequency, the crossover at pi is
+    // the one taken.
     long double gain = 0;
     long double gainDb = 0;  // 20 log10(gain)
     std::optional<long double> gainFrequency;
@@ -107,12 +109,12 @@ struct LoopStability {
     // by Dt; the scaled one sees no error), or all three gains zero.
     std::optional<LoopFigures> figures;
     // The values of Kp, Ki, Kd and then Dt or Pot (each with the other three
-    // held) for which every pole of the characteristic polynomial before
-    // cancelling lies inside the circle, as open intervals in increasing
-    // order. An end is a value where a pole meets the circle, or one at which
-    // there is no loop. A value at which z-1 cancels (Ki = 0) ends a range,
-    // as its pole at 1 does, though the loop there may be stable: its verdict
-    // says.
+    // held) for which the loop is stable, as open intervals in increasing
+    // order. The poles counted are those of the loop in the lowest terms it
+    // has whatever the value varied, so a value at which a further factor
+    // cancels keeps that pole: Ki = 0 ends a range, as its pole at 1 does,
+    // though the loop there may be stable (its verdict says). An end is a
+    // value where a pole meets the circle, or one at which there is no loop.
     std::array<std::vector<Interval>, 4> stableRanges;
 };
 
