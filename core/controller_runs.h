@@ -9,20 +9,6 @@
 
 namespace pidcore {
 
-struct TNormalPidParams {
-    long double Kp = 0;
-    long double Ki = 0;
-    long double Kd = 0;
-    long double Dt = 0;
-};
-
-struct TScaledPidParams {
-    long double Kp = 0;
-    long double Ki = 0;
-    long double Kd = 0;
-    long double Pot = 0;
-};
-
 // One click's controller state. Integral and PrevError carry over from the
 // normal run into the scaled one.
 struct TLoopState {

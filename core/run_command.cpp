@@ -20,6 +20,24 @@ std::int64_t StepsTo(std::int32_t limit) { return std::max<std::int64_t>(0, std:
 
 const char* ERunCancelled::what() const noexcept { return pidtext::kRunCancelled; }
 
+TNormalPidParams ReadNormalPid(const MemoLines& memo3, char32_t decimalSeparator) {
+    TNormalPidParams normal;
+    normal.Kp = ConvertReal(memo3.Line(0), decimalSeparator);
+    normal.Ki = ConvertReal(memo3.Line(1), decimalSeparator);
+    normal.Kd = ConvertReal(memo3.Line(2), decimalSeparator);
+    normal.Dt = ConvertReal(memo3.Line(3), decimalSeparator);
+    return normal;
+}
+
+TScaledPidParams ReadScaledPid(const MemoLines& memo1, char32_t decimalSeparator) {
+    TScaledPidParams scaled;
+    scaled.Kp = ConvertReal(memo1.Line(0), decimalSeparator);
+    scaled.Ki = ConvertReal(memo1.Line(1), decimalSeparator);
+    scaled.Kd = ConvertReal(memo1.Line(2), decimalSeparator);
+    scaled.Pot = ConvertReal(memo1.Line(3), decimalSeparator);
+    return scaled;
+}
+
 std::int64_t RunSteps(const MemoLines& memo5) {
     const std::optional<std::int32_t> limit = ParseInteger(memo5.Line(0));
     return limit ? StepsTo(*limit) : 0;
@@ -48,22 +66,14 @@ void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines&
     schedule.A2 = ConvertInteger(memo5.Line(6));
     schedule.A3 = ConvertInteger(memo5.Line(7));
 
-    TNormalPidParams normal;
-    normal.Kp = ConvertReal(memo3.Line(0), decimalSeparator);
-    normal.Ki = ConvertReal(memo3.Line(1), decimalSeparator);
-    normal.Kd = ConvertReal(memo3.Line(2), decimalSeparator);
-    normal.Dt = ConvertReal(memo3.Line(3), decimalSeparator);
+    const TNormalPidParams normal = ReadNormalPid(memo3, decimalSeparator);
 
     const std::int64_t runSteps = StepsTo(schedule.Limit);
     StepCounter normalSteps(progress, Controller::Normal, runSteps);
     RunNormalPid(schedule, normal, state, series1, normalSteps);
 
     // Read only now: a bad line here leaves the first run drawn in full.
-    TScaledPidParams scaled;
-    scaled.Kp = ConvertReal(memo1.Line(0), decimalSeparator);
-    scaled.Ki = ConvertReal(memo1.Line(1), decimalSeparator);
-    scaled.Kd = ConvertReal(memo1.Line(2), decimalSeparator);
-    scaled.Pot = ConvertReal(memo1.Line(3), decimalSeparator);
+    const TScaledPidParams scaled = ReadScaledPid(memo1, decimalSeparator);
 
     StepCounter scaledSteps(progress, Controller::Scaled, runSteps);
     RunScaledPid(schedule, scaled, state, series2, series3, scaledSteps);

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recording_sink.h"
@@ -93,6 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"PotOverflow", kMemo5, kMemo3, "0.5\n0.25\n0.125\n1e4932", '.',
                      "Floating point overflow", kSeries1, {{0, 0}}, {{0, 2}}}),
     [](const auto& info) { return info.param.name; });
+
+// The controllers' values alone, as a command reads them: each line in turn,
+// the first that does not convert named.
+TEST(ReadPidTest, ConvertsTheFourLinesInOrder) {
+    const TNormalPidParams normal = ReadNormalPid(TextLines("2\n0,5\n0,05\n0,1\nnot read"), U',');
+    EXPECT_EQ(normal.Kp, 2.0L);
+    EXPECT_EQ(normal.Ki, 0.5L);
+    EXPECT_EQ(normal.Kd, 0.05L);
+    EXPECT_EQ(normal.Dt, 0.1L);
+    const TScaledPidParams scaled = ReadScaledPid(TextLines(kMemo1), '.');
+    EXPECT_EQ(scaled.Pot, 1.0L);
+    for (const auto& [lines, error] : std::vector<std::pair<std::string, std::string>>{
+             {"x\ny", "'x' is not a valid floating point value"},
+             {"1\n2\n3", "'' is not a valid floating point value"}}) {
+        try {
+            ReadScaledPid(TextLines(lines), '.');
+            ADD_FAILURE() << lines;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), error);
+        }
+    }
+}
 
 TEST(RunCommandSinkTest, SinkFailurePropagates) {
     RecordingSink series1, series2(2), series3;

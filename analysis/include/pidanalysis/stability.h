@@ -18,6 +18,7 @@
 #pragma once
 
 #include <pidanalysis/metrics.h>
+#include <pidcore/pidcore.h>
 
 #include <array>
 #include <complex>
@@ -29,16 +30,9 @@
 
 namespace pidanalysis {
 
-// The normal loop's values as pidcore's TNormalPidParams holds them:
-// NormalLoop{p.Kp, p.Ki, p.Kd, p.Dt}.
-struct NormalLoop {
-    long double Kp = 0, Ki = 0, Kd = 0, Dt = 0;
-};
-
-// The scaled loop's, as TScaledPidParams: ScaledLoop{p.Kp, p.Ki, p.Kd, p.Pot}.
-struct ScaledLoop {
-    long double Kp = 0, Ki = 0, Kd = 0, Pot = 0;
-};
+// The loops' values, as the runs take them.
+using NormalLoop = pidcore::TNormalPidParams;
+using ScaledLoop = pidcore::TScaledPidParams;
 
 // A pole within this of the unit circle (|radius - 1| <= it) makes the loop
 // marginal. It covers what the extended arithmetic cannot decide: a double

@@ -102,6 +102,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The four values of each controller, as its box's first four lines give
+// them.
+struct TNormalPidParams {
+    long double Kp = 0;
+    long double Ki = 0;
+    long double Kd = 0;
+    long double Dt = 0;
+};
+
+struct TScaledPidParams {
+    long double Kp = 0;
+    long double Ki = 0;
+    long double Kd = 0;
+    long double Pot = 0;
+};
+
+// The values of memo3 and memo1, each line converted as it is read, in the
+// order a command reads them: throws EConvertError for the first line that
+// does not convert.
+TNormalPidParams ReadNormalPid(const MemoLines& memo3, char32_t decimalSeparator);
+TScaledPidParams ReadScaledPid(const MemoLines& memo1, char32_t decimalSeparator);
+
 // The steps of each of a command's two runs on memo5: Limit + 1, none when
 // Limit is below 0 or is not a valid integer.
 std::int64_t RunSteps(const MemoLines& memo5);
