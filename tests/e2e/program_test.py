@@ -26,6 +26,19 @@ def run(*cmd, timeout=20, check=True, env=None):
                           capture_output=True, text=True, timeout=timeout, check=check)
 
 
+def pointer_to(x, y, *then, env=None):
+    """Moves the pointer to x, y and waits until it is there, then runs
+    xdotool's commands then (a click, a drag, ...). xdotool waits 15 s for a
+    move to where the pointer already is, which sends no event: that move is
+    left out."""
+    x, y = str(x), str(y)
+    where = run("xdotool", "getmouselocation", "--shell", env=env).stdout
+    values = dict(line.split("=", 1) for line in where.split())
+    move = [] if (values["X"], values["Y"]) == (x, y) else ["mousemove", "--sync", x, y]
+    if move or then:
+        run("xdotool", *move, *then, env=env)
+
+
 def poll(what, probe, timeout=WAIT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -181,13 +194,13 @@ class TestProgram(unittest.TestCase):
         """Double-clicks the middle of the chart and returns tmp.bmp's image
         once it is whole."""
         x, y, _, height = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + chart_width // 2), str(y + height // 2),
+        pointer_to(str(x + chart_width // 2), str(y + height // 2),
             "click", "--repeat", "2", "--delay", "80", "1")
         return poll("the whole tmp.bmp", lambda: whole_image(os.path.join(workdir, "tmp.bmp")))
 
     def click_ok(self, form):
         x, y, width, _ = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 48 + 37), str(y + 358 + 12),
+        pointer_to(str(x + width - 179 + 48 + 37), str(y + 358 + 12),
             "click", "1")
 
     def serve_clipboard(self, data):
@@ -288,7 +301,7 @@ class TestProgram(unittest.TestCase):
         wide at the window's right edge, in logical pixels of scale device
         pixels each."""
         x, y, width, _ = client
-        run("xdotool", "mousemove", "--sync", str(round(x + width - scale * (179 - 48 - 37))),
+        pointer_to(str(round(x + width - scale * (179 - 48 - 37))),
             str(round(y + scale * (358 + 12))), "click", "1", env=env)
 
     def fits_and_ok_saves(self, name, size, scale, env, expected_frame):
@@ -344,7 +357,7 @@ class TestProgram(unittest.TestCase):
         self.assertEqual((x, y, width, height), (835, 256, 947, 585))
 
         # "OK": 48, 358, 75 x 25 inside the 179 wide panel at the right.
-        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 48 + 37), str(y + 358 + 12),
+        pointer_to(str(x + width - 179 + 48 + 37), str(y + 358 + 12),
             "click", "1")
 
         def rewritten():
@@ -383,7 +396,7 @@ class TestProgram(unittest.TestCase):
         # Closing the box before the event loop ran must not end the program:
         # the chart's menu opening shows the loop went on taking events.
         x, y, width, height = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        pointer_to(str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
         poll("the chart's menu", lambda: self.menus(form))
         run("xdotool", "key", "Escape")
         poll("the menu to close", lambda: not self.menus(form))
@@ -403,14 +416,14 @@ class TestProgram(unittest.TestCase):
         # 300 KiB pasted at the end of Memo1's text is refused whole: "OK",
         # handled after the paste, saves the text as it was.
         self.serve_clipboard(b"1" * (300 * 1024))
-        run("xdotool", "mousemove", "--sync", *memo1, "click", "1")
+        pointer_to(*memo1, "click", "1")
         run("xdotool", "key", "ctrl+End", "ctrl+v")
         self.ran(form, workdir)
         with open(os.path.join(workdir, "memo1.txt"), "rb") as f:
             self.assertEqual(f.read(), expected, "the refused text was saved")
         # A short note pasted after it is taken.
         self.serve_clipboard(b"\n# note")
-        run("xdotool", "mousemove", "--sync", *memo1, "click", "1")
+        pointer_to(*memo1, "click", "1")
         run("xdotool", "key", "ctrl+End", "ctrl+v")
         self.click_ok(form)
         expected += b"\r\n# note"
@@ -460,7 +473,7 @@ class TestProgram(unittest.TestCase):
         x, y, width, height = box
         chart = (x, y, width - 179, height)
         before = settled_screenshot("before_zoom.png", chart)
-        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "mousedown", "1",
+        pointer_to(str(x + 200), str(y + 150), "mousedown", "1",
             "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
             str(y + 350), "mouseup", "1", "mousemove", "--sync", str(x + width - 90), str(y + height - 60))
         poll("the readout to hide", lambda: not self.readouts())
@@ -535,7 +548,7 @@ class TestProgram(unittest.TestCase):
         centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
         for attempt in range(8):
             # A new Limit in Memo5's first line, then "OK": seconds of work.
-            run("xdotool", "mousemove", "--sync", str(client[0] + client[2] - 40), str(client[1] + 200),
+            pointer_to(str(client[0] + client[2] - 40), str(client[1] + 200),
                 "click", "1", env=env)
             run("xdotool", "key", "ctrl+Home", "shift+End", env=env)
             run("xdotool", "type", str(100000000 + attempt), env=env)
@@ -574,7 +587,7 @@ class TestProgram(unittest.TestCase):
         self.framed(title[:1] + title[1:].lower(), env)
         run(ARGS.grab, os.path.join(ARGS.out, "close_during_run.png"), env=env)
         # The close button: the title bar's right end.
-        run("xdotool", "mousemove", "--sync", str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
+        pointer_to(str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
             "click", "1", env=env)
         self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(contents(), before, "a file was saved or made")
@@ -618,9 +631,9 @@ class TestProgram(unittest.TestCase):
         panel = (str(x + width - 90), str(y + height - 60))
 
         # A right drag pans the curves and opens no menu.
-        run("xdotool", "mousemove", "--sync", *panel)
+        pointer_to(*panel)
         before = settled_screenshot("before_pan.png", chart)
-        run("xdotool", "mousemove", "--sync", *middle, "mousedown", "3",
+        pointer_to(*middle, "mousedown", "3",
             "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
             "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
             "mousemove", "--sync", *panel)
@@ -634,7 +647,7 @@ class TestProgram(unittest.TestCase):
 
         # A right-click opens it; the third command exports the points as the
         # command line writes them.
-        run("xdotool", "mousemove", "--sync", *middle, "click", "3")
+        pointer_to(*middle, "click", "3")
         poll("the chart's menu", lambda: len(self.program_windows()) == 2)
         settled_screenshot("chart_menu.png", (x, y, width, height))
         run("xdotool", "key", "Down", "Down", "Down", "Return")
@@ -651,7 +664,7 @@ class TestProgram(unittest.TestCase):
 
         # The Menu key, with the chart focused by a plain click: the second
         # command saves the image.
-        run("xdotool", "mousemove", "--sync", *middle, "click", "1")
+        pointer_to(*middle, "click", "1")
         run("xdotool", "key", "Menu")
         poll("the chart's menu from the Menu key", lambda: len(self.program_windows()) == 2)
         run("xdotool", "key", "Down", "Down", "Return")
@@ -675,7 +688,7 @@ class TestProgram(unittest.TestCase):
         self.ran(form, workdir)
         before = sorted(os.listdir(workdir))
         x, y, width, height = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        pointer_to(str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
         poll("the chart's menu", lambda: len(self.program_windows()) == 2)
         run("xdotool", "key", "Down", "Down", "Down", "Return")
         poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
@@ -688,7 +701,7 @@ class TestProgram(unittest.TestCase):
         poll("the progress dialog to close", lambda: visible_windows(self.program_title()) == [], timeout=60)
         # The chart's menu opening shows the window took events after the
         # cancel, which was done with by then.
-        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        pointer_to(str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
         poll("the chart's menu after the cancel", lambda: self.menus(form))
         self.assertEqual(self.error_boxes(), [])
         self.assertEqual(sorted(os.listdir(workdir)), before, "a cancelled export left a file")
@@ -702,15 +715,15 @@ class TestProgram(unittest.TestCase):
         x, y, width, height = geometry(form)
         chart = (x, y, width - 179, height)
         panel = (str(x + width - 90), str(y + height - 60))
-        run("xdotool", "mousemove", "--sync", *panel)
+        pointer_to(*panel)
         before = settled_screenshot("before_failed_export.png", chart)
-        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "--repeat", "2", "--delay", "80", "1")
+        pointer_to(str(x + 200), str(y + 150), "click", "--repeat", "2", "--delay", "80", "1")
         poll("the error box", self.error_boxes)
         run("xdotool", "key", "Return")
         poll("the box to close", lambda: self.error_boxes() == [])
         # A plain click well away from the double-click: nothing happens.
-        run("xdotool", "mousemove", "--sync", str(x + 450), str(y + 400), "click", "1")
-        run("xdotool", "mousemove", "--sync", *panel)
+        pointer_to(str(x + 450), str(y + 400), "click", "1")
+        pointer_to(*panel)
         poll("the readout to hide", lambda: not self.readouts())
         # The click's release may show nothing to wait for: half a second
         # watches for a zoom or a rubber band.
