@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """The real program in a real X server: real clicks and keys from xdotool.
 
-Starts its own Xvfb (the display number chosen by the server, so parallel runs
-do not collide), runs every wait under a timeout, and always ends the program
-and the server. Leaves screenshots of the window and of the error box in --out.
+Each test starts an Xvfb of its own (the display number chosen by the server,
+so that tests run side by side never collide), with a window manager where it
+needs one, runs every wait under a timeout, and always ends the program and
+the servers. The program's messages come on standard error with the test's.
+Leaves screenshots of the window and of the error box in --out.
+
+ctest runs each test alone, in a process of its own:
+    program_test.py --program ... --out ... TestProgram.test_<name>
 """
 import argparse
 import os
@@ -13,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import typing
 import unittest
 
 from PIL import Image
@@ -132,9 +138,26 @@ def start_xvfb(dpi, size="1920x1080"):
     return server, (":" + display.decode().strip()) if display.strip() else None
 
 
+class Screen(typing.NamedTuple):
+    """The X server a test runs on: its size in pixels, its dots per inch, and
+    whether a window manager (openbox) runs on it."""
+    size: str = "1920x1080"
+    dpi: int = 96
+    window_manager: bool = False
+
+
+def on(screen):
+    """Runs the test it marks on screen rather than on a plain Screen()."""
+    def mark(test):
+        test.screen = screen
+        return test
+    return mark
+
+
 class TestProgram(unittest.TestCase):
-    env = None
-    xvfb = None
+    """Each test on an X server of its own, in working folders of its own, so
+    that tests can run side by side (one process each, as ctest runs them)."""
+    env = None  # the running test's environment: its display; run()'s default
 
     @classmethod
     def setUpClass(cls):
@@ -142,42 +165,39 @@ class TestProgram(unittest.TestCase):
             # The test command installs them; a missing one is a failure, not a skip.
             if shutil.which(tool) is None:
                 raise AssertionError(f"{tool} is not installed")
-        cls.xvfb, display = start_xvfb(96)
-        if not display:
-            cls.tearDownClass()
-            raise AssertionError("Xvfb did not report a display")
-        runtime = tempfile.mkdtemp(prefix="pidcompare-runtime-")
-        os.chmod(runtime, 0o700)
-        cls.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                       XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
-        cls.env.pop("WAYLAND_DISPLAY", None)
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.xvfb:
-            cls.xvfb.terminate()
-            try:
-                cls.xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                cls.xvfb.kill()
-                cls.xvfb.wait()
+    def setUp(self):
+        wanted = getattr(getattr(self, self._testMethodName), "screen", Screen())
+        server, display = start_xvfb(wanted.dpi, wanted.size)
+        self.stop_later(server)
+        self.assertIsNotNone(display, "Xvfb did not report a display")
+        runtime = self.workdir("pidcompare-runtime-")
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
+        env.pop("WAYLAND_DISPLAY", None)
+        TestProgram.env = env
+        if wanted.window_manager:
+            self.stop_later(subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            poll("the window manager", lambda: "window id" in run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout)
 
     def start(self, workdir, limit_address_space=None, scale_factor=None):
-        log = open(os.path.join(workdir, "program.log"), "ab")
-        self.addCleanup(log.close)
         command = [ARGS.program]
         if limit_address_space:
             command = ["prlimit", f"--as={limit_address_space}", "--"] + command
         env = dict(self.env)
         if scale_factor:
             env["QT_SCALE_FACTOR"] = str(scale_factor)
-        program = subprocess.Popen(command, cwd=workdir, env=env,
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        # Its messages go with the test's own output.
+        program = subprocess.Popen(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=sys.stderr, stderr=sys.stderr)
         self.stop_later(program)
         return program
 
-    def workdir(self):
-        path = tempfile.mkdtemp(prefix="pidcompare-e2e-")
+    def workdir(self, prefix="pidcompare-e2e-"):
+        path = tempfile.mkdtemp(prefix=prefix)
         self.addCleanup(shutil.rmtree, path, True)
         return path
 
@@ -244,22 +264,9 @@ class TestProgram(unittest.TestCase):
                 process.wait()
         self.addCleanup(stop)
 
-    def managed_display(self, size="1920x1080", dpi=96):
-        """A display of its own with a window manager (openbox) running on it:
-        the environment to start programs with."""
-        server, display = start_xvfb(dpi, size)
-        self.stop_later(server)
-        self.assertIsNotNone(display, "Xvfb did not report a display")
-        env = dict(self.env, DISPLAY=display)
-        self.stop_later(subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        poll("the window manager", lambda: "window id" in run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False, env=env).stdout)
-        return env
-
     def start_program(self, workdir, env):
         program = subprocess.Popen([ARGS.program], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=sys.stderr, stderr=sys.stderr)
         self.stop_later(program)
         return program
 
@@ -402,7 +409,7 @@ class TestProgram(unittest.TestCase):
         poll("the menu to close", lambda: not self.menus(form))
         self.assertIsNone(program.poll())
         self.assertEqual(visible_windows("Form1"), [form])
-        self.assertEqual(sorted(os.listdir(workdir)), ["program.log"])
+        self.assertEqual(os.listdir(workdir), [])
 
 
     def test_paste_over_capacity_is_refused_and_the_next_start_loads_every_box(self):
@@ -521,24 +528,27 @@ class TestProgram(unittest.TestCase):
         image = self.export(workdir, form, width - 2 * 179)
         self.assertEqual(image.size, (width - 2 * 179, height))
 
+    @on(Screen("1366x768", window_manager=True))
     def test_window_fits_a_1366x768_screen_under_a_window_manager(self):
         # Moved in at its designed size.
-        self.fits_and_ok_saves("screen_1366x768", "1366x768", 1,
-                               self.managed_display("1366x768"), (419, 183, 947, 585))
+        self.fits_and_ok_saves("screen_1366x768", "1366x768", 1, self.env, (419, 183, 947, 585))
 
+    @on(Screen(window_manager=True))
     def test_window_fits_the_screen_at_a_scale_of_2_under_a_window_manager(self):
         # 960 x 540 logical pixels: as high as the screen, moved in.
-        env = dict(self.managed_display(), QT_SCALE_FACTOR="2")
+        env = dict(self.env, QT_SCALE_FACTOR="2")
         self.fits_and_ok_saves("scale_2", "1920x1080", 2, env, (26, 0, 1894, 1080))
 
+    @on(Screen(dpi=144, window_manager=True))
     def test_window_fits_the_screen_at_144_dots_per_inch_under_a_window_manager(self):
         # 1280 x 720 logical pixels of 1.5 device pixels: the designed size,
         # moved in.
-        env = dict(self.managed_display(dpi=144), QT_FONT_DPI="144")
+        env = dict(self.env, QT_FONT_DPI="144")
         self.fits_and_ok_saves("dpi_144", "1920x1080", 1.5, env, (500, 202, 1420, 878))
 
+    @on(Screen(window_manager=True))
     def test_progress_dialog_opens_centred_over_the_window_every_time(self):
-        env = self.managed_display()
+        env = self.env
         workdir = self.workdir_with_examples()
         self.start_program(workdir, env)
         # Where the screen holds it: the designed frame exactly.
@@ -562,8 +572,9 @@ class TestProgram(unittest.TestCase):
             poll("the dialog to close", lambda: run(
                 "xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False, env=env).stdout == "")
 
+    @on(Screen(window_manager=True))
     def test_close_button_during_a_run_cancels_it_and_closes_the_window(self):
-        env = self.managed_display()
+        env = self.env
         workdir = self.workdir()
         # Bare line feeds: a save would write them back as CR LF.
         for file in ("memo1.txt", "memo3.txt", "memo5.txt"):
@@ -737,4 +748,5 @@ if __name__ == "__main__":
     for option in ("--program", "--grab", "--examples", "--out"):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
+    os.makedirs(ARGS.out, exist_ok=True)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
