@@ -215,13 +215,13 @@ class TestProgram(unittest.TestCase):
         once it is whole."""
         x, y, _, height = geometry(form)
         pointer_to(str(x + chart_width // 2), str(y + height // 2),
-            "click", "--repeat", "2", "--delay", "80", "1")
+                   "click", "--repeat", "2", "--delay", "80", "1")
         return poll("the whole tmp.bmp", lambda: whole_image(os.path.join(workdir, "tmp.bmp")))
 
     def click_ok(self, form):
         x, y, width, _ = geometry(form)
         pointer_to(str(x + width - 179 + 48 + 37), str(y + 358 + 12),
-            "click", "1")
+                   "click", "1")
 
     def serve_clipboard(self, data):
         """Makes data the X clipboard's text, served by xclip until replaced."""
@@ -309,7 +309,7 @@ class TestProgram(unittest.TestCase):
         pixels each."""
         x, y, width, _ = client
         pointer_to(str(round(x + width - scale * (179 - 48 - 37))),
-            str(round(y + scale * (358 + 12))), "click", "1", env=env)
+                   str(round(y + scale * (358 + 12))), "click", "1", env=env)
 
     def fits_and_ok_saves(self, name, size, scale, env, expected_frame):
         """Starts the program on a display of size under a window manager: the
@@ -365,7 +365,7 @@ class TestProgram(unittest.TestCase):
 
         # "OK": 48, 358, 75 x 25 inside the 179 wide panel at the right.
         pointer_to(str(x + width - 179 + 48 + 37), str(y + 358 + 12),
-            "click", "1")
+                   "click", "1")
 
         def rewritten():
             contents = {}
@@ -481,8 +481,8 @@ class TestProgram(unittest.TestCase):
         chart = (x, y, width - 179, height)
         before = settled_screenshot("before_zoom.png", chart)
         pointer_to(str(x + 200), str(y + 150), "mousedown", "1",
-            "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
-            str(y + 350), "mouseup", "1", "mousemove", "--sync", str(x + width - 90), str(y + height - 60))
+                   "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
+                   str(y + 350), "mouseup", "1", "mousemove", "--sync", str(x + width - 90), str(y + height - 60))
         poll("the readout to hide", lambda: not self.readouts())
         self.assertNotEqual(settled_screenshot("after_zoom.png", chart).tobytes(), before.tobytes(),
                             "the zoom changed nothing")
@@ -559,7 +559,7 @@ class TestProgram(unittest.TestCase):
         for attempt in range(8):
             # A new Limit in Memo5's first line, then "OK": seconds of work.
             pointer_to(str(client[0] + client[2] - 40), str(client[1] + 200),
-                "click", "1", env=env)
+                       "click", "1", env=env)
             run("xdotool", "key", "ctrl+Home", "shift+End", env=env)
             run("xdotool", "type", str(100000000 + attempt), env=env)
             self.click_ok_from_the_right(client, 1, env)
@@ -599,7 +599,7 @@ class TestProgram(unittest.TestCase):
         run(ARGS.grab, os.path.join(ARGS.out, "close_during_run.png"), env=env)
         # The close button: the title bar's right end.
         pointer_to(str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
-            "click", "1", env=env)
+                   "click", "1", env=env)
         self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(contents(), before, "a file was saved or made")
 
@@ -645,9 +645,9 @@ class TestProgram(unittest.TestCase):
         pointer_to(*panel)
         before = settled_screenshot("before_pan.png", chart)
         pointer_to(*middle, "mousedown", "3",
-            "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
-            "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
-            "mousemove", "--sync", *panel)
+                   "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
+                   "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
+                   "mousemove", "--sync", *panel)
         poll("the readout to hide", lambda: not self.readouts())
         # The release leaves no mark to wait for: half a second watches for a
         # menu.
