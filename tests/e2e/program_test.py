@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """The real program in a real X server: real clicks and keys from xdotool.
 
-Starts its own Xvfb (the display number chosen by the server, so parallel runs
-do not collide), runs every wait under a timeout, and always ends the program
-and the server. Leaves screenshots of the window and of the error box in --out.
+Each test starts an Xvfb of its own (the display number chosen by the server,
+so that tests run side by side never collide), with a window manager where it
+needs one, runs every wait under a timeout, and always ends the program and
+the servers. The program's messages come on standard error with the test's.
+Leaves screenshots of the window and of the error box in --out.
+
+ctest runs each test alone, in a process of its own:
+    program_test.py --program ... --out ... TestProgram.test_<name>
 """
 import argparse
 import os
@@ -13,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import typing
 import unittest
 
 from PIL import Image
@@ -24,6 +30,19 @@ WAIT = 30  # seconds for anything to appear on screen or on disk
 def run(*cmd, timeout=20, check=True, env=None):
     return subprocess.run(cmd, env=env or TestProgram.env, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=timeout, check=check)
+
+
+def pointer_to(x, y, *then, env=None):
+    """Moves the pointer to x, y and waits until it is there, then runs
+    xdotool's commands then (a click, a drag, ...). xdotool waits 15 s for a
+    move to where the pointer already is, which sends no event: that move is
+    left out."""
+    x, y = str(x), str(y)
+    where = run("xdotool", "getmouselocation", "--shell", env=env).stdout
+    values = dict(line.split("=", 1) for line in where.split())
+    move = [] if (values["X"], values["Y"]) == (x, y) else ["mousemove", "--sync", x, y]
+    if move or then:
+        run("xdotool", *move, *then, env=env)
 
 
 def poll(what, probe, timeout=WAIT):
@@ -119,9 +138,26 @@ def start_xvfb(dpi, size="1920x1080"):
     return server, (":" + display.decode().strip()) if display.strip() else None
 
 
+class Screen(typing.NamedTuple):
+    """The X server a test runs on: its size in pixels, its dots per inch, and
+    whether a window manager (openbox) runs on it."""
+    size: str = "1920x1080"
+    dpi: int = 96
+    window_manager: bool = False
+
+
+def on(screen):
+    """Runs the test it marks on screen rather than on a plain Screen()."""
+    def mark(test):
+        test.screen = screen
+        return test
+    return mark
+
+
 class TestProgram(unittest.TestCase):
-    env = None
-    xvfb = None
+    """Each test on an X server of its own, in working folders of its own, so
+    that tests can run side by side (one process each, as ctest runs them)."""
+    env = None  # the running test's environment: its display; run()'s default
 
     @classmethod
     def setUpClass(cls):
@@ -129,42 +165,39 @@ class TestProgram(unittest.TestCase):
             # The test command installs them; a missing one is a failure, not a skip.
             if shutil.which(tool) is None:
                 raise AssertionError(f"{tool} is not installed")
-        cls.xvfb, display = start_xvfb(96)
-        if not display:
-            cls.tearDownClass()
-            raise AssertionError("Xvfb did not report a display")
-        runtime = tempfile.mkdtemp(prefix="pidcompare-runtime-")
-        os.chmod(runtime, 0o700)
-        cls.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                       XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
-        cls.env.pop("WAYLAND_DISPLAY", None)
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.xvfb:
-            cls.xvfb.terminate()
-            try:
-                cls.xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                cls.xvfb.kill()
-                cls.xvfb.wait()
+    def setUp(self):
+        wanted = getattr(getattr(self, self._testMethodName), "screen", Screen())
+        server, display = start_xvfb(wanted.dpi, wanted.size)
+        self.stop_later(server)
+        self.assertIsNotNone(display, "Xvfb did not report a display")
+        runtime = self.workdir("pidcompare-runtime-")
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
+        env.pop("WAYLAND_DISPLAY", None)
+        TestProgram.env = env
+        if wanted.window_manager:
+            self.stop_later(subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            poll("the window manager", lambda: "window id" in run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout)
 
     def start(self, workdir, limit_address_space=None, scale_factor=None):
-        log = open(os.path.join(workdir, "program.log"), "ab")
-        self.addCleanup(log.close)
         command = [ARGS.program]
         if limit_address_space:
             command = ["prlimit", f"--as={limit_address_space}", "--"] + command
         env = dict(self.env)
         if scale_factor:
             env["QT_SCALE_FACTOR"] = str(scale_factor)
-        program = subprocess.Popen(command, cwd=workdir, env=env,
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        # Its messages go with the test's own output.
+        program = subprocess.Popen(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=sys.stderr, stderr=sys.stderr)
         self.stop_later(program)
         return program
 
-    def workdir(self):
-        path = tempfile.mkdtemp(prefix="pidcompare-e2e-")
+    def workdir(self, prefix="pidcompare-e2e-"):
+        path = tempfile.mkdtemp(prefix=prefix)
         self.addCleanup(shutil.rmtree, path, True)
         return path
 
@@ -181,14 +214,14 @@ class TestProgram(unittest.TestCase):
         """Double-clicks the middle of the chart and returns tmp.bmp's image
         once it is whole."""
         x, y, _, height = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + chart_width // 2), str(y + height // 2),
-            "click", "--repeat", "2", "--delay", "80", "1")
+        pointer_to(str(x + chart_width // 2), str(y + height // 2),
+                   "click", "--repeat", "2", "--delay", "80", "1")
         return poll("the whole tmp.bmp", lambda: whole_image(os.path.join(workdir, "tmp.bmp")))
 
     def click_ok(self, form):
         x, y, width, _ = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 48 + 37), str(y + 358 + 12),
-            "click", "1")
+        pointer_to(str(x + width - 179 + 48 + 37), str(y + 358 + 12),
+                   "click", "1")
 
     def serve_clipboard(self, data):
         """Makes data the X clipboard's text, served by xclip until replaced."""
@@ -231,22 +264,9 @@ class TestProgram(unittest.TestCase):
                 process.wait()
         self.addCleanup(stop)
 
-    def managed_display(self, size="1920x1080", dpi=96):
-        """A display of its own with a window manager (openbox) running on it:
-        the environment to start programs with."""
-        server, display = start_xvfb(dpi, size)
-        self.stop_later(server)
-        self.assertIsNotNone(display, "Xvfb did not report a display")
-        env = dict(self.env, DISPLAY=display)
-        self.stop_later(subprocess.Popen(["openbox"], env=env, stdin=subprocess.DEVNULL,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        poll("the window manager", lambda: "window id" in run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False, env=env).stdout)
-        return env
-
     def start_program(self, workdir, env):
         program = subprocess.Popen([ARGS.program], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=sys.stderr, stderr=sys.stderr)
         self.stop_later(program)
         return program
 
@@ -288,8 +308,8 @@ class TestProgram(unittest.TestCase):
         wide at the window's right edge, in logical pixels of scale device
         pixels each."""
         x, y, width, _ = client
-        run("xdotool", "mousemove", "--sync", str(round(x + width - scale * (179 - 48 - 37))),
-            str(round(y + scale * (358 + 12))), "click", "1", env=env)
+        pointer_to(str(round(x + width - scale * (179 - 48 - 37))),
+                   str(round(y + scale * (358 + 12))), "click", "1", env=env)
 
     def fits_and_ok_saves(self, name, size, scale, env, expected_frame):
         """Starts the program on a display of size under a window manager: the
@@ -344,8 +364,8 @@ class TestProgram(unittest.TestCase):
         self.assertEqual((x, y, width, height), (835, 256, 947, 585))
 
         # "OK": 48, 358, 75 x 25 inside the 179 wide panel at the right.
-        run("xdotool", "mousemove", "--sync", str(x + width - 179 + 48 + 37), str(y + 358 + 12),
-            "click", "1")
+        pointer_to(str(x + width - 179 + 48 + 37), str(y + 358 + 12),
+                   "click", "1")
 
         def rewritten():
             contents = {}
@@ -383,13 +403,13 @@ class TestProgram(unittest.TestCase):
         # Closing the box before the event loop ran must not end the program:
         # the chart's menu opening shows the loop went on taking events.
         x, y, width, height = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        pointer_to(str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
         poll("the chart's menu", lambda: self.menus(form))
         run("xdotool", "key", "Escape")
         poll("the menu to close", lambda: not self.menus(form))
         self.assertIsNone(program.poll())
         self.assertEqual(visible_windows("Form1"), [form])
-        self.assertEqual(sorted(os.listdir(workdir)), ["program.log"])
+        self.assertEqual(os.listdir(workdir), [])
 
 
     def test_paste_over_capacity_is_refused_and_the_next_start_loads_every_box(self):
@@ -403,14 +423,14 @@ class TestProgram(unittest.TestCase):
         # 300 KiB pasted at the end of Memo1's text is refused whole: "OK",
         # handled after the paste, saves the text as it was.
         self.serve_clipboard(b"1" * (300 * 1024))
-        run("xdotool", "mousemove", "--sync", *memo1, "click", "1")
+        pointer_to(*memo1, "click", "1")
         run("xdotool", "key", "ctrl+End", "ctrl+v")
         self.ran(form, workdir)
         with open(os.path.join(workdir, "memo1.txt"), "rb") as f:
             self.assertEqual(f.read(), expected, "the refused text was saved")
         # A short note pasted after it is taken.
         self.serve_clipboard(b"\n# note")
-        run("xdotool", "mousemove", "--sync", *memo1, "click", "1")
+        pointer_to(*memo1, "click", "1")
         run("xdotool", "key", "ctrl+End", "ctrl+v")
         self.click_ok(form)
         expected += b"\r\n# note"
@@ -460,9 +480,9 @@ class TestProgram(unittest.TestCase):
         x, y, width, height = box
         chart = (x, y, width - 179, height)
         before = settled_screenshot("before_zoom.png", chart)
-        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "mousedown", "1",
-            "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
-            str(y + 350), "mouseup", "1", "mousemove", "--sync", str(x + width - 90), str(y + height - 60))
+        pointer_to(str(x + 200), str(y + 150), "mousedown", "1",
+                   "mousemove", "--sync", str(x + 300), str(y + 250), "mousemove", "--sync", str(x + 400),
+                   str(y + 350), "mouseup", "1", "mousemove", "--sync", str(x + width - 90), str(y + height - 60))
         poll("the readout to hide", lambda: not self.readouts())
         self.assertNotEqual(settled_screenshot("after_zoom.png", chart).tobytes(), before.tobytes(),
                             "the zoom changed nothing")
@@ -508,24 +528,27 @@ class TestProgram(unittest.TestCase):
         image = self.export(workdir, form, width - 2 * 179)
         self.assertEqual(image.size, (width - 2 * 179, height))
 
+    @on(Screen("1366x768", window_manager=True))
     def test_window_fits_a_1366x768_screen_under_a_window_manager(self):
         # Moved in at its designed size.
-        self.fits_and_ok_saves("screen_1366x768", "1366x768", 1,
-                               self.managed_display("1366x768"), (419, 183, 947, 585))
+        self.fits_and_ok_saves("screen_1366x768", "1366x768", 1, self.env, (419, 183, 947, 585))
 
+    @on(Screen(window_manager=True))
     def test_window_fits_the_screen_at_a_scale_of_2_under_a_window_manager(self):
         # 960 x 540 logical pixels: as high as the screen, moved in.
-        env = dict(self.managed_display(), QT_SCALE_FACTOR="2")
+        env = dict(self.env, QT_SCALE_FACTOR="2")
         self.fits_and_ok_saves("scale_2", "1920x1080", 2, env, (26, 0, 1894, 1080))
 
+    @on(Screen(dpi=144, window_manager=True))
     def test_window_fits_the_screen_at_144_dots_per_inch_under_a_window_manager(self):
         # 1280 x 720 logical pixels of 1.5 device pixels: the designed size,
         # moved in.
-        env = dict(self.managed_display(dpi=144), QT_FONT_DPI="144")
+        env = dict(self.env, QT_FONT_DPI="144")
         self.fits_and_ok_saves("dpi_144", "1920x1080", 1.5, env, (500, 202, 1420, 878))
 
+    @on(Screen(window_manager=True))
     def test_progress_dialog_opens_centred_over_the_window_every_time(self):
-        env = self.managed_display()
+        env = self.env
         workdir = self.workdir_with_examples()
         self.start_program(workdir, env)
         # Where the screen holds it: the designed frame exactly.
@@ -535,8 +558,8 @@ class TestProgram(unittest.TestCase):
         centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
         for attempt in range(8):
             # A new Limit in Memo5's first line, then "OK": seconds of work.
-            run("xdotool", "mousemove", "--sync", str(client[0] + client[2] - 40), str(client[1] + 200),
-                "click", "1", env=env)
+            pointer_to(str(client[0] + client[2] - 40), str(client[1] + 200),
+                       "click", "1", env=env)
             run("xdotool", "key", "ctrl+Home", "shift+End", env=env)
             run("xdotool", "type", str(100000000 + attempt), env=env)
             self.click_ok_from_the_right(client, 1, env)
@@ -549,8 +572,9 @@ class TestProgram(unittest.TestCase):
             poll("the dialog to close", lambda: run(
                 "xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False, env=env).stdout == "")
 
+    @on(Screen(window_manager=True))
     def test_close_button_during_a_run_cancels_it_and_closes_the_window(self):
-        env = self.managed_display()
+        env = self.env
         workdir = self.workdir()
         # Bare line feeds: a save would write them back as CR LF.
         for file in ("memo1.txt", "memo3.txt", "memo5.txt"):
@@ -574,8 +598,8 @@ class TestProgram(unittest.TestCase):
         self.framed(title[:1] + title[1:].lower(), env)
         run(ARGS.grab, os.path.join(ARGS.out, "close_during_run.png"), env=env)
         # The close button: the title bar's right end.
-        run("xdotool", "mousemove", "--sync", str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
-            "click", "1", env=env)
+        pointer_to(str(outer[0] + outer[2] - 10), str(outer[1] + (client[1] - outer[1]) // 2),
+                   "click", "1", env=env)
         self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(contents(), before, "a file was saved or made")
 
@@ -618,12 +642,12 @@ class TestProgram(unittest.TestCase):
         panel = (str(x + width - 90), str(y + height - 60))
 
         # A right drag pans the curves and opens no menu.
-        run("xdotool", "mousemove", "--sync", *panel)
+        pointer_to(*panel)
         before = settled_screenshot("before_pan.png", chart)
-        run("xdotool", "mousemove", "--sync", *middle, "mousedown", "3",
-            "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
-            "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
-            "mousemove", "--sync", *panel)
+        pointer_to(*middle, "mousedown", "3",
+                   "mousemove", "--sync", str(int(middle[0]) + 40), str(int(middle[1]) + 20),
+                   "mousemove", "--sync", str(int(middle[0]) + 120), str(int(middle[1]) + 60), "mouseup", "3",
+                   "mousemove", "--sync", *panel)
         poll("the readout to hide", lambda: not self.readouts())
         # The release leaves no mark to wait for: half a second watches for a
         # menu.
@@ -634,7 +658,7 @@ class TestProgram(unittest.TestCase):
 
         # A right-click opens it; the third command exports the points as the
         # command line writes them.
-        run("xdotool", "mousemove", "--sync", *middle, "click", "3")
+        pointer_to(*middle, "click", "3")
         poll("the chart's menu", lambda: len(self.program_windows()) == 2)
         settled_screenshot("chart_menu.png", (x, y, width, height))
         run("xdotool", "key", "Down", "Down", "Down", "Return")
@@ -651,7 +675,7 @@ class TestProgram(unittest.TestCase):
 
         # The Menu key, with the chart focused by a plain click: the second
         # command saves the image.
-        run("xdotool", "mousemove", "--sync", *middle, "click", "1")
+        pointer_to(*middle, "click", "1")
         run("xdotool", "key", "Menu")
         poll("the chart's menu from the Menu key", lambda: len(self.program_windows()) == 2)
         run("xdotool", "key", "Down", "Down", "Return")
@@ -675,7 +699,7 @@ class TestProgram(unittest.TestCase):
         self.ran(form, workdir)
         before = sorted(os.listdir(workdir))
         x, y, width, height = geometry(form)
-        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        pointer_to(str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
         poll("the chart's menu", lambda: len(self.program_windows()) == 2)
         run("xdotool", "key", "Down", "Down", "Down", "Return")
         poll("the export's file dialog", lambda: visible_windows("Export points as CSV"))
@@ -688,7 +712,7 @@ class TestProgram(unittest.TestCase):
         poll("the progress dialog to close", lambda: visible_windows(self.program_title()) == [], timeout=60)
         # The chart's menu opening shows the window took events after the
         # cancel, which was done with by then.
-        run("xdotool", "mousemove", "--sync", str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
+        pointer_to(str(x + (width - 179) // 2), str(y + height // 2), "click", "3")
         poll("the chart's menu after the cancel", lambda: self.menus(form))
         self.assertEqual(self.error_boxes(), [])
         self.assertEqual(sorted(os.listdir(workdir)), before, "a cancelled export left a file")
@@ -702,15 +726,15 @@ class TestProgram(unittest.TestCase):
         x, y, width, height = geometry(form)
         chart = (x, y, width - 179, height)
         panel = (str(x + width - 90), str(y + height - 60))
-        run("xdotool", "mousemove", "--sync", *panel)
+        pointer_to(*panel)
         before = settled_screenshot("before_failed_export.png", chart)
-        run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "--repeat", "2", "--delay", "80", "1")
+        pointer_to(str(x + 200), str(y + 150), "click", "--repeat", "2", "--delay", "80", "1")
         poll("the error box", self.error_boxes)
         run("xdotool", "key", "Return")
         poll("the box to close", lambda: self.error_boxes() == [])
         # A plain click well away from the double-click: nothing happens.
-        run("xdotool", "mousemove", "--sync", str(x + 450), str(y + 400), "click", "1")
-        run("xdotool", "mousemove", "--sync", *panel)
+        pointer_to(str(x + 450), str(y + 400), "click", "1")
+        pointer_to(*panel)
         poll("the readout to hide", lambda: not self.readouts())
         # The click's release may show nothing to wait for: half a second
         # watches for a zoom or a rubber band.
@@ -724,4 +748,5 @@ if __name__ == "__main__":
     for option in ("--program", "--grab", "--examples", "--out"):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
+    os.makedirs(ARGS.out, exist_ok=True)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
