@@ -1,8 +1,8 @@
 // A click of the window as the user makes it (OK pressed on the real window,
-// its runs handed to the storing thread, the files saved, the chart drawn)
+// its runs handed to the chart's series, the files saved, the chart drawn)
 // beside the same simulation into sinks that keep nothing (`--batch`): the
 // ratios are what storing, saving and showing the points add, in processor
-// time (both threads) and in wall time. Also the click after a long run, which
+// time and in wall time. Also the click after a long run, which
 // empties the chart, and the memory the series take per point for three kinds
 // of data.
 //
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     pidui::TApplication app(argc, argv);
     for (const std::int64_t steps : {10'000'000, 100'000'000}) {
-        // Processor time of the whole process: the click uses two threads.
+        // Processor time of the whole process, Qt's threads too.
         BENCHMARK(BM_BareRun)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
         BENCHMARK(BM_Click)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     }
