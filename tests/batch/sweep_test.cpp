@@ -185,23 +185,45 @@ int StatusUnderAddressSpaceLimit(std::size_t headroom, const std::function<int()
 }
 
 // Under an address-space limit each worker's thread counts too: many threads
-// give the rows one thread gives, a run too long for the memory gets its
-// error row, and the sweep goes on. (Not under ThreadSanitizer, whose shadow
+// give the rows one thread gives, and a run too long for the memory gets its
+// error row while the sweep goes on. (Not under ThreadSanitizer, whose shadow
 // memory a limit starves.)
 TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     SweepRequest sweep;
-    // 8 MB a run, and one of 800 MB.
+    // Runs of 10^6 steps: room for two at a time besides the reserve.
     sweep.lines = {Line({Box::Memo5, 0}, "1000000", "1000003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
-    SweepRequest tooLong;
-    tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
     EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{500} << 20, [&] {
                   bool completed = false;
                   const std::vector<std::string> one = Sweep(sweep, 1, completed);
                   if (!completed || one.size() != 9) return 3;
-                  if (Sweep(sweep, 64, completed) != one || !completed) return 4;
+                  return Sweep(sweep, 64, completed) == one && completed ? 0 : 4;
+              }),
+              0);
+    // Room for less than 24 MiB of points: a run of 10^8 steps takes more
+    // even coded (a chunk's summaries alone take a third of a byte a step).
+    SweepRequest tooLong;
+    tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{280} << 20, [&] {
+                  bool completed = false;
                   const std::vector<std::string> rows = Sweep(tooLong, 64, completed);
                   if (completed || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
                   return rows[2].ends_with(",Out of memory.\n") ? 0 : 6;
+              }),
+              0);
+}
+
+// A worker keeps a long run's Series1 coded, as the run alone keeps it: a
+// run of 4 * 10^6 steps, whose plain column (32 MB) does not fit in less than
+// 24 MiB of points, gives its row there as it does without a limit.
+TEST(SweepMemory, AWorkerNeedsNoMoreThanTheRunItMakes) {
+    SweepRequest sweep;
+    sweep.lines = {Line({Box::Memo5, 0}, "4000000", "4000000", "1")};
+    bool completed = false;
+    const std::vector<std::string> rows = Sweep(sweep, 1, completed);
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{280} << 20, [&] {
+                  bool limitedCompleted = false;
+                  return Sweep(sweep, 1, limitedCompleted) == rows && limitedCompleted ? 0 : 3;
               }),
               0);
 }

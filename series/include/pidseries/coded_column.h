@@ -32,6 +32,11 @@ public:
     }
     bool Reserve(std::size_t count) override;
 
+    // The most a column of count values whose X is their index (a run's)
+    // takes from its budget: its full chunks packed at their largest, and
+    // the one being filled.
+    static std::size_t MostBytesFor(std::size_t count);
+
     std::size_t Count() const override { return points_.Count(); }
     // Fastest read in step order: a block is decoded once for its steps, and
     // the steps after the first are read from it directly.
