@@ -148,10 +148,12 @@ void BM_BytesPerPoint(benchmark::State& state) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     pidui::TApplication app(argc, argv);
+    // Registered at run time, the bare run beside the click at each Limit (the
+    // BENCHMARK macro registers once, where the loop would reach it twice).
     for (const std::int64_t steps : {10'000'000, 100'000'000}) {
         // Processor time of the whole process, Qt's threads too.
-        BENCHMARK(BM_BareRun)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-        BENCHMARK(BM_Click)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BareRun", BM_BareRun)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Click", BM_Click)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     }
     BENCHMARK(BM_NextClick)->Arg(100'000'000)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
