@@ -20,6 +20,15 @@
 #include <string>
 #include <vector>
 
+// AddressSanitizer is built in: GCC tells it by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define PIDCOMPARE_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIDCOMPARE_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace pidbatch {
 namespace {
 
@@ -231,7 +240,7 @@ TEST(SweepMemory, AWorkerNeedsNoMoreThanTheRunItMakes) {
 // A failure outside a run (here its texts cannot be copied) gives that value
 // its error row, and the sweep goes on to the next value.
 TEST(SweepMemory, AValueWhoseTextsCannotBeCopiedGetsItsErrorRow) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PIDCOMPARE_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer ends the process when an allocation fails";
 #endif
     BoxTexts texts = kTexts;
