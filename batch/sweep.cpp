@@ -105,7 +105,9 @@ bool RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimal
     const std::size_t memory = pidseries::MemoryBudget::SystemBudget();
     const unsigned workers = SweepWorkers(sweep, texts, threads, memory);
     const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);
-    // Made on its worker's first run, on that worker's thread.
+    // Made on its worker's first run, on that worker's thread, and used only
+    // there. texts, sweep and layout are read by every worker at once and
+    // written by none.
     std::vector<std::unique_ptr<Worker>> state(workers);
     std::atomic<bool> allCompleted{true};
 

@@ -1,7 +1,8 @@
 // A series kept coded (see PointStore), for runs that draw no chart but read
 // a series back in step order: a settled output takes a few bits a step
 // instead of eight bytes. Its memory comes from a budget, so a run too long
-// for the machine stops with "Out of memory".
+// for the machine stops with "Out of memory". For one thread at a time (its
+// reads too), with its budget.
 #pragma once
 
 #include <pidcore/pidcore.h>

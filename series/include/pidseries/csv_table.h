@@ -24,7 +24,7 @@ inline constexpr std::string_view kCsvHeader = "step,normal,scaled,setpoint\n";
 // Rows made one after another, each written into a buffer. A value that its
 // column had in the row before is copied from there rather than made again:
 // settled outputs and a held setpoint repeat their texts for many rows, and
-// copying a text is far cheaper than making it.
+// copying a text is far cheaper than making it. For one thread at a time.
 class CsvRowText {
 public:
     // The room Write needs at out: more than a row's longest text, since a
@@ -54,7 +54,7 @@ private:
 
 // The header and the rows as they are made, handed over in pieces of about a
 // megabyte: for a table written while its run goes on, or from kept series
-// (CsvTable).
+// (CsvTable). For one thread at a time.
 class CsvRows {
 public:
     // Starts with the header.
