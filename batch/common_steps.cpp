@@ -4,10 +4,6 @@
 
 namespace pidbatch {
 
-StreamedSteps::StreamedSteps(pidseries::MemoryBudget& budget, StepSlice consume)
-    : ownSeries1_(std::in_place, budget), series1_(&*ownSeries1_), normal_(&*ownSeries1_),
-      consume_(std::move(consume)) {}
-
 void StreamedSteps::PendingSink::Clear() {
     waiting.clear();
     owner_->passed_ = 0;

@@ -5,25 +5,16 @@
 #include <pidtext/resource_errors.h>
 
 #include <algorithm>
-#include <system_error>
 
 namespace pidbatch {
 
-RowsInOrder::RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Write write)
-    : write_(std::move(write)), budget_(&budget) {
-    const std::size_t blockBytes =
-        kBlockSteps * (3 * sizeof(double) + pidseries::CsvRowText::kRoom) + sizeof(Block);
-    budget.Reserve(kBlocks * blockBytes);
-    reserved_ = kBlocks * blockBytes;
-    // The first worker's stack and arena are in the budget's reserve; each
-    // further one's come out of the budget, or it is not started.
-    workers = std::max(workers, 1u);
-    const std::size_t thread = pidseries::ThreadMemory();
-    unsigned affordable = 1;
-    for (; affordable < workers && budget.Limit() - budget.Used() >= thread; ++affordable) {
-        budget.Reserve(thread);
-        reserved_ += thread;
-    }
+std::size_t RowsInOrder::Bytes() {
+    return kBlocks * (kBlockSteps * (3 * sizeof(double) + pidseries::CsvRowText::kRoom) + sizeof(Block)) +
+           pidseries::ThreadMemory();
+}
+
+RowsInOrder::RowsInOrder(pidseries::MemoryBudget& budget, Write write) : write_(std::move(write)), budget_(&budget) {
+    budget.Reserve(Bytes());
     try {
         blocks_.reserve(kBlocks);
         for (std::size_t k = 0; k < kBlocks; ++k) {
@@ -32,18 +23,9 @@ RowsInOrder::RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Writ
             block->text = std::make_unique_for_overwrite<char[]>(kBlockSteps * pidseries::CsvRowText::kRoom);
             blocks_.push_back(std::move(block));
         }
-        threads_.reserve(affordable);
-        for (unsigned k = 0; k < affordable; ++k) {
-            try {
-                threads_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                if (threads_.empty()) throw;
-                break;  // fewer workers do it
-            }
-        }
+        worker_ = std::thread([this] { Work(); });
     } catch (...) {
-        Stop();
-        budget.Release(reserved_);
+        budget.Release(Bytes());
         throw;
     }
 }
@@ -54,7 +36,7 @@ RowsInOrder::~RowsInOrder() {
         dropping_ = true;
     }
     Stop();
-    budget_->Release(reserved_);
+    budget_->Release(Bytes());
 }
 
 void RowsInOrder::Stop() noexcept {
@@ -63,9 +45,7 @@ void RowsInOrder::Stop() noexcept {
         stop_ = true;
     }
     handedChanged_.notify_all();
-    for (std::thread& thread : threads_) {
-        if (thread.joinable()) thread.join();
-    }
+    worker_.join();
 }
 
 void RowsInOrder::Add(const pidcore::StepColumns& steps) {
@@ -86,13 +66,13 @@ void RowsInOrder::Hand() {
     const std::size_t next = blocks_[filling_]->first + blocks_[filling_]->count;
     std::unique_lock lock(mutex_);
     ++handed_;
-    // Waiting workers are woken for half the ring, not for each block: where
-    // rows are cheap a worker is far faster than the run, and it would wait
+    // A waiting worker is woken for half the ring, not for each block: where
+    // rows are cheap the worker is far faster than the run, and it would wait
     // and be woken for every block, a system call each on both sides.
     if (handed_ - taken_ >= kWakeBlocks) handedChanged_.notify_all();
     // The next block in the ring is free once it is written. When the rows
     // have fallen behind, the run makes rows too until a block is free: it
-    // is not left waiting, and the workers keep blocks to take.
+    // is not left waiting, and the worker keeps blocks to take.
     if (handed_ - written_ == kBlocks) CatchUp(lock, kBlocks - 1);
     filling_ = handed_ % kBlocks;
     Block& block = *blocks_[filling_];

@@ -1,10 +1,14 @@
-// The CSV rows of a run made on worker threads while the run goes on, handed
-// over in step order. The run's thread copies the steps into a block; a
+// The CSV rows of a run made on a second thread while the run goes on, handed
+// over in step order. The run's thread copies the steps into a block; the
 // worker makes a whole block's rows, and whichever thread finishes the block
 // next in order hands it over (with the finished ones after it). The blocks
 // are a fixed ring: when the rows fall behind, the run's thread makes rows
 // too until a block is free, and once the run is over it makes them beside
-// the workers until all are written.
+// the worker until all are written.
+//
+// Thread-safety: Add and Finish are called by the thread that made the
+// object (the run's); the worker and that thread share the ring under the
+// mutex, each making the rows of the blocks it took.
 #pragma once
 
 #include <pidcore/step_values.h>
@@ -25,16 +29,16 @@ namespace pidbatch {
 
 class RowsInOrder {
 public:
-    // Called on one thread at a time, in step order; what it throws ends the
-    // rows, and Finish rethrows it.
+    // Called on either thread, one at a time, in step order; what it throws
+    // ends the rows, and Finish rethrows it.
     using Write = std::function<void(std::string_view)>;
 
-    // Starts up to `workers` threads (at least one), as many as the budget
-    // has room for besides their blocks; throws pidtext::EOutOfMemory when it
-    // has none for the blocks, std::system_error when the system gives no
-    // thread. The budget must outlive it.
-    RowsInOrder(unsigned workers, pidseries::MemoryBudget& budget, Write write);
-    // Stops the workers after the blocks they are making; the rest is dropped.
+    // Takes the memory of the blocks and of the worker's thread from the
+    // budget (pidtext::EOutOfMemory when it has not that much) and starts
+    // the worker (std::system_error when the system gives no thread). The
+    // budget must outlive it.
+    RowsInOrder(pidseries::MemoryBudget& budget, Write write);
+    // Stops the worker after the block it is making; the rest is dropped.
     ~RowsInOrder();
     RowsInOrder(const RowsInOrder&) = delete;
     RowsInOrder& operator=(const RowsInOrder&) = delete;
@@ -42,11 +46,9 @@ public:
     // The next steps' values; steps are numbered from 0.
     void Add(const pidcore::StepColumns& steps);
 
-    // Hands over every step added and makes rows beside the workers until all
+    // Hands over every step added and makes rows beside the worker until all
     // are written; rethrows what a write threw.
     void Finish();
-
-    unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
 
 private:
     static constexpr std::size_t kBlockSteps = 4096;
@@ -62,10 +64,12 @@ private:
         std::unique_ptr<char[]> text;
     };
 
+    // What the blocks and the worker's thread take.
+    static std::size_t Bytes();
     void Hand();
     void Stop() noexcept;
     void Work();
-    // Under lock: makes blocks beside the workers, or waits for theirs, until
+    // Under lock: makes blocks beside the worker, or waits for its own, until
     // at most `behind` of those handed over are not written.
     void CatchUp(std::unique_lock<std::mutex>& lock, std::size_t behind);
     // Under lock, which it releases meanwhile: makes the next block no one
@@ -77,13 +81,12 @@ private:
 
     Write write_;
     pidseries::MemoryBudget* budget_;
-    std::size_t reserved_ = 0;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t filling_ = 0;  // the run's block
     pidseries::CsvRowText runRows_;  // the run's thread's, when it makes rows
 
     std::mutex mutex_;
-    // The workers wait for blocks, the run for room in the ring and for the
+    // The worker waits for blocks, the run for room in the ring and for the
     // end: apart, so that each is woken only for what it waits for.
     std::condition_variable handedChanged_;
     std::condition_variable writtenChanged_;
@@ -96,7 +99,7 @@ private:
     bool dropping_ = false;        // after a failure or when stopped early
     std::exception_ptr failure_;  // the first
 
-    std::vector<std::thread> threads_;  // last: they start once the rest is made
+    std::thread worker_;  // last: it starts once the rest is made
 };
 
 }  // namespace pidbatch

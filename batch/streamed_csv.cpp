@@ -7,20 +7,11 @@
 
 #include "rows_in_order.h"
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 namespace pidbatch {
-namespace {
-
-// One worker: where all three values change in every row it falls behind
-// the run, which then makes rows too; a second one made no run shorter and
-// cost more processor time, in wake-ups and in caches.
-constexpr unsigned kRowWorkers = 1;
-
-}  // namespace
 
 StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
                          bool withMetrics, unsigned threads, pidcore::RunProgress* progress)
@@ -45,15 +36,16 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     pidseries::CsvRows rows(writeChecked);
     metrics_.reset();
     if (withMetrics_) metrics_.emplace();
-    // With processors to spare the rows are made there while the run goes
-    // on, and the run only hands its steps over; else (or when there is no
-    // room for the workers' blocks or no thread) on the run's thread as each
-    // slice arrives.
+    // With a processor to spare the rows are made there while the run goes
+    // on, and the run only hands its steps over (making rows too where the
+    // worker falls behind); else (or when there is no room for the worker's
+    // blocks and thread, or no thread) on the run's thread as each slice
+    // arrives.
     std::optional<RowsInOrder> beside;
     if (threads_ > 1) {
         rows.Finish();  // the header, before the workers' rows
         try {
-            if (!writeError) beside.emplace(std::min(threads_ - 1, kRowWorkers), *budget_, write);
+            if (!writeError) beside.emplace(*budget_, write);
         } catch (const pidtext::EOutOfMemory&) {
         } catch (const std::system_error&) {
         }

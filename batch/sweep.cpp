@@ -3,6 +3,7 @@
 #include "ordered_parallel.h"
 
 #include <pidbatch/common_steps.h>
+#include <pidseries/coded_column.h>
 #include <pidseries/memory_budget.h>
 #include <pidseries/memory_limits.h>
 #include <pidseries/value_column.h>
@@ -30,15 +31,43 @@ std::int64_t MostSteps(const SweepRequest& sweep, const BoxTexts& texts) {
     return 0;
 }
 
+// The longest run whose Series1 is kept plainly, in one chunk of a value
+// column kept from run to run; a longer one's is kept coded, as the run alone
+// keeps it (pidbatchqt::RunBatch), so that a worker needs no more memory than
+// the run it makes. A coded column maps and unmaps its memory each run, which
+// made a sweep of runs of a few hundred steps three times as long.
+constexpr std::int64_t kPlainSteps = pidseries::ValueColumn::kChunkSize;
+
+// What a worker's budget holds at most for runs of up to steps steps.
+std::size_t WorkerNeed(std::int64_t steps) {
+    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(steps, 0));
+    if (steps <= kPlainSteps) return pidseries::ValueColumn::BytesFor(n);
+    return pidseries::ValueColumn::kChunkBytes + pidseries::CodedColumn::MostBytesFor(n);
+}
+
 // One worker's things, kept from run to run so that a short run costs no
-// system call.
+// system call. For one thread at a time.
 struct Worker {
     explicit Worker(std::size_t memory)
-        : budget(memory), steps(budget, [this](const pidcore::StepColumns& slice) { metrics.Add(slice); }) {}
+        : budget(memory),
+          plain(budget),
+          coded(budget),
+          plainSteps(plain, [this](const pidcore::StepColumns& slice) { metrics.Add(slice); }),
+          codedSteps(coded, [this](const pidcore::StepColumns& slice) { metrics.Add(slice); }) {}
+
+    // The steps of a run of so many steps.
+    StreamedSteps& StepsFor(std::int64_t steps) {
+        if (steps > kPlainSteps) return codedSteps;
+        coded.Clear();  // what the last long run kept
+        return plainSteps;
+    }
 
     pidseries::MemoryBudget budget;
     pidanalysis::MetricsAccumulator metrics;
-    StreamedSteps steps;
+    pidseries::ValueColumn plain;
+    pidseries::CodedColumn coded;
+    StreamedSteps plainSteps;
+    StreamedSteps codedSteps;
 };
 
 }  // namespace
@@ -54,7 +83,8 @@ pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep) {
 }
 
 std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers) {
-    const std::size_t share = memory / std::max(workers, 1u);
+    if (workers <= 1) return memory;  // the runs go on the calling thread
+    const std::size_t share = memory / workers;
     const std::size_t thread = pidseries::ThreadMemory();
     return share > thread ? share - thread : 0;
 }
@@ -64,8 +94,7 @@ std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers) {
 // the longest run, so a run that fails for memory fails on one worker too.
 unsigned SweepWorkers(const SweepRequest& sweep, const BoxTexts& texts, unsigned threads, std::size_t memory) {
     const std::size_t rows = sweep.EndRow() - sweep.FirstRow();
-    const std::size_t need =
-        pidseries::ValueColumn::BytesFor(static_cast<std::size_t>(MostSteps(sweep, texts)));
+    const std::size_t need = WorkerNeed(MostSteps(sweep, texts));
     unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(rows, 1)));
     while (workers > 1 && SweepWorkerBudget(memory, workers) < need) --workers;
     return workers;
@@ -76,7 +105,9 @@ std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t 
     const std::size_t memory = pidseries::MemoryBudget::SystemBudget();
     const unsigned workers = SweepWorkers(sweep, texts, threads, memory);
     const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);
-    // Made on its worker's first run, on that worker's thread.
+    // Made on its worker's first run, on that worker's thread, and used only
+    // there. texts, sweep and layout are read by every worker at once and
+    // written by none.
     std::vector<std::unique_ptr<Worker>> state(workers);
     std::atomic<std::size_t> stopped{0};
 
@@ -92,7 +123,8 @@ std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t 
             if (!state[worker]) state[worker] = std::make_unique<Worker>(SweepWorkerBudget(memory, workers));
             Worker& w = *state[worker];
             w.metrics = pidanalysis::MetricsAccumulator();
-            error = RunOnTexts(changed, w.steps.Series1(), w.steps.Series2(), w.steps.Series3(), decimalSeparator);
+            StreamedSteps& steps = w.StepsFor(pidcore::RunSteps(pidcore::TextLines(changed.memo5)));
+            error = RunOnTexts(changed, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator);
             if (!error) return pidanalysis::SweepRow(layout, values, w.metrics.Result());
         } catch (...) {
             // Outside the run itself (its texts, its metrics): that run's

@@ -108,6 +108,27 @@ void CheckMinMax(const PointStore& store, const std::vector<Point>& expected, st
     }
 }
 
+// The distance from v to x exactly: rounded to a long double, and what the
+// rounding left out (the difference of two doubles is always the sum of two
+// long doubles, Knuth's two-sum). Two far-apart distances can round to the
+// same long double.
+struct Distance {
+    long double rounded;
+    long double rest;
+
+    bool operator<(const Distance& other) const {
+        return rounded < other.rounded || (rounded == other.rounded && rest < other.rest);
+    }
+    bool operator==(const Distance& other) const = default;
+};
+
+Distance DistanceOf(double v, double x) {
+    const long double a = v, b = -static_cast<long double>(x);
+    const long double sum = a + b, bPart = sum - a;
+    const long double rest = (a - (sum - bPart)) + (b - bPart);
+    return sum < 0 ? Distance{-sum, -rest} : Distance{sum, rest};
+}
+
 // While every X is finite and ascending: the nearest point's X is the
 // nearest X, the larger of two equally near.
 void CheckNearest(const PointStore& store, const std::vector<Point>& expected, double x) {
@@ -119,8 +140,7 @@ void CheckNearest(const PointStore& store, const std::vector<Point>& expected, d
     Check(found && *found < expected.size());
     double best = expected[0].X;
     for (const Point& p : expected) {
-        const long double distance = std::fabs(static_cast<long double>(p.X) - x);
-        const long double bestDistance = std::fabs(static_cast<long double>(best) - x);
+        const Distance distance = DistanceOf(p.X, x), bestDistance = DistanceOf(best, x);
         if (distance < bestDistance || (distance == bestDistance && p.X > best)) best = p.X;
     }
     Check(expected[*found].X == best);

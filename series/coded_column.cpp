@@ -15,6 +15,12 @@ bool CodedColumn::Reserve(std::size_t count) {
     }
 }
 
+std::size_t CodedColumn::MostBytesFor(std::size_t count) {
+    if (count == 0) return 0;
+    const std::size_t full = (count - 1) / PointStore::kChunkSize;
+    return full * CodedChunk::PackedBytesFor(CodedChunk::kBlocks * blockcodec::kMaxWords) + PointStore::ChunkBytes();
+}
+
 void CodedColumn::ReadY(std::size_t first, std::size_t count, double* out) const {
     while (count > 0) {
         if (first - runFirst_ >= run_.size()) {

@@ -1,6 +1,20 @@
 #include <pidseries/nearest_x.h>
 
+#include <cmath>
+
 namespace pidseries {
+namespace {
+
+// Whether a + b <= twice, exactly: the sum in extended precision and what
+// its rounding left out (Knuth's two-sum), where the rounded sum alone ties.
+bool SumAtMost(double a, double b, long double twice) {
+    const long double sum = static_cast<long double>(a) + b;
+    if (sum != twice) return sum < twice;
+    const long double bPart = sum - a;
+    return (a - (sum - bPart)) + (b - bPart) <= 0;
+}
+
+}  // namespace
 
 std::optional<std::size_t> IndexOfNearestX(const PointStore& points, double x) {
     const std::size_t n = points.Count();
@@ -23,7 +37,10 @@ std::optional<std::size_t> IndexOfNearestX(const PointStore& points, double x) {
     // In long double: the distances between two far-apart doubles overflow.
     const long double above = static_cast<long double>(points.X(after)) - x;
     const long double below = x - static_cast<long double>(points.X(after - 1));
-    return above <= below ? after : after - 1;
+    if (above != below || std::isinf(above)) return above <= below ? after : after - 1;
+    // Two distances far larger than their difference can round to the same
+    // long double: X(after) is the nearer when X(after - 1) + X(after) <= 2x.
+    return SumAtMost(points.X(after - 1), points.X(after), 2.0L * x) ? after : after - 1;
 }
 
 }  // namespace pidseries

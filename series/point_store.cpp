@@ -239,6 +239,9 @@ void PointStore::CopyYBits(std::span<const pidcore::Point> points, std::uint64_t
 }
 
 void PointStore::Append(std::span<const pidcore::Point> points) {
+    // Looked at once for the whole slice, where a run's X is its index: the
+    // blocks of a slice of a few hundred points then need no look each.
+    const bool indexed = IsIndexed(points, count_);
     while (!points.empty()) {
         CodedChunk& chunk = ChunkForNext();
         const std::size_t at = count_ & (kCoded - 1);
@@ -246,7 +249,7 @@ void PointStore::Append(std::span<const pidcore::Point> points) {
         const pidcore::Point* p = points.data();
         CopyYBits(points.first(n), stagedY_.data() + at);
         // Only explicit X is staged.
-        const bool indexX = !chunk.ExplicitX() && IsIndexed(points.first(n), count_);
+        const bool indexX = !chunk.ExplicitX() && (indexed || IsIndexed(points.first(n), count_));
         if (!indexX) {
             if (!chunk.ExplicitX()) {
                 for (std::size_t k = 0; k < at; ++k)

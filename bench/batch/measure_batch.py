@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """The batch run's outputs measured from outside the real program, each beside
-the bare run of the same Limit: `--csv /dev/null`, `--metrics` and `--image`
-against `--batch` alone, in turns (output, bare, output, bare, ...) after one
-run of each not counted, so that a drift of the machine's speed touches both
-alike. For each pair the ratios of CPU time (user + system, from the kernel's
-accounting of the finished process) and wall time; the medians and ranges of
-those ratios, and the median peak memory per step.
+the bare run of the same Limit: `--csv /dev/null`, `--csv` to a file on disk,
+`--metrics`, `--image` and sweeps (`--sweep`) against `--batch` alone, in turns
+(output, bare, output, bare, ...) after one run of each not counted, so that a
+drift of the machine's speed touches both alike. For each pair the ratios of
+CPU time (user + system, from the kernel's accounting of the finished process)
+and wall time; the medians and ranges of those ratios, and the median peak
+memory per step.
 
-Several programs (e.g. before and after a change) are measured in turns too.
+Several programs (e.g. two builds, before and after a change) are measured in
+turns too, program after program within each round, and each after the first
+is compared with the first round by round: its output's CPU and wall time over
+the first program's.
 
     bench/batch/measure_batch.py build/app/pidcompare [other/pidcompare ...] --limit 10000000 --runs 9 [--only csv]
+    bench/batch/measure_batch.py a/pidcompare b/pidcompare --limit 10000 --only sweep --sweep memo3:0=0.5:3:0.005
 """
 import argparse
 import os
@@ -17,6 +22,8 @@ import statistics
 import subprocess
 import tempfile
 import time
+
+OUTPUTS = ("csv", "csv-file", "metrics", "image", "sweep")
 
 
 def write_files(folder, limit):
@@ -49,29 +56,52 @@ def main():
     parser.add_argument("programs", nargs="+")
     parser.add_argument("--limit", type=int, default=10_000_000)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", choices=("csv", "metrics", "image"), action="append",
-                        help="measure only these outputs (may be given several times)")
+    parser.add_argument("--only", choices=OUTPUTS, action="append",
+                        help="measure only these outputs (may be given several times); "
+                             "without it, all but the sweep")
+    parser.add_argument("--sweep", action="append", default=[],
+                        help="the sweep's --sweep argument (may be given several times; default memo3:0=0.5:3:0.25)")
     args = parser.parse_args()
+    programs = [os.path.realpath(p) for p in args.programs]
+    with open("/proc/loadavg") as f:
+        print(f"load average at the start: {' '.join(f.read().split()[:3])}", flush=True)
     with tempfile.TemporaryDirectory() as folder:
         write_files(folder, args.limit)
-        outputs = {"csv": ["--csv", "/dev/null"], "metrics": ["--metrics"],
-                   "image": ["--image", os.path.join(folder, "chart.png")]}
+        sweep = [a for s in (args.sweep or ["memo3:0=0.5:3:0.25"]) for a in ("--sweep", s)]
+        outputs = {"csv": ["--csv", "/dev/null"], "csv-file": ["--csv", os.path.join(folder, "run.csv")],
+                   "metrics": ["--metrics"], "image": ["--image", os.path.join(folder, "chart.png")],
+                   "sweep": sweep}
         for name, output in outputs.items():
-            if args.only and name not in args.only:
+            if (args.only and name not in args.only) or (not args.only and name == "sweep"):
                 continue
-            print(f"== --batch {' '.join(output)}  vs  --batch (Limit {args.limit})")
-            for program in args.programs:
-                program = os.path.realpath(program)
-                measured, bare = [program, "--batch", *output], [program, "--batch"]
-                run(measured, folder), run(bare, folder)  # not counted
-                pairs = [(run(measured, folder), run(bare, folder)) for _ in range(args.runs)]
-                cpu = [a[0] / b[0] for a, b in pairs]
-                wall = [a[1] / b[1] for a, b in pairs]
-                print(f"{program}\n  CPU s {spread([a[0] for a, _ in pairs])}, bare {spread([b[0] for _, b in pairs])}")
+            print(f"== --batch {' '.join(output)}  vs  --batch (Limit {args.limit})", flush=True)
+            pairs = {program: [] for program in programs}
+            for program in programs:  # not counted
+                run([program, "--batch", *output], folder), run([program, "--batch"], folder)
+            for _ in range(args.runs):
+                for program in programs:
+                    pairs[program].append((run([program, "--batch", *output], folder),
+                                           run([program, "--batch"], folder)))
+            for program in programs:
+                measured = pairs[program]
+                cpu = [a[0] / b[0] for a, b in measured]
+                wall = [a[1] / b[1] for a, b in measured]
+                print(f"{program}\n  CPU s {spread([a[0] for a, _ in measured])}, "
+                      f"bare {spread([b[0] for _, b in measured])}; "
+                      f"wall s {spread([a[1] for a, _ in measured])}, bare {spread([b[1] for _, b in measured])}")
                 print(f"  CPU / bare {spread(cpu)}   wall / bare {spread(wall)}")
-                print(f"  peak {statistics.median(a[2] for a, _ in pairs) / 1024:.1f} MiB, "
-                      f"bare {statistics.median(b[2] for _, b in pairs) / 1024:.1f} MiB, "
-                      f"{statistics.median(a[2] for a, _ in pairs) * 1024 / (args.limit + 1):.2f} bytes a step")
+                print(f"  peak {statistics.median(a[2] for a, _ in measured) / 1024:.1f} MiB, "
+                      f"bare {statistics.median(b[2] for _, b in measured) / 1024:.1f} MiB, "
+                      f"{statistics.median(a[2] for a, _ in measured) * 1024 / (args.limit + 1):.2f} bytes a step")
+            first = pairs[programs[0]]
+            for program in programs[1:]:
+                measured = pairs[program]
+                cpu = [a[0] / f[0] for (a, _), (f, _) in zip(measured, first)]
+                wall = [a[1] / f[1] for (a, _), (f, _) in zip(measured, first)]
+                print(f"{program} over {programs[0]}, round by round:\n"
+                      f"  CPU {spread(cpu)}   wall {spread(wall)}", flush=True)
+    with open("/proc/loadavg") as f:
+        print(f"load average at the end: {' '.join(f.read().split()[:3])}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // What the exact number text costs a CSV table, beside simulating the run the
 // table is of: the values a 10^6-step run's table formats (each series' value
-// where it changes and differs from the cells before it in its row; the table
-// copies the other texts), and random bits for comparison; the C++ library's
+// where it changes; the table copies the others' texts from the row before),
+// and random bits for comparison; the C++ library's
 // std::to_chars on the same values side by side. The ratio it prints is the
 // least the table's numbers add to a run's processor time, however they are
 // spread over cores.
@@ -40,8 +40,8 @@ public:
 };
 
 // The values of the run bench_core times, at kSteps steps, that its table
-// makes a text for: where a series' value differs from its row before and
-// from the cells before it in its row (the table copies those texts).
+// makes a text for: where a series' value differs from its row before (the
+// table copies the others' texts).
 std::vector<double> RunValues() {
     ValueSink series[3];
     pidcore::RunCommand(pidcore::TextLines(Memo5For(kSteps)), pidcore::TextLines(kMemo3), pidcore::TextLines(kMemo1),
@@ -50,9 +50,7 @@ std::vector<double> RunValues() {
     std::vector<double> values;
     for (std::size_t k = 0; k < series[2].values.size(); ++k) {
         for (int c = 0; c < 3; ++c) {
-            bool copied = k > 0 && bits(c, k) == bits(c, k - 1);
-            for (int before = 0; before < c; ++before) copied |= bits(before, k) == bits(c, k);
-            if (!copied) values.push_back(series[c].values[k]);
+            if (k == 0 || bits(c, k) != bits(c, k - 1)) values.push_back(series[c].values[k]);
         }
     }
     return values;

@@ -1,6 +1,6 @@
-// The rows made on several workers are the bytes the rows made one after
-// another are, in step order; a failed write ends them; the workers fit the
-// budget.
+// The rows made on the worker and the run's thread are the bytes the rows made
+// one after another are, in step order; a failed write ends them; the blocks
+// and the worker's thread take their memory from the budget.
 #include "rows_in_order.h"
 
 #include <pidseries/csv_table.h>
@@ -62,19 +62,16 @@ TEST(RowsInOrder, SameBytesAsOneAfterAnother) {
                                     std::size_t{200001}}) {
         const Columns columns(steps);
         const std::string expected = OneAfterAnother(columns);
-        for (const unsigned workers : {1u, 3u}) {
-            for (const std::vector<std::size_t>& lengths : slicings) {
-                pidseries::MemoryBudget budget(std::size_t{1} << 40);
-                std::string text;
-                {
-                    RowsInOrder rows(workers, budget, [&text](std::string_view piece) { text += piece; });
-                    AddInSlices(rows, columns, lengths);
-                    rows.Finish();
-                }
-                EXPECT_EQ(text, expected) << steps << " steps, " << workers << " workers, slices of "
-                                          << lengths.front() << " first";
-                EXPECT_EQ(budget.Used(), 0u);
+        for (const std::vector<std::size_t>& lengths : slicings) {
+            pidseries::MemoryBudget budget(std::size_t{1} << 40);
+            std::string text;
+            {
+                RowsInOrder rows(budget, [&text](std::string_view piece) { text += piece; });
+                AddInSlices(rows, columns, lengths);
+                rows.Finish();
             }
+            EXPECT_EQ(text, expected) << steps << " steps, slices of " << lengths.front() << " first";
+            EXPECT_EQ(budget.Used(), 0u);
         }
     }
 }
@@ -82,7 +79,7 @@ TEST(RowsInOrder, SameBytesAsOneAfterAnother) {
 TEST(RowsInOrder, FailedWriteEndsTheRowsAndIsRethrown) {
     pidseries::MemoryBudget budget(std::size_t{1} << 40);
     int pieces = 0;
-    RowsInOrder rows(2, budget, [&pieces](std::string_view) {
+    RowsInOrder rows(budget, [&pieces](std::string_view) {
         if (++pieces == 3) throw std::runtime_error("disk full");
     });
     AddInSlices(rows, Columns(100000), {256});
@@ -90,23 +87,21 @@ TEST(RowsInOrder, FailedWriteEndsTheRowsAndIsRethrown) {
     EXPECT_EQ(pieces, 3);  // nothing written after it
 }
 
-TEST(RowsInOrder, WorkersFitTheBudget) {
-    // Room for the blocks only: one worker; none for them: out of memory.
-    const std::size_t blocks = [] {
-        pidseries::MemoryBudget probe(std::size_t{1} << 40);
-        const RowsInOrder rows(1, probe, [](std::string_view) {});
-        return probe.Used();
+TEST(RowsInOrder, TakesItsMemoryFromTheBudget) {
+    // While the rows are made the blocks and the worker's thread are held,
+    // and given back after; a budget without room for them all gets none.
+    pidseries::MemoryBudget roomy(std::size_t{1} << 40);
+    const std::size_t held = [&roomy] {
+        const RowsInOrder rows(roomy, [](std::string_view) {});
+        return roomy.Used();
     }();
-    pidseries::MemoryBudget tight(blocks + pidseries::ThreadMemory() / 2);
-    {
-        const RowsInOrder rows(4, tight, [](std::string_view) {});
-        EXPECT_EQ(rows.Workers(), 1u);
-    }
-    pidseries::MemoryBudget roomy(blocks + 3 * pidseries::ThreadMemory());
-    EXPECT_EQ(RowsInOrder(4, roomy, [](std::string_view) {}).Workers(), 4u);
-    pidseries::MemoryBudget none(blocks - 1);
-    EXPECT_THROW(RowsInOrder(1, none, [](std::string_view) {}), pidtext::EOutOfMemory);
-    EXPECT_EQ(none.Used(), 0u);
+    EXPECT_GT(held, pidseries::ThreadMemory());
+    EXPECT_EQ(roomy.Used(), 0u);
+    pidseries::MemoryBudget enough(held);
+    EXPECT_NO_THROW(RowsInOrder(enough, [](std::string_view) {}));
+    pidseries::MemoryBudget tooSmall(held - 1);
+    EXPECT_THROW(RowsInOrder(tooSmall, [](std::string_view) {}), pidtext::EOutOfMemory);
+    EXPECT_EQ(tooSmall.Used(), 0u);
 }
 
 }  // namespace

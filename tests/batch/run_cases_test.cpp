@@ -5,6 +5,7 @@
 #include <pidbatch/streamed_csv.h>
 #include "recording_sink.h"
 
+#include <pidseries/coded_column.h>
 #include <pidseries/csv_table.h>
 #include <pidseries/value_column.h>
 #include <pidtext/error_text.h>
@@ -166,7 +167,8 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
         };
     };
     ForEachCommonStep(normal, scaled, setpoint, collect(kept));
-    StreamedSteps steps(budget, [take = collect(streamed)](const pidcore::StepColumns& slice) {
+    pidseries::CodedColumn streamedSeries1(budget);
+    StreamedSteps steps(streamedSeries1, [take = collect(streamed)](const pidcore::StepColumns& slice) {
         for (std::size_t k = 0; k < slice.count; ++k) take({slice.normal[k], slice.scaled[k], slice.setpoint[k]});
     });
     RunOnTexts(texts, steps.Series1(), steps.Series2(), steps.Series3(), U',');

@@ -20,6 +20,15 @@
 #include <string>
 #include <vector>
 
+// AddressSanitizer is built in: GCC tells it by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define PIDCOMPARE_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIDCOMPARE_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace pidbatch {
 namespace {
 
@@ -186,20 +195,26 @@ int StatusUnderAddressSpaceLimit(std::size_t headroom, const std::function<int()
 }
 
 // Under an address-space limit each worker's thread counts too: many threads
-// give the rows one thread gives, a run too long for the memory gets its
-// error row, and the sweep goes on. (Not under ThreadSanitizer, whose shadow
+// give the rows one thread gives, and a run too long for the memory gets its
+// error row while the sweep goes on. (Not under ThreadSanitizer, whose shadow
 // memory a limit starves.)
 TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     SweepRequest sweep;
-    // 8 MB a run, and one of 800 MB.
+    // Runs of 10^6 steps: room for two at a time besides the reserve.
     sweep.lines = {Line({Box::Memo5, 0}, "1000000", "1000003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
-    SweepRequest tooLong;
-    tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
     EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{500} << 20, [&] {
                   std::size_t stopped = 1;
                   const std::vector<std::string> one = Sweep(sweep, 1, stopped);
                   if (stopped != 0 || one.size() != 9) return 3;
-                  if (Sweep(sweep, 64, stopped) != one || stopped != 0) return 4;
+                  return Sweep(sweep, 64, stopped) == one && stopped == 0 ? 0 : 4;
+              }),
+              0);
+    // Room for less than 24 MiB of points: a run of 10^8 steps takes more
+    // even coded (a chunk's summaries alone take a third of a byte a step).
+    SweepRequest tooLong;
+    tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{280} << 20, [&] {
+                  std::size_t stopped = 0;
                   const std::vector<std::string> rows = Sweep(tooLong, 64, stopped);
                   if (stopped != 1 || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
                   return rows[2].ends_with(",Out of memory.\n") ? 0 : 6;
@@ -207,10 +222,26 @@ TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
               0);
 }
 
+// A worker keeps a long run's Series1 coded, as the run alone keeps it: a
+// run of 4 * 10^6 steps, whose plain column (32 MB) does not fit in less than
+// 24 MiB of points, gives its row there as it does without a limit.
+TEST(SweepMemory, AWorkerNeedsNoMoreThanTheRunItMakes) {
+    SweepRequest sweep;
+    sweep.lines = {Line({Box::Memo5, 0}, "4000000", "4000000", "1")};
+    std::size_t stopped = 1;
+    const std::vector<std::string> rows = Sweep(sweep, 1, stopped);
+    ASSERT_EQ(stopped, 0u);
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{280} << 20, [&] {
+                  std::size_t limitedStopped = 1;
+                  return Sweep(sweep, 1, limitedStopped) == rows && limitedStopped == 0 ? 0 : 3;
+              }),
+              0);
+}
+
 // A failure outside a run (here its texts cannot be copied) gives that value
 // its error row, and the sweep goes on to the next value.
 TEST(SweepMemory, AValueWhoseTextsCannotBeCopiedGetsItsErrorRow) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PIDCOMPARE_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer ends the process when an allocation fails";
 #endif
     BoxTexts texts = kTexts;

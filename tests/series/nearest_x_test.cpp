@@ -57,4 +57,18 @@ TEST(NearestX, AgreesWithASortedVector) {
     EXPECT_FALSE(IndexOfNearestX(empty, 0).has_value());
 }
 
+// Where x's distances to the X either side of it differ by far less than
+// they are, so that they round to the same long double, the nearer one is
+// still found; an exact tie goes to the larger.
+TEST(NearestX, FarApartXRoundingToTheSameDistance) {
+    const struct {
+        double x;
+        std::size_t nearest;
+    } cases[] = {{-1.0 / 3, 0}, {1.0 / 3, 1}, {0.0, 1}, {-1e-300, 0}};
+    PointStore store(nullptr);
+    const std::vector<pidcore::Point> points = {{-1e24, 0}, {1e24, 0}};
+    store.Append(points);
+    for (const auto& c : cases) EXPECT_EQ(IndexOfNearestX(store, c.x), c.nearest) << "at " << c.x;
+}
+
 }  // namespace pidseries

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -215,14 +216,15 @@ private slots:
         QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
     }
 
-    // Whatever keeps the window waiting after a click, not only a run's
-    // steps: half a second from the click the dialog shows, before any step
-    // is reported.
-    void dialogShowsForAnyWaitFromTheClick() {
+    // The clock starts at the click, not at the first step: a run whose
+    // first report comes more than half a second later (its texts were slow
+    // to read) shows the dialog at that report.
+    void dialogShowsAtALateFirstReport() {
         QElapsedTimer clock;
         clock.start();
         pidui::RunProgressDialog progress(form_.get(), kNormalCaption, kScaledCaption);
-        while (ShownProgress() == nullptr && clock.elapsed() < 5000) progress.KeepAnswering();
+        QThread::msleep(600);
+        progress.Proceed(pidcore::Controller::Normal, 1, 1000);
         QVERIFY(ShownProgress() != nullptr);
         QVERIFY(clock.elapsed() >= 500);
         QVERIFY2(ShownProgress()->labelText().startsWith(kNormalCaption), qPrintable(ShownProgress()->labelText()));

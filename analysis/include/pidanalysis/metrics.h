@@ -88,6 +88,7 @@ struct RunMetrics {
 // Online: fed one step at a time, in step order, so a run of 10^9 steps needs
 // no arrays. No allocation per step: the level list grows only when a level
 // ends. The object holds a few KiB of pending steps; a local one is fine.
+// For one thread at a time (a sweep's workers have one each).
 class MetricsAccumulator {
 public:
     static constexpr std::size_t kReportedLevels = 1000;

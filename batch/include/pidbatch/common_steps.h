@@ -3,11 +3,9 @@
 
 #include <pidcore/pidcore.h>
 #include <pidseries/series_values.h>
-#include <pidseries/value_column.h>
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace pidbatch {
@@ -18,11 +16,9 @@ using StepSlice = std::function<void(const pidcore::StepColumns& steps)>;
 // The steps of pidseries::ForEachCommonStep handed over while a run goes on,
 // for runs that keep no series: Series1's values are kept until the scaled
 // run reaches their steps; of Series2 and Series3 only the few points one has
-// that the other has not yet.
+// that the other has not yet. For one thread at a time.
 class StreamedSteps {
 public:
-    // Series1 kept as it is, 8 bytes a step, from budget.
-    StreamedSteps(pidseries::MemoryBudget& budget, StepSlice consume);
     // Series1 kept in series1 (a pidcore::SeriesSink and a
     // pidseries::SeriesValues, such as pidseries::CodedColumn), which must
     // outlive it.
@@ -59,7 +55,6 @@ private:
 
     void Pass();
 
-    std::optional<pidseries::ValueColumn> ownSeries1_;
     pidcore::SeriesSink* series1_;
     const pidseries::SeriesValues* normal_;
     PendingSink scaled_{*this};

@@ -22,7 +22,9 @@ pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep);
 // thread it runs on and room for the longest run of the sweep (see
 // SweepWorkerBudget). At least one.
 unsigned SweepWorkers(const SweepRequest& sweep, const BoxTexts& texts, unsigned threads, std::size_t memory);
-// What each of workers has for its runs, one after another.
+// What each of workers has for its runs, one after another: all of memory
+// for one, which runs on the calling thread; a share less its thread's for
+// more.
 std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers);
 
 // Runs texts with the values of each of the shard's rows of the grid in their

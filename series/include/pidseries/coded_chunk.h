@@ -46,7 +46,10 @@ struct CodedChunk {
     static CodedChunk* StartAt(void* memory, std::size_t populated) noexcept;
     // The bytes a copy of the chunk takes: the fixed part and the stream so
     // far, in whole cache lines.
-    std::size_t PackedBytes() const { return (HeadBytes() + streamWords * sizeof(std::uint64_t) + 63) / 64 * 64; }
+    std::size_t PackedBytes() const { return PackedBytesFor(streamWords); }
+    static constexpr std::size_t PackedBytesFor(std::size_t words) {
+        return (HeadBytes() + words * sizeof(std::uint64_t) + 63) / 64 * 64;
+    }
 
     // Codes the bit patterns of one block of kPoints Y (and X, when
     // explicit) as the next block.

@@ -1,7 +1,8 @@
 // A series kept coded (see PointStore), for runs that draw no chart but read
 // a series back in step order: a settled output takes a few bits a step
 // instead of eight bytes. Its memory comes from a budget, so a run too long
-// for the machine stops with "Out of memory".
+// for the machine stops with "Out of memory". For one thread at a time (its
+// reads too), with its budget.
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -31,6 +32,11 @@ public:
         points_.Append(points);
     }
     bool Reserve(std::size_t count) override;
+
+    // The most a column of count values whose X is their index (a run's)
+    // takes from its budget: its full chunks packed at their largest, and
+    // the one being filled.
+    static std::size_t MostBytesFor(std::size_t count);
 
     std::size_t Count() const override { return points_.Count(); }
     // Fastest read in step order: a block is decoded once for its steps, and

@@ -21,19 +21,18 @@ namespace pidseries {
 // is empty. Rows end in LF.
 inline constexpr std::string_view kCsvHeader = "step,normal,scaled,setpoint\n";
 
-// Rows made one after another, each written into a buffer; it keeps what
-// makes the next row cheaper, so rows that follow each other in step order,
-// in one buffer, are made fastest.
+// Rows made one after another, each written into a buffer. A value that its
+// column had in the row before is copied from there rather than made again:
+// settled outputs and a held setpoint repeat their texts for many rows, and
+// copying a text is far cheaper than making it. For one thread at a time.
 class CsvRowText {
 public:
-    // The room Write needs at out: more than a row's longest text, since texts
-    // are written and copied in whole registers.
+    // The room Write needs at out: more than a row's longest text, since a
+    // number's text is written in whole registers.
     static constexpr std::size_t kRoom = 24 + 2 * (1 + pidtext::kMaxExactText) + 1 + pidtext::kExactTextRoom;
 
-    // A null value is an empty cell. Returns the end of the row. A value the
-    // row before had in its column is copied from there, so that row must be
-    // where it was written, just before out, or Restart be called; a value
-    // of a cell before it in its row is copied from that cell.
+    // A null value is an empty cell. Returns the end of the row. The row
+    // before must be where it was written, before out, or Restart be called.
     char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint);
     // The rows of steps first, first + 1, ..., one per value of the columns;
     // out has room for kRoom characters a row.
@@ -42,40 +41,20 @@ public:
     void Restart() { previous_ = nullptr; }
 
 private:
-    char* StepCell(char* out, std::size_t step);
-    void StepTextFrom(std::size_t step);
-    void StepTextCarried();
-    // Whether the value's text is the one its column had in the row before.
-    bool SameCell(int c, const double* value) const;
-    bool Repeats(const double* const values[3]) const;
-    char* Repeated(char* out, std::size_t step);
-    char* RepeatedRows(char* out, std::size_t step, std::size_t count);
-    char* Made(char* out, std::size_t step, const double* const values[3]);
-
-    // The row before, after its step cell: its three cells and the line break.
-    // Settled outputs and a held setpoint repeat their texts for many rows,
-    // and copying a text is far cheaper than making it again.
+    // The row before, after its step.
     const char* previous_ = nullptr;
-    unsigned char previousLength_ = 0;
     struct Cell {
         std::uint64_t bits = 0;
-        unsigned char offset = 0;  // after the comma, from previous_
+        unsigned char offset = 0;  // of the text, from previous_
         unsigned char length = 0;
         bool empty = true;
     };
     Cell cells_[3];
-
-    // The text of the step that follows the last row in whole words, counted
-    // on in decimal: rows come in step order, and adding one to a text is
-    // cheaper than making it from the number.
-    std::size_t nextStep_ = 0;
-    unsigned char nextStepLength_ = 1;
-    std::uint64_t nextStepText_[3] = {'0', 0, 0};
 };
 
 // The header and the rows as they are made, handed over in pieces of about a
 // megabyte: for a table written while its run goes on, or from kept series
-// (CsvTable).
+// (CsvTable). For one thread at a time.
 class CsvRows {
 public:
     // Starts with the header.

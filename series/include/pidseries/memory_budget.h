@@ -1,7 +1,9 @@
 // The memory that the series of a run may take together: the chart's series
 // in the window, a batch run's series or columns, one sweep worker's runs.
 // Points beyond it are refused with an "Out of memory" error instead of
-// letting the system kill us.
+// letting the system kill us. For one thread at a time: each sweep worker has
+// a budget of its own, and the CSV rows' worker takes its memory from the
+// run's on the run's thread.
 #pragma once
 
 #include <pidtext/resource_errors.h>

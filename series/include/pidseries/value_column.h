@@ -1,6 +1,7 @@
 // A series kept as its Y values alone, 8 bytes a step, for runs that draw no
 // chart. Its memory comes in chunks from a budget, so a run too long for the
 // machine stops with "Out of memory" instead of being killed by the system.
+// For one thread at a time, with its budget.
 #pragma once
 
 #include <pidcore/pidcore.h>

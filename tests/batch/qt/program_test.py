@@ -330,7 +330,9 @@ class TestBatch(unittest.TestCase):
             out, err = sweep.communicate()
             self.assertEqual(sweep.returncode, 0, err)
             self.assertEqual(len(out.decode().splitlines()), 41)
-            return most - 1  # the thread that writes the rows
+            # Several workers run beside the thread that writes the rows; a
+            # single one is that thread itself.
+            return most - 1 if most > 1 else 1
 
         usable = threads()
         for args, env, workers in ((("--jobs", "3"), None, 3), (("--jobs=1",), {"SLURM_CPUS_PER_TASK": "4"}, 1),
