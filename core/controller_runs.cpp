@@ -70,25 +70,17 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
 // buffers to stay in the first-level cache.
 constexpr std::int64_t kSliceSteps = 512;
 
-// Hands Series2 and Series3 the points of the same steps, as many to each:
-// whole only when both have room for all of them (see Reserve); otherwise one
-// step at a time in step order (series2's point, then series3's), so that a
-// sink that runs out stops the run at the very step it would have one point
-// at a time: series3 as long as series2 or one shorter, never a slice behind.
+}  // namespace
+
 void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
                 std::span<const Point> points3) {
-    if (series2.Reserve(points2.size()) && series3.Reserve(points2.size())) [[likely]] {
-        series2.Add(points2);
-        series3.Add(points3);
-        return;
-    }
-    for (std::size_t k = 0; k < points2.size(); ++k) {
-        series2.Add(points2.subspan(k, 1));
-        series3.Add(points3.subspan(k, 1));
-    }
+    HandStepsInStep(
+        points2.size(), [&](std::size_t n) { return series2.Reserve(n) && series3.Reserve(n); },
+        [&](std::size_t first, std::size_t n) {
+            series2.Add(points2.subspan(first, n));
+            series3.Add(points3.subspan(first, n));
+        });
 }
-
-}  // namespace
 
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
                   TLoopState& state, SeriesSink& series1, StepCounter& steps) {

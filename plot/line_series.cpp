@@ -11,11 +11,13 @@ TLineSeries::TLineSeries(QColor color, QString title, std::shared_ptr<pidseries:
     : color_(color), title_(std::move(title)), points_(std::move(points)) {}
 
 void TLineSeries::Clear() {
-    if (points_.use_count() > 1)
-        points_ = std::make_shared<pidseries::PointStore>(budget_);
-    else
-        points_->Clear();
+    PointsToWrite().Clear();
     Changed();
+}
+
+pidseries::PointStore& TLineSeries::PointsToWrite() {
+    if (points_.use_count() > 1) points_ = std::make_shared<pidseries::PointStore>(budget_);
+    return *points_;
 }
 
 void TLineSeries::Add(std::span<const pidcore::Point> points) {

@@ -21,11 +21,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan -j "$jobs" --no-tests=error
 
-echo "== The ordered worker pool, the sweep and the CSV rows' worker under ThreadSanitizer =="
+echo "== The ordered worker pool, the sweep, the CSV rows' workers and the storing thread under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_SANITIZE=thread -DPIDCOMPARE_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target batch_tests series_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --no-tests=error -R '^(RunInOrder|RowsInOrder|Sweep|BatchRunLong)\.'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --no-tests=error -R '^(RunInOrder|RowsInOrder|StoringThread|Sweep|BatchRunLong)\.'
 
 echo "== Fuzzing: value conversions, block codec, point store, command line, decimal ranges, number text (clang, libFuzzer) =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

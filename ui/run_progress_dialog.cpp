@@ -99,14 +99,22 @@ bool RunProgressDialog::Proceed(pidcore::Controller controller, std::int64_t don
     return !cancelled_;
 }
 
+void RunProgressDialog::KeepAnswering() { ProcessEvents(); }
+
 void RunProgressDialog::ProcessEvents() {
     // Most reports end here: a look at the clock is all they cost.
     const Clock::time_point now = Clock::now();
     if (now - lastEvents_ < kEventInterval) return;
     lastEvents_ = now;
-    if (!dialog_ && now - start_ >= kShowAfter) ShowDialog();
-    if (dialog_) Show();
-    QCoreApplication::processEvents();
+    const auto work = [this, now] {
+        if (!dialog_ && now - start_ >= kShowAfter) ShowDialog();
+        if (dialog_) Show();
+        QCoreApplication::processEvents();
+    };
+    if (guard_)
+        guard_(work);
+    else
+        work();
     eventsProcessed_ = true;
 }
 

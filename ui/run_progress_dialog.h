@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pidui {
@@ -32,6 +33,15 @@ public:
     RunProgressDialog& operator=(const RunProgressDialog&) = delete;
 
     bool Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) override;
+    // For a wait after the run: processes events as Proceed does, showing
+    // the figures it was last given.
+    void KeepAnswering();
+
+    // Runs the work that processes events (and shows the dialog) with what
+    // it needs held, e.g. the stores paused while they may be drawn. By
+    // default the work runs as it is.
+    using EventGuard = std::function<void(const std::function<void()>& work)>;
+    void SetEventGuard(EventGuard guard) { guard_ = std::move(guard); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +64,7 @@ private:
     pidcore::Controller controller_ = pidcore::Controller::Normal;
     std::int64_t done_ = 0;
     std::int64_t total_ = 0;
+    EventGuard guard_;
     bool eventsProcessed_ = false;
     std::unique_ptr<QProgressDialog> dialog_;  // made once the run has gone on long enough
     bool cancelled_ = false;

@@ -10,6 +10,7 @@
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
+#include <pidseries/storing_thread.h>
 #include <pidtext/series_titles.h>
 #include <pidstorage/parameter_files.h>
 #include <pidtextqt/decimal_separator.h>
@@ -30,8 +31,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -51,6 +54,8 @@ constexpr int kGroupHeight12 = 88;
 constexpr int kGroupHeight3 = 168;
 constexpr int kLabelWidth12 = 47;
 constexpr int kLabelWidth3 = 87;
+// How often the chart shows a run's points while it goes on.
+constexpr std::chrono::milliseconds kChartDuringRun{250};
 
 template <class Memo = QPlainTextEdit>
 Memo* NewMemo(const QString& name, const QString& designText, QWidget* parent) {
@@ -251,15 +256,44 @@ void TForm1::Button1Click() {
     // second shows the dialog.
     RunProgressDialog progress(this, GroupBox2->title(), GroupBox1->title());
 
+    // The run hands its points to a second thread, which stores them while
+    // the run goes on and empties the series (unmapping their memory) first.
+    pidseries::StoringThread storing;
+    pidcore::SeriesSink& series1 = storing.SinkOf(Series1->PointsToWrite());
+    pidcore::SeriesSink& series2 = storing.SinkOf(Series2->PointsToWrite());
+    pidcore::SeriesSink& series3 = storing.SinkOf(Series3->PointsToWrite());
+    storing.InStep(series2, series3);
+    const auto seriesChanged = [this] {
+        for (pidplot::TLineSeries* series : {Series1, Series2, Series3}) series->Changed();
+    };
+    // Now and then the chart shows what is stored so far, drawn while the
+    // thread waits.
+    std::chrono::steady_clock::time_point shown{};
+    progress.SetEventGuard([&](const std::function<void()>& processEvents) {
+        const pidseries::StoringThread::Pause pause(storing);
+        if (const auto now = std::chrono::steady_clock::now(); now - shown >= kChartDuringRun) {
+            shown = now;
+            seriesChanged();
+        }
+        processEvents();
+    });
+
     std::optional<LineRead> lastRead;
-    std::exception_ptr error;
+    std::exception_ptr runError, storingError;
     try {
         pidcore::RunCommand(NotedLines(*Memo5, lastRead), NotedLines(*Memo3, lastRead),
-                            NotedLines(*Memo1, lastRead), *Series1, *Series2, *Series3, decimalSeparator_, &progress);
+                            NotedLines(*Memo1, lastRead), series1, series2, series3, decimalSeparator_, &progress);
     } catch (...) {
-        error = std::current_exception();
+        runError = std::current_exception();
     }
-    error = WithReferenceHint(error, Chart1->HasReference());
+    try {
+        storing.Finish([&progress] { progress.KeepAnswering(); });
+    } catch (...) {
+        storingError = std::current_exception();
+    }
+    seriesChanged();
+    // Memory ran out for points handed before whatever else stopped the run.
+    const std::exception_ptr error = WithReferenceHint(storingError ? storingError : runError, Chart1->HasReference());
     chartMenu_->RunEnded(error);
     if (error) {
         try {

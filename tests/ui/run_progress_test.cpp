@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -216,15 +215,14 @@ private slots:
         QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
     }
 
-    // The clock starts at the click, not at the first step: a run whose
-    // first report comes more than half a second later (its texts were slow
-    // to read) shows the dialog at that report.
-    void dialogShowsAtALateFirstReport() {
+    // Whatever keeps the window waiting after a click, not only a run's
+    // steps: half a second from the click the dialog shows, before any step
+    // is reported.
+    void dialogShowsForAnyWaitFromTheClick() {
         QElapsedTimer clock;
         clock.start();
         pidui::RunProgressDialog progress(form_.get(), kNormalCaption, kScaledCaption);
-        QThread::msleep(600);
-        progress.Proceed(pidcore::Controller::Normal, 1, 1000);
+        while (ShownProgress() == nullptr && clock.elapsed() < 5000) progress.KeepAnswering();
         QVERIFY(ShownProgress() != nullptr);
         QVERIFY(clock.elapsed() >= 500);
         QVERIFY2(ShownProgress()->labelText().startsWith(kNormalCaption), qPrintable(ShownProgress()->labelText()));

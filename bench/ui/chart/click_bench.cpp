@@ -1,8 +1,8 @@
 // A click of the window as the user makes it (OK pressed on the real window,
-// its runs handed to the chart's series, the files saved, the chart drawn)
+// its runs handed to the storing thread, the files saved, the chart drawn)
 // beside the same simulation into sinks that keep nothing (`--batch`): the
 // ratios are what storing, saving and showing the points add, in processor
-// time and in wall time. Also the click after a long run, which
+// time (both threads) and in wall time. Also the click after a long run, which
 // empties the chart, and the memory the series take per point for three kinds
 // of data.
 //
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     // Registered at run time, the bare run beside the click at each Limit (the
     // BENCHMARK macro registers once, where the loop would reach it twice).
     for (const std::int64_t steps : {10'000'000, 100'000'000}) {
-        // Processor time of the whole process, Qt's threads too.
+        // Processor time of the whole process: the click uses two threads.
         benchmark::RegisterBenchmark("BM_BareRun", BM_BareRun)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Click", BM_Click)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     }

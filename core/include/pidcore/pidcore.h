@@ -50,6 +50,25 @@ public:
     virtual bool Reserve(std::size_t count) = 0;
 };
 
+// Hands Series2 and Series3 the points of the same steps, as many to each:
+// whole only when both have room for all of them (see Reserve); otherwise one
+// step at a time in step order (series2's point, then series3's), so that a
+// sink that runs out stops the run at the very step it would have one point
+// at a time: series3 as long as series2 or one shorter, never a slice behind.
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3);
+// The same order for any two takers of count steps: room(count) tells whether
+// both have room for all of them; hand(first, n) hands the steps
+// [first, first + n) to the one and then to the other.
+template <class Room, class Hand>
+void HandStepsInStep(std::size_t count, Room&& room, Hand&& hand) {
+    if (room(count)) [[likely]] {
+        hand(std::size_t{0}, count);
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) hand(k, std::size_t{1});
+}
+
 // The two controller runs of a command, in the order they go.
 enum class Controller { Normal, Scaled };
 

@@ -46,13 +46,17 @@ public:
     // kept behind later runs) without a copy: this series lets go of them at
     // its next Clear() instead of emptying them. Every run starts with one.
     std::shared_ptr<pidseries::PointStore> SharePoints() const { return points_; }
+    // The points for a writer that changes them itself (the window's storing
+    // thread, which empties them first) and then calls Changed(): points
+    // shared are left to those who share them first, as Clear() does.
+    pidseries::PointStore& PointsToWrite();
 
     // Called after every change, so the owning chart can schedule a repaint.
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
-
-private:
     // Tells the owner that the points changed.
     void Changed();
+
+private:
 
     QColor color_;
     QString title_;
