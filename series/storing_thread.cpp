@@ -243,13 +243,15 @@ void StoringThread::Finish(const std::function<void()>& waiting) {
 
 StoringThread::Pause::Pause(StoringThread& storing) : storing_(&storing) {
     std::unique_lock lock(storing.mutex_);
-    storing.pauseAsked_ = true;
+    if (storing.pauses_++ == 0) storing.pauseAsked_ = true;
     storing.changed_.wait(lock, [&storing] { return !storing.storing_; });
 }
 
 StoringThread::Pause::~Pause() {
     {
         const std::lock_guard lock(storing_->mutex_);
+        // The thread goes on only when the outermost pause ends.
+        if (--storing_->pauses_ > 0) return;
         storing_->pauseAsked_ = false;
     }
     storing_->changed_.notify_all();

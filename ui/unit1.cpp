@@ -10,6 +10,7 @@
 
 #include <pidcore/pidcore.h>
 #include <pidplot/series_colours.h>
+#include <pidseries/memory_budget.h>
 #include <pidseries/storing_thread.h>
 #include <pidtext/series_titles.h>
 #include <pidstorage/parameter_files.h>
@@ -154,7 +155,11 @@ TForm1::TForm1(QWidget* parent)
     const double scale = static_cast<double>(logicalDpiY()) / kDesignDpi;
     const auto scaled = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
 
-    Chart1 = new TChart(this);
+    // The points may take what the system gives, less the parcels in which
+    // the storing thread takes them over during a run.
+    const std::size_t budget = pidseries::MemoryBudget::SystemBudget();
+    const std::size_t parcels = pidseries::StoringThread::MostParcelBytes();
+    Chart1 = new TChart(this, budget > parcels ? budget - parcels : 0);
     Chart1->setObjectName("Chart1");
     Series1 = Chart1->AddSeries(pidplot::kNormalOutputColour);
     Series2 = Chart1->AddSeries(pidplot::kScaledOutputColour);

@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace pidseries {
 namespace {
@@ -199,6 +201,29 @@ TEST(StoringThread, TakesSlicesOfAnySize) {
         }
         ExpectSame(direct, threaded, c.name);
     }
+}
+
+// A pause made while another lives (a repaint inside a repaint's events)
+// keeps the thread waiting until the outer one ends too.
+TEST(StoringThread, PausesNest) {
+    PointStore store(nullptr);
+    StoringThread storing;
+    pidcore::SeriesSink& sink = storing.SinkOf(store);
+    const auto walk = RandomWalk(8 * 65536, 7);
+    // Enough parcels handed to keep the thread busy for a while.
+    sink.Add(std::span(walk).first(6 * 65536));
+    {
+        const StoringThread::Pause outer(storing);
+        { const StoringThread::Pause inner(storing); }
+        const std::size_t count = store.Count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(store.Count(), count);
+    }
+    sink.Add(std::span(walk).subspan(6 * 65536));
+    storing.Finish([] {});
+    PointStore direct(nullptr);
+    direct.Append(walk);
+    ExpectSame(direct, store, "paused twice");
 }
 
 // Once storing has failed, the run hears of it at its next batch, and Finish

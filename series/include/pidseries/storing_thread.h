@@ -8,9 +8,12 @@
 //
 // Between the first point handed and Finish, the stores belong to the thread:
 // read them only under a Pause. Memory: a few parcels of fixed size, at most
-// MostParcelBytes, which MemoryBudget::SystemBudget keeps out of the points'
+// MostParcelBytes, which whoever makes the thread keeps out of the points'
 // budget; the stores take theirs from their budget, on the thread, as they
 // would directly.
+//
+// Thread-safety: made, handed to, finished, paused and destroyed by one
+// thread (the handing thread); its own thread touches only the stores.
 #pragma once
 
 #include <pidcore/pidcore.h>
@@ -61,6 +64,7 @@ public:
 
     // While a pause lives the thread waits between two slices, and the
     // stores may be read (not changed) by the thread that made the pause.
+    // Pauses nest: the thread goes on when the last of them ends.
     class Pause {
     public:
         explicit Pause(StoringThread& storing);
@@ -130,6 +134,7 @@ private:
     bool handerWaiting_ = false;  // for a free parcel or for Finish
     bool storing_ = false;        // the thread is at a parcel, outside the lock
     bool stop_ = false;
+    std::size_t pauses_ = 0;  // Pause objects alive
     std::atomic<bool> pauseAsked_ = false;  // also read between entries without the lock
     std::atomic<bool> failed_ = false;      // read by the sinks without the lock
     std::exception_ptr error_;              // set once, before failed_
