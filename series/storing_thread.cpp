@@ -6,10 +6,6 @@
 #include <new>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace pidseries {
 namespace {
 
@@ -32,24 +28,9 @@ constexpr std::chrono::milliseconds kWaitingInterval{50};
 
 std::size_t RoomFor(bool indexed) { return indexed ? kParcelValues : kParcelPoints; }
 
-// The bit patterns of the points' Y to out, written past the caches where the
-// processor can: the storing thread on the other core reads them next, and
-// the run's thread need not first fetch each line back from that core.
-// HandOver fences them before the parcel changes hands.
-void StreamYBits(std::span<const pidcore::Point> points, std::uint64_t* out) {
-    const std::size_t n = points.size();
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    if (reinterpret_cast<std::uintptr_t>(out) % 16 != 0 && n > 0) {
-        out[0] = std::bit_cast<std::uint64_t>(points[0].Y);
-        k = 1;
-    }
-    for (; k + 2 <= n; k += 2) {
-        const __m128d y = _mm_unpackhi_pd(_mm_loadu_pd(&points[k].X), _mm_loadu_pd(&points[k + 1].X));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + k), _mm_castpd_si128(y));
-    }
-#endif
-    for (; k < n; ++k) out[k] = std::bit_cast<std::uint64_t>(points[k].Y);
+// The bit patterns of the points' Y to out.
+void CopyYBits(std::span<const pidcore::Point> points, std::uint64_t* out) {
+    for (std::size_t k = 0; k < points.size(); ++k) out[k] = std::bit_cast<std::uint64_t>(points[k].Y);
 }
 
 // Room for count points in store, as a sink's Reserve tells it.
@@ -99,7 +80,7 @@ void StoringThread::Parcel::Put(std::span<const pidcore::Point> slice, bool inde
         points.insert(points.end(), slice.begin(), slice.end());
         return;
     }
-    StreamYBits(slice, yBits.get() + yCount);
+    CopyYBits(slice, yBits.get() + yCount);
     yCount += slice.size();
 }
 
@@ -210,9 +191,6 @@ StoringThread::Parcel& StoringThread::ParcelWithRoom(std::size_t count, bool ind
 }
 
 void StoringThread::HandOver() {
-#if defined(__SSE2__)
-    _mm_sfence();  // the values streamed into the parcel, before it is handed
-#endif
     std::unique_lock lock(mutex_);
     ready_.push_back(std::move(current_));
     if (ready_.size() >= kWakeAt) changed_.notify_all();
