@@ -2,7 +2,7 @@
 
 #include "option_values.h"
 
-#include <pidseries/processor_limits.h>
+#include <pidlimits/processor_limits.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +20,7 @@ unsigned BatchProcessors(std::optional<unsigned> jobs, unsigned usable,
 unsigned BatchProcessors(std::optional<unsigned> jobs) {
     if (jobs) return *jobs;  // no need to read the process's limits
     const char* slurm = std::getenv("SLURM_CPUS_PER_TASK");
-    return BatchProcessors(jobs, pidseries::UsableProcessors(),
+    return BatchProcessors(jobs, pidlimits::UsableProcessors(),
                            slurm ? std::optional<std::string_view>(slurm) : std::nullopt);
 }
 

@@ -2,7 +2,7 @@
 
 #include <pidbatch/command_line.h>
 #include <pidbatch/standard_streams.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidstorage/atomic_file.h>
 #include <pidstorage/parameter_file_names.h>
 #include <pidtext/messages.h>
@@ -33,7 +33,7 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
 
 void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
               const pidseries::SeriesValues& setpoint) {
-    WriteCsv(file, pidseries::CsvTable(normal, scaled, setpoint));
+    WriteCsv(file, pidtable::CsvTable(normal, scaled, setpoint));
 }
 
 void WriteCsv(const std::string& file, const pidstorage::FileContents& table) {

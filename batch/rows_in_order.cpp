@@ -1,7 +1,7 @@
 #include "rows_in_order.h"
 
-#include <pidseries/csv_table.h>
-#include <pidseries/memory_limits.h>
+#include <pidtable/csv_table.h>
+#include <pidlimits/memory_limits.h>
 #include <pidtext/resource_errors.h>
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 namespace pidbatch {
 
 std::size_t RowsInOrder::Bytes() {
-    return kBlocks * (kBlockSteps * (3 * sizeof(double) + pidseries::CsvRowText::kRoom) + sizeof(Block)) +
-           pidseries::ThreadMemory();
+    return kBlocks * (kBlockSteps * (3 * sizeof(double) + pidtable::CsvRowText::kRoom) + sizeof(Block)) +
+           pidlimits::ThreadMemory();
 }
 
 RowsInOrder::RowsInOrder(pidseries::MemoryBudget& budget, Write write) : write_(std::move(write)), budget_(&budget) {
@@ -20,7 +20,7 @@ RowsInOrder::RowsInOrder(pidseries::MemoryBudget& budget, Write write) : write_(
         for (std::size_t k = 0; k < kBlocks; ++k) {
             auto block = std::make_unique<Block>();
             block->values = std::make_unique_for_overwrite<double[]>(3 * kBlockSteps);
-            block->text = std::make_unique_for_overwrite<char[]>(kBlockSteps * pidseries::CsvRowText::kRoom);
+            block->text = std::make_unique_for_overwrite<char[]>(kBlockSteps * pidtable::CsvRowText::kRoom);
             blocks_.push_back(std::move(block));
         }
         worker_ = std::thread([this] { Work(); });
@@ -94,7 +94,7 @@ void RowsInOrder::CatchUp(std::unique_lock<std::mutex>& lock, std::size_t behind
     }
 }
 
-bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRowText& rows) {
+bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidtable::CsvRowText& rows) {
     if (taken_ == handed_) return false;
     Block& block = *blocks_[taken_++ % kBlocks];
     const bool drop = dropping_;
@@ -113,7 +113,7 @@ bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRow
 }
 
 void RowsInOrder::Work() {
-    pidseries::CsvRowText rows;
+    pidtable::CsvRowText rows;
     std::unique_lock lock(mutex_);
     for (;;) {
         handedChanged_.wait(lock, [this] { return taken_ < handed_ || stop_; });

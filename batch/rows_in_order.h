@@ -12,7 +12,7 @@
 #pragma once
 
 #include <pidcore/step_values.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidseries/memory_budget.h>
 
 #include <condition_variable>
@@ -74,7 +74,7 @@ private:
     void CatchUp(std::unique_lock<std::mutex>& lock, std::size_t behind);
     // Under lock, which it releases meanwhile: makes the next block no one
     // has taken and writes what is next in order. False when there is none.
-    bool MakeNext(std::unique_lock<std::mutex>& lock, pidseries::CsvRowText& rows);
+    bool MakeNext(std::unique_lock<std::mutex>& lock, pidtable::CsvRowText& rows);
     // Under lock: writes the made blocks that are next in order, unless
     // another thread is at it.
     void WriteMade(std::unique_lock<std::mutex>& lock);
@@ -83,7 +83,7 @@ private:
     pidseries::MemoryBudget* budget_;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t filling_ = 0;  // the run's block
-    pidseries::CsvRowText runRows_;  // the run's thread's, when it makes rows
+    pidtable::CsvRowText runRows_;  // the run's thread's, when it makes rows
 
     std::mutex mutex_;
     // The worker waits for blocks, the run for room in the ring and for the

@@ -2,7 +2,7 @@
 
 #include <pidbatch/common_steps.h>
 #include <pidseries/coded_column.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidtext/resource_errors.h>
 
 #include "rows_in_order.h"
@@ -33,7 +33,7 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
             writeError = std::current_exception();
         }
     };
-    pidseries::CsvRows rows(writeChecked);
+    pidtable::CsvRows rows(writeChecked);
     metrics_.reset();
     if (withMetrics_) metrics_.emplace();
     // With a processor to spare the rows are made there while the run goes

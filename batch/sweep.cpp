@@ -5,7 +5,7 @@
 #include <pidbatch/common_steps.h>
 #include <pidseries/coded_column.h>
 #include <pidseries/memory_budget.h>
-#include <pidseries/memory_limits.h>
+#include <pidlimits/memory_limits.h>
 #include <pidseries/value_column.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
@@ -85,7 +85,7 @@ pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep) {
 std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers) {
     if (workers <= 1) return memory;  // the runs go on the calling thread
     const std::size_t share = memory / workers;
-    const std::size_t thread = pidseries::ThreadMemory();
+    const std::size_t thread = pidlimits::ThreadMemory();
     return share > thread ? share - thread : 0;
 }
 

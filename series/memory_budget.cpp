@@ -1,6 +1,6 @@
 #include <pidseries/memory_budget.h>
 
-#include <pidseries/memory_limits.h>
+#include <pidlimits/memory_limits.h>
 
 namespace pidseries {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::size_t kReserve = std::size_t{256} << 20;
 }  // namespace
 
 std::size_t MemoryBudget::SystemBudget() {
-    const std::size_t allowance = MemoryAllowance();
+    const std::size_t allowance = pidlimits::MemoryAllowance();
     return allowance > kReserve ? allowance - kReserve : 0;
 }
 

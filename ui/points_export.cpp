@@ -3,7 +3,7 @@
 #include "work_progress.h"
 
 #include <pidplot/line_series_values.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidstorage/atomic_file.h>
 
 namespace pidui {
@@ -17,7 +17,7 @@ void ExportPointsCsv(const std::string& fileName, const pidplot::TLineSeries& no
         progress.Show(done, rows);
     };
     const pidplot::LineSeriesValues normalValues(normal), scaledValues(scaled), setpointValues(setpoint);
-    pidstorage::SaveFileAtomically(fileName, pidseries::CsvTable(normalValues, scaledValues, setpointValues, report),
+    pidstorage::SaveFileAtomically(fileName, pidtable::CsvTable(normalValues, scaledValues, setpointValues, report),
                                    pidstorage::kWindowExport);
 }
 

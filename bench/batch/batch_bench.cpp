@@ -9,7 +9,7 @@
 #include "median_reporter.h"
 
 #include <pidcore/pidcore.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidseries/value_column.h>
 #include <pidstorage/atomic_file.h>
 
@@ -56,7 +56,7 @@ void BM_CsvTable(benchmark::State& state) {
     pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
     pidcore::RunCommand(pidcore::TextLines(Memo5For(steps)), pidcore::TextLines(kMemo3),
                         pidcore::TextLines(kMemo1), series1, series2, series3, '.');
-    const pidseries::CsvTable table(series1, series2, series3);
+    const pidtable::CsvTable table(series1, series2, series3);
     for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table, pidstorage::kScriptOutput);
     state.SetItemsProcessed(state.iterations() * steps);
 }

@@ -3,8 +3,8 @@
 // and the worker's thread take their memory from the budget.
 #include "rows_in_order.h"
 
-#include <pidseries/csv_table.h>
-#include <pidseries/memory_limits.h>
+#include <pidtable/csv_table.h>
+#include <pidlimits/memory_limits.h>
 #include <pidtext/resource_errors.h>
 
 #include <gtest/gtest.h>
@@ -46,11 +46,11 @@ void AddInSlices(RowsInOrder& rows, const Columns& columns, const std::vector<st
 
 std::string OneAfterAnother(const Columns& columns) {
     std::string text;
-    pidseries::CsvRows rows([&text](std::string_view piece) { text += piece; });
+    pidtable::CsvRows rows([&text](std::string_view piece) { text += piece; });
     for (std::size_t k = 0; k < columns.normal.size(); ++k)
         rows.Row(k, &columns.normal[k], &columns.scaled[k], &columns.setpoint[k]);
     rows.Finish();
-    return text.substr(pidseries::kCsvHeader.size());
+    return text.substr(pidtable::kCsvHeader.size());
 }
 
 TEST(RowsInOrder, SameBytesAsOneAfterAnother) {
@@ -95,7 +95,7 @@ TEST(RowsInOrder, TakesItsMemoryFromTheBudget) {
         const RowsInOrder rows(roomy, [](std::string_view) {});
         return roomy.Used();
     }();
-    EXPECT_GT(held, pidseries::ThreadMemory());
+    EXPECT_GT(held, pidlimits::ThreadMemory());
     EXPECT_EQ(roomy.Used(), 0u);
     pidseries::MemoryBudget enough(held);
     EXPECT_NO_THROW(RowsInOrder(enough, [](std::string_view) {}));

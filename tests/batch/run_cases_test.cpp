@@ -6,7 +6,7 @@
 #include "recording_sink.h"
 
 #include <pidseries/coded_column.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidseries/value_column.h>
 #include <pidtext/error_text.h>
 
@@ -27,7 +27,7 @@ namespace pidbatch {
 namespace {
 
 using pidcore::testing::RecordingSink;
-using pidseries::CsvTable;
+using pidtable::CsvTable;
 using pidseries::ForEachCommonStep;
 
 // A stable loop over all three levels and the ramp; values with no short

@@ -4,7 +4,7 @@
 
 #include <pidanalysis/metrics.h>
 #include <pidplot/line_series_values.h>
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidseries/memory_budget.h>
 #include <pidseries/point_store.h>
 #include <pidui/unit1.h>
@@ -286,7 +286,7 @@ private slots:
         QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
         std::string expected;
         const pidplot::LineSeriesValues normal(*form.Series1), scaled(*form.Series2), setpoint(*form.Series3);
-        pidseries::CsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) { expected += piece; });
+        pidtable::CsvTable(normal, scaled, setpoint).WriteTo([&](std::string_view piece) { expected += piece; });
         const QByteArray written = ReadBytes("points.csv");
         QCOMPARE(written, QByteArray::fromStdString(expected));
         QVERIFY(written.startsWith("step,normal,scaled,setpoint\n0,0,0,10\n"));

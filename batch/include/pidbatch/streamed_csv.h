@@ -20,12 +20,12 @@ class StreamedCsv final : public pidstorage::FileContents {
 public:
     // texts, budget and progress (when given) must outlive it. withMetrics:
     // also measure the steps all three series reach (Metrics()). threads:
-    // the processors it may keep busy (pidseries::UsableProcessors()).
+    // the processors it may keep busy (pidlimits::UsableProcessors()).
     StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
                 bool withMetrics, unsigned threads, pidcore::RunProgress* progress = nullptr);
 
     // Runs the command and hands over its table, the same bytes as
-    // pidseries::CsvTable of its series: when the run stops, the rows it
+    // pidtable::CsvTable of its series: when the run stops, the rows it
     // reached. Asked again, runs it again. When a piece cannot be written,
     // the run still goes on to its end (its error and metrics are those of
     // the whole run), and then the failure is thrown.

@@ -1,4 +1,4 @@
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 
 #include <pidtext/number_text.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace pidseries {
+namespace pidtable {
 namespace {
 
 constexpr std::size_t kPieceSize = std::size_t{1} << 20;
@@ -114,4 +114,4 @@ void CsvTable::WriteTo(const pidstorage::PieceWriter& write) const {
     if (progress_) progress_(rows, rows);
 }
 
-}  // namespace pidseries
+}  // namespace pidtable

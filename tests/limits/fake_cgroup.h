@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pidseries {
+namespace pidlimits {
 
 struct CgroupFile {
     std::string path;  // below the hierarchy's root
@@ -35,4 +35,4 @@ private:
     std::filesystem::path root_;
 };
 
-}  // namespace pidseries
+}  // namespace pidlimits

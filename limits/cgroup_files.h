@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pidseries {
+namespace pidlimits {
 
 // A whole file's text; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
@@ -25,4 +25,4 @@ std::optional<std::size_t> ParseCgroupNumber(std::string_view text);
 void ForEachCgroup(const std::string& procSelfCgroup, const std::string& cgroupRoot, std::string_view controller,
                    const std::function<void(const std::string& directory, bool unified)>& visit);
 
-}  // namespace pidseries
+}  // namespace pidlimits

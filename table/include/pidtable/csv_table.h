@@ -14,7 +14,9 @@
 #include <memory>
 #include <string_view>
 
-namespace pidseries {
+namespace pidtable {
+
+using pidseries::SeriesValues;
 
 // Every value in its shortest decimal form that reads back as the same double
 // (full stop, exponent as "e+300"); a cell of a step its series did not reach
@@ -96,4 +98,4 @@ private:
     RowProgress progress_;
 };
 
-}  // namespace pidseries
+}  // namespace pidtable

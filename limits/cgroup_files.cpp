@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pidseries {
+namespace pidlimits {
 namespace {
 
 void ForEachUpTo(const std::string& root, std::string group,
@@ -57,4 +57,4 @@ void ForEachCgroup(const std::string& procSelfCgroup, const std::string& cgroupR
     }
 }
 
-}  // namespace pidseries
+}  // namespace pidlimits

@@ -1,6 +1,6 @@
 // The processors the process may use: control-group quotas read from a fake
 // hierarchy, and the calling thread's affinity.
-#include <pidseries/processor_limits.h>
+#include <pidlimits/processor_limits.h>
 
 #include "fake_cgroup.h"
 
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace pidseries {
+namespace pidlimits {
 namespace {
 
 struct QuotaCase {
@@ -74,4 +74,4 @@ TEST(UsableProcessors, FollowTheThreadsAffinity) {
 }
 
 }  // namespace
-}  // namespace pidseries
+}  // namespace pidlimits

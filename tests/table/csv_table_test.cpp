@@ -1,7 +1,7 @@
 // The CSV rows, however they are made (a row at a time, columns at a time,
 // across pieces, after a jump or a restart), are the rows written the plain
 // way: the step, then each value's exact text or an empty cell.
-#include <pidseries/csv_table.h>
+#include <pidtable/csv_table.h>
 #include <pidtext/number_text.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace pidseries {
+namespace pidtable {
 namespace {
 
 using Value = std::optional<double>;
@@ -170,4 +170,4 @@ TEST(CsvRows, EveryTurnOfCellsAndSteps) {
 }
 
 }  // namespace
-}  // namespace pidseries
+}  // namespace pidtable

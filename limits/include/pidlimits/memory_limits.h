@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pidseries {
+namespace pidlimits {
 
 // What the process may still allocate: the smallest of half the physical
 // memory, the address-space and data-segment limits and the control group's
@@ -25,4 +25,4 @@ std::size_t ThreadMemory();
 // memory controller alike. Empty when no limit applies.
 std::optional<std::size_t> CgroupAllowance(const std::string& procSelfCgroup, const std::string& cgroupRoot);
 
-}  // namespace pidseries
+}  // namespace pidlimits

@@ -1,7 +1,7 @@
 // The memory the series may take: control-group limits read from a fake
 // hierarchy and the process's own limits.
 #include <pidseries/memory_budget.h>
-#include <pidseries/memory_limits.h>
+#include <pidlimits/memory_limits.h>
 
 #include "fake_cgroup.h"
 
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace pidseries {
+namespace pidlimits {
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST(MemoryAllowance, FollowsTheAddressSpaceLimit) {
         const rlimit limit{StatusBytes("VmSize") + room, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
         const std::size_t allowance = MemoryAllowance();
-        const std::size_t budget = MemoryBudget::SystemBudget();
+        const std::size_t budget = pidseries::MemoryBudget::SystemBudget();
         const bool right = allowance <= room && allowance > room - (std::size_t{16} << 20) &&
                            budget < allowance && budget > allowance / 4;
         _exit(right ? 0 : 1);
@@ -109,4 +109,4 @@ TEST(MemoryAllowance, NeverAboveHalfThePhysicalMemory) {
     EXPECT_GT(double(MemoryAllowance()), 0.0);
 }
 
-}  // namespace pidseries
+}  // namespace pidlimits

@@ -1,4 +1,4 @@
-#include <pidseries/memory_limits.h>
+#include <pidlimits/memory_limits.h>
 
 #include "cgroup_files.h"
 
@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-namespace pidseries {
+namespace pidlimits {
 namespace {
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
@@ -85,4 +85,4 @@ std::size_t MemoryAllowance() {
     return room;
 }
 
-}  // namespace pidseries
+}  // namespace pidlimits

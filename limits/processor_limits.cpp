@@ -1,4 +1,4 @@
-#include <pidseries/processor_limits.h>
+#include <pidlimits/processor_limits.h>
 
 #include "cgroup_files.h"
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-namespace pidseries {
+namespace pidlimits {
 namespace {
 
 constexpr unsigned kUnlimited = std::numeric_limits<unsigned>::max();
@@ -64,4 +64,4 @@ unsigned UsableProcessors() {
     return std::max(processors, 1u);
 }
 
-}  // namespace pidseries
+}  // namespace pidlimits

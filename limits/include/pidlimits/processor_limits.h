@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pidseries {
+namespace pidlimits {
 
 // The processors of the calling thread's affinity, at most the control
 // group's quota rounded up; at least one.
@@ -19,4 +19,4 @@ unsigned UsableProcessors();
 // alike. Empty when no quota applies.
 std::optional<unsigned> CgroupProcessors(const std::string& procSelfCgroup, const std::string& cgroupRoot);
 
-}  // namespace pidseries
+}  // namespace pidlimits
