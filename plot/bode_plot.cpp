@@ -278,7 +278,7 @@ void RenderBode(QImage& image, const BodeScene& scene) {
             for (double level = -180 + 360 * std::ceil((p.y.map.min + 180) / 360); level <= p.y.map.max; level += 360)
                 DrawLevel(painter, p, level, scale);
         }
-        painter.setRenderHint(QPainter::Antialiasing);
+        // Sharp lines, as the chart's.
         for (std::size_t k = 0; k < scene.loops.size(); ++k) {
             const Curve& curve = placed.curves[k];
             DrawCurve(painter, *panel, curve, panel == &m ? curve.decibels : curve.degrees, scene.loops[k].colour,
