@@ -3,6 +3,7 @@
 #pragma once
 
 #include "metrics_window.h"
+#include "save_dialog.h"
 
 #include <pidplot/line_series.h>
 #include <pidui/chart.h>
@@ -40,10 +41,6 @@ private:
     void ExportCsv();
     void ShowMetrics();
     void UpdateMetrics();
-    // A file name chosen in a save dialog over the window, starting in (and
-    // then keeping) the folder of the last one with name offered, ending in
-    // the suffix of one of the filters; none when cancelled.
-    std::optional<QString> AskFileName(const QString& title, const QString& name, const QStringList& filters);
 
     TChart* chart_;
     const pidplot::TLineSeries* normal_;
@@ -59,8 +56,7 @@ private:
     QAction* keepReference_;
     QAction* clearReference_;
     QAction* metrics_;
-    // The save dialogs' folder, kept while the program runs.
-    QString folder_;
+    SaveDialog saveDialog_;
     bool hasRun_ = false;
     // The error text of the last run when it stopped.
     std::optional<QString> stopMessage_;
