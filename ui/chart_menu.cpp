@@ -40,10 +40,11 @@ ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pi
     connect(legend_, &QAction::toggled, this,
             [this](bool shown) { ShowErrorsOf([this, shown] { chart_->SetLegendShown(shown); }); });
     menu_->addSeparator();
-    keepReference_ = menu_->addAction(QStringLiteral("Keep as reference"), command([this] { chart_->KeepReference(); }));
-    clearReference_ = menu_->addAction(QStringLiteral("Clear reference"), command([this] { chart_->ClearReference(); }));
+    keepReference_ = menu_->addAction(QStringLiteral("Keep as reference"), command([this] { KeepReference(); }));
+    clearReference_ = menu_->addAction(QStringLiteral("Clear reference"), command([this] { ClearReference(); }));
     menu_->addSeparator();
     metrics_ = menu_->addAction(QStringLiteral("Step-response metrics..."), command([this] { ShowMetrics(); }));
+    stability_ = menu_->addAction(QStringLiteral("Stability..."), command([this] { ShowStability(); }));
     connect(chart_, &TChart::MenuRequested, this, [this](QPoint at) { Popup(at); });
 }
 
@@ -83,12 +84,41 @@ void ChartMenu::ShowMetrics() {
     metricsWindow_->activateWindow();
 }
 
-void ChartMenu::RunEnded(std::exception_ptr stop) {
+void ChartMenu::RunStarts() {
+    if (stabilityWindow_ != nullptr) stabilityWindow_->Map()->Cancel();
+}
+
+void ChartMenu::RunEnded(std::exception_ptr stop, const RunLoops& loops) {
     hasRun_ = true;
     stopMessage_.reset();
     if (stop) stopMessage_ = ErrorBoxText(stop);
+    loops_ = loops;
     if (metricsWindow_ != nullptr && metricsWindow_->isVisible())
         QMetaObject::invokeMethod(this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
+    if (stabilityWindow_ != nullptr && stabilityWindow_->isVisible())
+        QMetaObject::invokeMethod(
+            this, [this] { ShowErrorsOf([this] { stabilityWindow_->SetLoops(*loops_); }); }, Qt::QueuedConnection);
+}
+
+void ChartMenu::ShowStability() {
+    if (stabilityWindow_ == nullptr) stabilityWindow_ = new StabilityWindow(&saveDialog_, window_);
+    if (loops_) stabilityWindow_->SetLoops(*loops_);
+    stabilityWindow_->SetReference(chart_->HasReference() ? referenceLoops_ : std::nullopt);
+    stabilityWindow_->show();
+    stabilityWindow_->raise();
+    stabilityWindow_->activateWindow();
+}
+
+void ChartMenu::KeepReference() {
+    chart_->KeepReference();
+    referenceLoops_ = loops_;
+    if (stabilityWindow_ != nullptr) stabilityWindow_->SetReference(referenceLoops_);
+}
+
+void ChartMenu::ClearReference() {
+    chart_->ClearReference();
+    referenceLoops_.reset();
+    if (stabilityWindow_ != nullptr) stabilityWindow_->SetReference(std::nullopt);
 }
 
 void ChartMenu::UpdateMetrics() {
