@@ -1,5 +1,5 @@
-// The stability window beside the main one: the loops' figures as
-// `--stability` gives them, each controller's heading in its colour (a loop
+// The stability window beside the main one: the loops' figures in the
+// analysis' table, each controller's heading in its colour (a loop
 // whose values did not convert gives the message instead), the pole map, the
 // Bode plot and the stable-region map. Not modal; its text can be selected
 // and copied.
