@@ -23,7 +23,8 @@ const QColor kCircle(64, 64, 64);
 std::vector<LegendItem> LegendOf(const PoleMapScene& scene) {
     std::vector<LegendItem> items;
     for (const PoleMarks& loop : scene.loops)
-        if (!loop.title.isEmpty()) items.push_back({loop.title, loop.colour, LegendItem::Sample::Dot});
+        if (!loop.title.isEmpty() && !loop.poles.empty())
+            items.push_back({loop.title, loop.colour, LegendItem::Sample::Dot});
     if (!scene.reference.empty())
         items.push_back({QString::fromUtf8(kReferenceTitle), Qt::black, LegendItem::Sample::Ring});
     return items;

@@ -20,7 +20,7 @@ namespace pidplot {
 struct PoleMarks {
     std::vector<std::complex<double>> poles;
     QColor colour;
-    QString title;  // the legend's
+    QString title;  // the legend's, where there are poles
 };
 
 struct PoleMapScene {
