@@ -46,6 +46,11 @@ MapLoop MapLoopOf(const pidcore::TScaledPidParams& loop) {
     return {pidstorage::Box::Memo1, {loop.Kp, loop.Ki, loop.Kd, loop.Pot}};
 }
 
+MapLoop ReadMapLoop(pidstorage::Box box, const pidcore::MemoLines& lines, char32_t decimalSeparator) {
+    return box == pidstorage::Box::Memo1 ? MapLoopOf(pidcore::ReadScaledPid(lines, decimalSeparator))
+                                         : MapLoopOf(pidcore::ReadNormalPid(lines, decimalSeparator));
+}
+
 std::string MapValueName(pidstorage::Box box, std::size_t line) {
     static constexpr const char* kNames[] = {"kp", "ki", "kd"};
     const bool scaled = box == pidstorage::Box::Memo1;

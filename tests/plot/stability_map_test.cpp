@@ -56,6 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"NoStableStretch", MapLoopOf(pidanalysis::NormalLoop{2, -1, 0.05L, 0.1L}), 0, -0.8L, 4.8L}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
+TEST(ReadMapLoopTest, ReadsTheBoxAsARunDoes) {
+    const MapLoop normal = ReadMapLoop(pidstorage::Box::Memo3, pidcore::TextLines("2\n0,5\n0,05\n0,1"), U',');
+    EXPECT_EQ(normal.box, pidstorage::Box::Memo3);
+    EXPECT_EQ(normal.values, (std::array<long double, 4>{2, 0.5L, 0.05L, 0.1L}));
+    const MapLoop scaled = ReadMapLoop(pidstorage::Box::Memo1, pidcore::TextLines("0.1\n0.1\n0.01\n1"), U'.');
+    EXPECT_EQ(scaled.box, pidstorage::Box::Memo1);
+    EXPECT_EQ(scaled.values, (std::array<long double, 4>{0.1L, 0.1L, 0.01L, 1}));
+    try {
+        ReadMapLoop(pidstorage::Box::Memo1, pidcore::TextLines("0.1\nx\ny\n1"), U'.');
+        ADD_FAILURE() << "no error";
+    } catch (const pidcore::EConvertError& error) {
+        EXPECT_STREQ(error.what(), "'x' is not a valid floating point value");
+    }
+}
+
 TEST(RadiusGridTest, RunsFromLowToHighWithTheOtherValuesHeld) {
     RadiusGrid grid(MapLoopOf(kScaled), {.line = 2, .low = -1, .high = 0.5L}, {.line = 0, .low = 0, .high = 2}, 4, 3);
     grid.ComputeAll(2);

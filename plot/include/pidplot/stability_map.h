@@ -24,6 +24,9 @@ struct MapLoop {
 
 MapLoop MapLoopOf(const pidcore::TNormalPidParams& loop);
 MapLoop MapLoopOf(const pidcore::TScaledPidParams& loop);
+// The loop of box, Memo3 or Memo1, as a run reads its lines: throws
+// pidcore::EConvertError for the first value that does not convert.
+MapLoop ReadMapLoop(pidstorage::Box box, const pidcore::MemoLines& lines, char32_t decimalSeparator);
 
 // The values a map's lines may be: 0 to 3.
 inline constexpr std::size_t kMapLines = 4;
