@@ -166,7 +166,9 @@ void StabilityMapView::Cancel() {
 
 void StabilityMapView::hideEvent(QHideEvent* event) {
     // A map nobody sees costs nothing: it is computed again when shown.
-    if (Computing()) Cancel();
+    ShowErrorsOf([this] {
+        if (Computing()) Cancel();
+    });
     QWidget::hideEvent(event);
 }
 
