@@ -111,4 +111,11 @@ void DrawFrameAndAxes(QPainter& painter, const QRect& plot) {
     painter.fillRect(QRect(QPoint(plot.left() - 1, plot.bottom()), QPoint(plot.right(), plot.bottom() + 1)),
                      Qt::black);
 }
+void DrawAxes(QPainter& painter, const ChartLayout& layout, QSize size, AxesStyle style) {
+    if (style.grid) DrawGrid(painter, layout);
+    DrawFrameAndAxes(painter, layout.plot);
+    DrawTicks(painter, layout, style.minorX);
+    DrawLabels(painter, layout, size);
+}
+
 }  // namespace pidplot

@@ -15,6 +15,12 @@ namespace pidplot {
 
 inline const QColor kGrey(128, 128, 128);
 
+// A legend's sizes at 96 dots per inch: a line sample, the space between it
+// and its text, and between entries.
+inline constexpr int kSampleLength = 20;
+inline constexpr int kSampleGap = 4;
+inline constexpr int kEntryGap = 12;
+
 // Device pixels to a pixel of a 96 dots per inch screen.
 int PixelScale(const QPaintDevice& device);
 
@@ -33,5 +39,13 @@ void DrawTicks(QPainter& painter, const ChartLayout& layout, bool minorX = true)
 
 // The labels, each within the bevel of an image of size.
 void DrawLabels(QPainter& painter, const ChartLayout& layout, QSize size);
+
+// The grid (where asked for), the frame and axes, the ticks and the labels,
+// in that order.
+struct AxesStyle {
+    bool grid = true;
+    bool minorX = true;
+};
+void DrawAxes(QPainter& painter, const ChartLayout& layout, QSize size, AxesStyle style = {});
 
 }  // namespace pidplot

@@ -193,11 +193,8 @@ void DrawMinorDecadeTicks(QPainter& painter, const ChartLayout& layout) {
 }
 
 void DrawPanel(QPainter& painter, const ChartLayout& layout, QSize size, const QString& yTitle) {
-    DrawGrid(painter, layout);
-    DrawFrameAndAxes(painter, layout.plot);
-    DrawTicks(painter, layout, false);
+    DrawAxes(painter, layout, size, {.minorX = false});
     DrawMinorDecadeTicks(painter, layout);
-    DrawLabels(painter, layout, size);
     DrawAxisTitles(painter, layout, {}, yTitle, size.width());
 }
 

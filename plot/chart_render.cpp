@@ -15,11 +15,6 @@ namespace {
 // The reference's dashes at 96 dots per inch: 5 pixels on, 3 off.
 constexpr int kDashOn = 5;
 constexpr int kDashPeriod = 8;
-// The legend's sizes at 96 dots per inch: a line sample, the space between
-// it and its title, and between entries.
-constexpr int kSampleLength = 20;
-constexpr int kSampleGap = 4;
-constexpr int kEntryGap = 12;
 
 // A colour halfway to white.
 QColor Lighter(QColor colour) {
@@ -130,10 +125,7 @@ void RenderChart(QImage& image, const ChartScene& scene) {
         painter.setFont(ChartLabelFont());
         painter.fillRect(image.rect(), Qt::white);
         DrawBevel(painter, image.size());
-        DrawGrid(painter, layout);
-        DrawFrameAndAxes(painter, layout.plot);
-        DrawTicks(painter, layout);
-        DrawLabels(painter, layout, image.size());
+        DrawAxes(painter, layout, image.size());
         DrawLegend(painter, legend, scale);
         if (scene.legend && !scene.xTitle.isEmpty()) DrawXTitle(painter, layout, scene.xTitle);
     }

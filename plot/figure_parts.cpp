@@ -1,15 +1,13 @@
 #include "figure_parts.h"
 
+#include "axes_painter.h"
+
 #include <algorithm>
 
 namespace pidplot {
 namespace {
 
-// At 96 dots per inch: a line sample, the space between a sample and its
-// text, between items, and the marks' radii.
-constexpr int kSampleLength = 20;
-constexpr int kSampleGap = 4;
-constexpr int kItemGap = 12;
+// The marks' radii at 96 dots per inch.
 constexpr qreal kDotRadius = 3.5;
 constexpr qreal kRingRadius = 5;
 
@@ -29,7 +27,7 @@ LegendPlace PlaceLegend(const std::vector<LegendItem>& items, const QFontMetrics
         }
         place.boxes.emplace_back(x, y, w, metrics.height());
         place.texts.push_back(text);
-        x += w + kItemGap * scale;
+        x += w + kEntryGap * scale;
     }
     place.height = y + metrics.height() + kLabelGap * scale;
     return place;

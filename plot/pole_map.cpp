@@ -118,10 +118,7 @@ void RenderPoleMap(QImage& image, const PoleMapScene& scene) {
     painter.setFont(ChartLabelFont());
     painter.fillRect(image.rect(), Qt::white);
     DrawBevel(painter, image.size());
-    DrawGrid(painter, layout);
-    DrawFrameAndAxes(painter, layout.plot);
-    DrawTicks(painter, layout);
-    DrawLabels(painter, layout, image.size());
+    DrawAxes(painter, layout, image.size());
     DrawAxisTitles(painter, layout, QStringLiteral("Re"), QStringLiteral("Im"), image.width());
     DrawLegend(painter, LegendOf(scene), placed.legend, QPoint(1 + MarginX(image.size()), MarginY(image.size())),
                scale);

@@ -188,9 +188,8 @@ void RenderStabilityMap(QImage& image, const RadiusGrid& grid, const QLocale& lo
     QPainter painter(&image);
     painter.setFont(ChartLabelFont());
     DrawBevel(painter, image.size());
-    DrawFrameAndAxes(painter, layout.plot);
-    DrawTicks(painter, layout);
-    DrawLabels(painter, layout, image.size());
+    // No grid over the colours.
+    DrawAxes(painter, layout, image.size(), {.grid = false});
     DrawAxisTitles(painter, layout, QString::fromStdString(MapValueName(grid.Loop().box, grid.X().line)),
                    QString::fromStdString(MapValueName(grid.Loop().box, grid.Y().line)), image.width());
     DrawScale(painter, layout, locale, HasNoLoop(grid), scale);
