@@ -108,9 +108,9 @@ void DrawFrameAndAxes(QPainter& painter, const QRect& plot) {
     painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(plot.adjusted(0, 0, -1, -1));  // a 1-pixel outline on the rectangle's own edge pixels
     painter.fillRect(QRect(QPoint(plot.left() - 1, plot.top()), QPoint(plot.left(), plot.bottom() + 1)), Qt::black);
-    painter.fillRect(QRect(QPoint(plot.left() - 1, plot.bottom()), QPoint(plot.right(), plot.bottom() + 1)),
-                     Qt::black);
+    painter.fillRect(QRect(QPoint(plot.left() - 1, plot.bottom()), QPoint(plot.right(), plot.bottom() + 1)), Qt::black);
 }
+
 void DrawAxes(QPainter& painter, const ChartLayout& layout, QSize size, AxesStyle style) {
     if (style.grid) DrawGrid(painter, layout);
     DrawFrameAndAxes(painter, layout.plot);

@@ -104,8 +104,10 @@ std::vector<LegendItem> LegendOf(const BodeScene& scene) {
         const pidanalysis::Margins& m = loop.margins;
         QString text = loop.title + QStringLiteral(": GM ") + Number(static_cast<double>(m.gainDb), scene.locale) +
                        QStringLiteral(" dB");
-        if (m.gainFrequency) text += QStringLiteral(" at ") + Number(static_cast<double>(*m.gainFrequency), scene.locale);
-        text += QStringLiteral(", PM ") + Number(static_cast<double>(m.phaseDegrees), scene.locale) + QStringLiteral("°");
+        if (m.gainFrequency)
+            text += QStringLiteral(" at ") + Number(static_cast<double>(*m.gainFrequency), scene.locale);
+        text +=
+            QStringLiteral(", PM ") + Number(static_cast<double>(m.phaseDegrees), scene.locale) + QStringLiteral("°");
         if (m.phaseFrequency)
             text += QStringLiteral(" at ") + Number(static_cast<double>(*m.phaseFrequency), scene.locale);
         items.push_back({text, loop.colour, LegendItem::Sample::Line});
@@ -119,7 +121,8 @@ std::vector<LegendItem> LegendOf(const BodeScene& scene) {
 void LabelDecades(AxisLayout& axis, const QFontMetrics& metrics, const QLocale& locale) {
     axis.labels.clear();
     axis.texts.clear();
-    const int first = static_cast<int>(std::ceil(axis.map.min - 1e-9)), last = static_cast<int>(std::floor(axis.map.max));
+    const int first = static_cast<int>(std::ceil(axis.map.min - 1e-9)),
+              last = static_cast<int>(std::floor(axis.map.max));
     int every = 1;
     for (;; ++every) {
         int widest = 0;
@@ -164,9 +167,8 @@ Placed Place(QSize size, const QFontMetrics& metrics, int scale, const BodeScene
     const ChartRoom top{.top = placed.legend.height + TitleRoom(metrics), .bottom = 0};
     const ChartRoom bottom{.top = TitleRoom(metrics), .bottom = TitleRoom(metrics)};
     ChartLayout m = LayoutChart(QSize(size.width(), upper), metrics, scene.locale, x, magnitude, top);
-    ChartLayout p = Shifted(LayoutChart(QSize(size.width(), size.height() - upper), metrics, scene.locale, x, phase,
-                                        bottom),
-                            upper);
+    ChartLayout p = Shifted(
+        LayoutChart(QSize(size.width(), size.height() - upper), metrics, scene.locale, x, phase, bottom), upper);
     // One frequency axis for both: the narrower plot's.
     const int left = std::max(m.plot.left(), p.plot.left()), right = std::min(m.plot.right(), p.plot.right());
     for (ChartLayout* l : {&m, &p}) {
@@ -183,7 +185,8 @@ Placed Place(QSize size, const QFontMetrics& metrics, int scale, const BodeScene
 void DrawMinorDecadeTicks(QPainter& painter, const ChartLayout& layout) {
     painter.setPen(QPen(kGrey, 0));
     const int top = layout.plot.bottom() + 2;
-    for (int k = static_cast<int>(std::floor(layout.x.map.min)); k <= static_cast<int>(std::ceil(layout.x.map.max)); ++k)
+    for (int k = static_cast<int>(std::floor(layout.x.map.min)); k <= static_cast<int>(std::ceil(layout.x.map.max));
+         ++k)
         for (int m = 2; m <= 9; ++m) {
             const double v = k + std::log10(double(m));
             if (v < layout.x.map.min || v > layout.x.map.max) continue;

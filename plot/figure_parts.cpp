@@ -58,12 +58,16 @@ void DrawLegend(QPainter& painter, const std::vector<LegendItem>& items, const L
         const int y = box.center().y();
         const QPointF middle(box.left() + kSampleLength * scale / 2.0, y + 0.5);
         switch (items[i].sample) {
-        case LegendItem::Sample::Line:
-            painter.setPen(QPen(items[i].colour, 2 * scale));
-            painter.drawLine(box.left(), y, box.left() + kSampleLength * scale - 1, y);
-            break;
-        case LegendItem::Sample::Dot: DrawDot(painter, middle, items[i].colour, scale); break;
-        case LegendItem::Sample::Ring: DrawRing(painter, middle, items[i].colour, scale); break;
+            case LegendItem::Sample::Line:
+                painter.setPen(QPen(items[i].colour, 2 * scale));
+                painter.drawLine(box.left(), y, box.left() + kSampleLength * scale - 1, y);
+                break;
+            case LegendItem::Sample::Dot:
+                DrawDot(painter, middle, items[i].colour, scale);
+                break;
+            case LegendItem::Sample::Ring:
+                DrawRing(painter, middle, items[i].colour, scale);
+                break;
         }
         painter.setPen(Qt::black);
         painter.drawText(box.adjusted((kSampleLength + kSampleGap) * scale, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,

@@ -67,8 +67,8 @@ Placed Place(QSize size, const QFontMetrics& metrics, int scale, const PoleMapSc
 
 // A pole beyond the plot: a triangle at the plot's edge on the way from 0 to
 // it, pointing out.
-void DrawFarPole(QPainter& painter, const ChartLayout& layout, std::complex<double> pole, QColor colour,
-                 bool filled, int scale) {
+void DrawFarPole(QPainter& painter, const ChartLayout& layout, std::complex<double> pole, QColor colour, bool filled,
+                 int scale) {
     const double reach = std::min(std::fabs(pole.real()) > 0 ? layout.x.map.max / std::fabs(pole.real()) : HUGE_VAL,
                                   std::fabs(pole.imag()) > 0 ? layout.y.map.max / std::fabs(pole.imag()) : HUGE_VAL);
     const double inside = 7.0 * scale;  // the triangle's length, kept within the plot
@@ -127,10 +127,9 @@ void RenderPoleMap(QImage& image, const PoleMapScene& scene) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kCircle, scale));
-    painter.drawEllipse(QRectF(QPointF(static_cast<double>(layout.x.map.Position(-1)),
-                                       static_cast<double>(layout.y.map.Position(1))),
-                               QPointF(static_cast<double>(layout.x.map.Position(1)),
-                                       static_cast<double>(layout.y.map.Position(-1)))));
+    painter.drawEllipse(
+        QRectF(QPointF(static_cast<double>(layout.x.map.Position(-1)), static_cast<double>(layout.y.map.Position(1))),
+               QPointF(static_cast<double>(layout.x.map.Position(1)), static_cast<double>(layout.y.map.Position(-1)))));
     painter.restore();
     for (const PoleMarks& loop : scene.reference) DrawPoles(painter, layout, loop, false, scale);
     for (const PoleMarks& loop : scene.loops) DrawPoles(painter, layout, loop, true, scale);

@@ -40,9 +40,7 @@ QColor LoopColour(pidstorage::Box box) {
     return box == pidstorage::Box::Memo1 ? kScaledOutputColour : kNormalOutputColour;
 }
 
-ValueRange RangeOf(const MapAxis& axis) {
-    return NonEmptyRange(ToFiniteDouble(axis.low), ToFiniteDouble(axis.high));
-}
+ValueRange RangeOf(const MapAxis& axis) { return NonEmptyRange(ToFiniteDouble(axis.low), ToFiniteDouble(axis.high)); }
 
 bool HasNoLoop(const RadiusGrid& grid) {
     for (int row = 0; row < grid.Rows(); ++row)
@@ -57,13 +55,13 @@ int ScaleRoom(const QFontMetrics& metrics, const QLocale& locale, int scale) {
     int widest = std::max(metrics.horizontalAdvance(QString::fromUtf8(kRadiusTitle)),
                           metrics.horizontalAdvance(QString::fromUtf8(kNoLoopText)) + metrics.height() + kLabelGap);
     int labels = 0;
-    for (const double v : kScaleLabels) labels = std::max(labels, metrics.horizontalAdvance(FormatAxisLabel(v, locale)));
+    for (const double v : kScaleLabels)
+        labels = std::max(labels, metrics.horizontalAdvance(FormatAxisLabel(v, locale)));
     widest = std::max(widest, kBarWidth * scale + kAxisTick + kLabelGap + labels);
     return kBarGap * scale + widest;
 }
 
-ChartLayout Layout(QSize size, const QFontMetrics& metrics, int scale, const RadiusGrid& grid,
-                   const QLocale& locale) {
+ChartLayout Layout(QSize size, const QFontMetrics& metrics, int scale, const RadiusGrid& grid, const QLocale& locale) {
     const int room = ScaleRoom(metrics, locale, scale);
     const QSize left(std::max(1, size.width() - room), size.height());
     return LayoutChart(left, metrics, locale, RangeOf(grid.X()), RangeOf(grid.Y()),
@@ -90,8 +88,9 @@ void DrawCells(QImage& image, const QRect& plot, const RadiusGrid& grid, int sca
         for (int px = 0; px < w; ++px) {
             const double radius = grid.RadiusAt(columns[static_cast<std::size_t>(px)], row);
             line[px] = RadiusColour(radius).rgb();
-            kinds[static_cast<std::size_t>(py) * w + px] =
-                std::isnan(radius) ? kNone : StableRadius(radius) ? kStable : kUnstable;
+            kinds[static_cast<std::size_t>(py) * w + px] = std::isnan(radius)     ? kNone
+                                                           : StableRadius(radius) ? kStable
+                                                                                  : kUnstable;
         }
     }
     // The boundary: stable pixels within scale pixels (across or along) of
@@ -175,8 +174,7 @@ QColor RadiusColour(double radius) {
 
 bool StableRadius(double radius) { return radius < 1 - static_cast<double>(pidanalysis::kMarginalTolerance); }
 
-ChartLayout LayoutStabilityMap(QSize size, const QPaintDevice* device, const RadiusGrid& grid,
-                                const QLocale& locale) {
+ChartLayout LayoutStabilityMap(QSize size, const QPaintDevice* device, const RadiusGrid& grid, const QLocale& locale) {
     return Layout(size, QFontMetrics(ChartLabelFont(), device), PixelScale(*device), grid, locale);
 }
 

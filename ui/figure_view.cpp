@@ -16,8 +16,8 @@ void FigureView::Changed() {
 }
 
 QImage FigureView::Render() const {
-    QImage image = pidplot::NewChartImage((QSizeF(size()) * devicePixelRatioF()).toSize(), logicalDpiX(),
-                                          logicalDpiY(), devicePixelRatioF());
+    QImage image = pidplot::NewChartImage((QSizeF(size()) * devicePixelRatioF()).toSize(), logicalDpiX(), logicalDpiY(),
+                                          devicePixelRatioF());
     draw_(image);
     return image;
 }

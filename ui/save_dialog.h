@@ -23,8 +23,7 @@ public:
     // the suffix of one of the filters ("PNG image (*.png)"): a name with
     // another gets the chosen type's, so that the file is what its name says.
     // None when cancelled.
-    std::optional<QString> Ask(QWidget* window, const QString& title, const QString& name,
-                               const QStringList& filters);
+    std::optional<QString> Ask(QWidget* window, const QString& title, const QString& name, const QStringList& filters);
 
 private:
     QString folder_;

@@ -115,8 +115,8 @@ void StabilityMapView::Draw() {
     if (!loop) {
         // No values, or the chosen loop's did not convert: its message.
         if (loops_) {
-            const QString& text = loop_->currentIndex() == 1 ? std::get<QString>(loops_->scaled)
-                                                            : std::get<QString>(loops_->normal);
+            const QString& text =
+                loop_->currentIndex() == 1 ? std::get<QString>(loops_->scaled) : std::get<QString>(loops_->normal);
             message_ = loop_->currentText() + QStringLiteral(": ") + text;
         }
         shown_.reset();
@@ -125,9 +125,9 @@ void StabilityMapView::Draw() {
         return;
     }
     const auto line = [](int index) { return static_cast<std::size_t>(index); };
-    computing_ = std::make_unique<pidplot::RadiusGrid>(*loop, pidplot::AutomaticMapAxis(*loop, line(xLine_)),
-                                                        pidplot::AutomaticMapAxis(*loop, line(yLine_)), kSamples,
-                                                        kSamples);
+    computing_ =
+        std::make_unique<pidplot::RadiusGrid>(*loop, pidplot::AutomaticMapAxis(*loop, line(xLine_)),
+                                              pidplot::AutomaticMapAxis(*loop, line(yLine_)), kSamples, kSamples);
     nextRow_ = 0;
     progress_->setValue(0);
     cancel_->setEnabled(true);
@@ -176,7 +176,8 @@ void StabilityMapView::ChooseLoop() {
     const pidstorage::Box box = loop_->currentIndex() == 1 ? pidstorage::Box::Memo1 : pidstorage::Box::Memo3;
     for (QComboBox* values : {x_, y_})
         for (int line = 0; line < values->count(); ++line)
-            values->setItemText(line, QString::fromStdString(pidplot::MapValueName(box, static_cast<std::size_t>(line))));
+            values->setItemText(line,
+                                QString::fromStdString(pidplot::MapValueName(box, static_cast<std::size_t>(line))));
     Draw();
 }
 

@@ -102,7 +102,8 @@ StabilityWindow::StabilityWindow(SaveDialog* dialog, QWidget* owner) : QWidget(o
     bode_->setObjectName("bodePlot");
     map_ = new StabilityMapView(dialog, this);
     map_->setObjectName("stabilityMap");
-    for (QWidget* figure : {static_cast<QWidget*>(poles_), static_cast<QWidget*>(bode_)}) figure->setMinimumSize(160, 120);
+    for (QWidget* figure : {static_cast<QWidget*>(poles_), static_cast<QWidget*>(bode_)})
+        figure->setMinimumSize(160, 120);
 
     // The table and the pole map above, the Bode plot and the map below,
     // each pair and the two rows resized by dragging between them.

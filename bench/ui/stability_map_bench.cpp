@@ -86,10 +86,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RegisterBenchmark("BM_WindowMap", BM_WindowMap)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_Computed", BM_Computed)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Computed", BM_Computed)
+        ->Unit(benchmark::kMillisecond)
+        ->Arg(1)
+        ->Arg(2)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_Drawn", BM_Drawn)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_CommandLineMap", BM_CommandLineMap)
-        ->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Arg(1)
+        ->Arg(2)
+        ->UseRealTime();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Real time, in milliseconds per iteration.
@@ -99,13 +106,15 @@ int main(int argc, char** argv) {
     const auto drawn = reporter.Seconds("BM_Drawn");
     const auto line1 = reporter.Seconds("BM_CommandLineMap/1");
     const auto line2 = reporter.Seconds("BM_CommandLineMap/2");
-    if (window) std::cout << "400 x 400 map in the window, from the values to the map shown: " << window->first / 1e3 << " s\n";
-    if (window && one) std::cout << "the window's slices: " << window->first / one->first << " x the grid on one thread\n";
+    if (window)
+        std::cout << "400 x 400 map in the window, from the values to the map shown: " << window->first / 1e3 << " s\n";
+    if (window && one)
+        std::cout << "the window's slices: " << window->first / one->first << " x the grid on one thread\n";
     if (one && two) std::cout << "grid on 2 threads: " << one->first / two->first << " x as fast as on 1\n";
     if (drawn && one) std::cout << "drawing: " << drawn->first / one->first * 100 << " % of the grid on one thread\n";
     if (line1 && line2)
-        std::cout << "command line's map (760 x 558): " << line1->first / 1e3 << " s on 1 thread, " << line2->first / 1e3
-                  << " s on 2\n";
+        std::cout << "command line's map (760 x 558): " << line1->first / 1e3 << " s on 1 thread, "
+                  << line2->first / 1e3 << " s on 2\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -64,15 +64,16 @@ TEST_P(FrequencyResponseTest, GivesTheMarginsAtTheirFrequencies) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loops, FrequencyResponseTest,
-    ::testing::Values(ResponseCase{"NormalExample", NormalLoop{2, 0.5L, 0.05L, 0.1L}},
-                      ResponseCase{"ScaledExample", ScaledLoop{0.1L, 0.1L, 0.01L, 1}},
-                      ResponseCase{"NormalWithoutKd", NormalLoop{3, 1, 0, 0.2L}},
-                      ResponseCase{"NormalWithoutKi", NormalLoop{4, 0, 0.1L, 0.1L}},
-                      ResponseCase{"ScaledWithoutKiNegativeKd", ScaledLoop{0.5L, 0, -0.05L, 2}},
-                      ResponseCase{"ScaledUnstable", ScaledLoop{1.5L, 0.4L, 0.1L, 1}}),
-    [](const ::testing::TestParamInfo<ResponseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loops, FrequencyResponseTest,
+                         ::testing::Values(ResponseCase{"NormalExample", NormalLoop{2, 0.5L, 0.05L, 0.1L}},
+                                           ResponseCase{"ScaledExample", ScaledLoop{0.1L, 0.1L, 0.01L, 1}},
+                                           ResponseCase{"NormalWithoutKd", NormalLoop{3, 1, 0, 0.2L}},
+                                           ResponseCase{"NormalWithoutKi", NormalLoop{4, 0, 0.1L, 0.1L}},
+                                           ResponseCase{"ScaledWithoutKiNegativeKd", ScaledLoop{0.5L, 0, -0.05L, 2}},
+                                           ResponseCase{"ScaledUnstable", ScaledLoop{1.5L, 0.4L, 0.1L, 1}}),
+                         [](const ::testing::TestParamInfo<ResponseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pidanalysis

@@ -65,9 +65,11 @@ TEST_P(BodePlotTest, MarksTheMarginsAtTheirFrequencies) {
     const double gainW = static_cast<double>(*margins_.gainFrequency);
     const double gainDb = static_cast<double>(margins_.gainDb);
     for (const double part : {0.25, 0.5, 0.75})
-        EXPECT_TRUE(ColourNear(image_, Pixel(layout_.magnitude, gainW, -gainDb * (1 - part)), kNormalOutputColour, 1, 0))
+        EXPECT_TRUE(
+            ColourNear(image_, Pixel(layout_.magnitude, gainW, -gainDb * (1 - part)), kNormalOutputColour, 1, 0))
             << part;
-    EXPECT_FALSE(ColourNear(image_, Pixel(layout_.magnitude, gainW, std::fabs(gainDb) * 0.5 + 2), kNormalOutputColour, 0, 80));
+    EXPECT_FALSE(
+        ColourNear(image_, Pixel(layout_.magnitude, gainW, std::fabs(gainDb) * 0.5 + 2), kNormalOutputColour, 0, 80));
     const double phaseW = static_cast<double>(*margins_.phaseFrequency);
     const double phase = static_cast<double>(margins_.phaseDegrees);
     for (const double part : {0.25, 0.5, 0.75})

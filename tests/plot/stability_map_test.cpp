@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Pot of (0, 5.88235), holding 1.
         AxisCase{"ScaledPot", MapLoopOf(kScaled), 3, -5.88235L / 5, 5.88235L * 6 / 5},
         // Kp = 25 beyond its stretch: from the stretch's low end to 25.
-        AxisCase{"CurrentBeyondTheStretch", MapLoopOf(pidanalysis::NormalLoop{25, 0.5L, 0.05L, 0.1L}), 0, -0.00238095L - 25.00238095L / 5,
-                 25 + 25.00238095L / 5},
+        AxisCase{"CurrentBeyondTheStretch", MapLoopOf(pidanalysis::NormalLoop{25, 0.5L, 0.05L, 0.1L}), 0,
+                 -0.00238095L - 25.00238095L / 5, 25 + 25.00238095L / 5},
         // Kd alone: the pole -Kd whatever Dt, stable for every Dt > 0; the
         // open end taken as far beyond 0.1 as 0.1 is from 0.
         AxisCase{"OpenEnd", MapLoopOf(pidanalysis::NormalLoop{0, 0, 0.5L, 0.1L}), 3, -0.04L, 0.24L},
@@ -89,7 +89,8 @@ TEST(RadiusGridTest, RunsFromLowToHighWithTheOtherValuesHeld) {
 
 TEST(RadiusGridTest, HoldsNaNWhereThereIsNoLoop) {
     // Dt = 0 at the middle column.
-    RadiusGrid grid(MapLoopOf(kNormal), {.line = 3, .low = -0.1L, .high = 0.1L}, {.line = 0, .low = 1, .high = 2}, 3, 2);
+    RadiusGrid grid(MapLoopOf(kNormal), {.line = 3, .low = -0.1L, .high = 0.1L}, {.line = 0, .low = 1, .high = 2}, 3,
+                    2);
     grid.ComputeAll();
     EXPECT_TRUE(std::isnan(grid.RadiusAt(1, 0)));
     EXPECT_TRUE(std::isnan(grid.RadiusAt(1, 1)));
@@ -127,11 +128,14 @@ TEST_F(MapImageTest, ColoursStableAndUnstablePointsApart) {
     };
     for (const Point p : {Point{8, 100}, Point{22, 100}, Point{5, 300}, Point{-3, 100}, Point{10, -50}}) {
         const QColor pixel = image_.pixelColor(Pixel(p.kp, p.ki));
-        const double radius = static_cast<double>(
-            pidanalysis::StabilityOf(pidanalysis::NormalLoop{p.kp, p.ki, kNormal.Kd, kNormal.Dt}).figures->spectralRadius);
-        EXPECT_TRUE(CloseTo(pixel, RadiusColour(radius), 8)) << static_cast<double>(p.kp) << ", " << static_cast<double>(p.ki);
+        const double radius =
+            static_cast<double>(pidanalysis::StabilityOf(pidanalysis::NormalLoop{p.kp, p.ki, kNormal.Kd, kNormal.Dt})
+                                    .figures->spectralRadius);
+        EXPECT_TRUE(CloseTo(pixel, RadiusColour(radius), 8))
+            << static_cast<double>(p.kp) << ", " << static_cast<double>(p.ki);
         // Blues inside, warm colours outside.
-        EXPECT_EQ(pixel.blue() > pixel.red(), Stable(p.kp, p.ki)) << static_cast<double>(p.kp) << ", " << static_cast<double>(p.ki);
+        EXPECT_EQ(pixel.blue() > pixel.red(), Stable(p.kp, p.ki))
+            << static_cast<double>(p.kp) << ", " << static_cast<double>(p.ki);
     }
 }
 
@@ -143,7 +147,8 @@ TEST_F(MapImageTest, DrawsTheBoundaryAtTheStableRangesEnds) {
     for (const long double ki : {50.0L, 100.0L, 300.0L}) {
         const int row = Pixel(0, ki).y();
         const long double held = layout_.y.map.ValueAtExact(row);
-        const auto ranges = pidanalysis::StabilityOf(pidanalysis::NormalLoop{2, held, kNormal.Kd, kNormal.Dt}).stableRanges[0];
+        const auto ranges =
+            pidanalysis::StabilityOf(pidanalysis::NormalLoop{2, held, kNormal.Kd, kNormal.Dt}).stableRanges[0];
         ASSERT_EQ(ranges.size(), 1u);
         for (const long double end : {ranges[0].low, ranges[0].high}) {
             EXPECT_TRUE(boundaryNear(Pixel(end, held)))
@@ -160,7 +165,8 @@ TEST_F(MapImageTest, DrawsTheBoundaryAtTheStableRangesEnds) {
     for (const long double kp : {5.0L, 10.0L}) {
         const int column = Pixel(kp, 0).x();
         const long double held = layout_.x.map.ValueAtExact(column);
-        const auto ranges = pidanalysis::StabilityOf(pidanalysis::NormalLoop{held, 0.5L, kNormal.Kd, kNormal.Dt}).stableRanges[1];
+        const auto ranges =
+            pidanalysis::StabilityOf(pidanalysis::NormalLoop{held, 0.5L, kNormal.Kd, kNormal.Dt}).stableRanges[1];
         ASSERT_EQ(ranges.size(), 1u);
         for (const long double end : {ranges[0].low, ranges[0].high}) {
             if (end >= y_.low && end <= y_.high) {
@@ -179,7 +185,8 @@ TEST_F(MapImageTest, MarksTheCurrentValuesInTheLoopsColour) {
 // nearest point. Where Dt is 0 there is no loop: grey.
 TEST(MapImage, ShowsEachPixelsNearestPointAndGreyWhereThereIsNoLoop) {
     QImage image = FigureImage({400, 300});
-    RadiusGrid grid(MapLoopOf(kNormal), {.line = 3, .low = -0.5L, .high = 0.5L}, {.line = 0, .low = 1, .high = 3}, 3, 2);
+    RadiusGrid grid(MapLoopOf(kNormal), {.line = 3, .low = -0.5L, .high = 0.5L}, {.line = 0, .low = 1, .high = 3}, 3,
+                    2);
     grid.ComputeAll();
     RenderStabilityMap(image, grid, QLocale::c());
     const ChartLayout layout = LayoutStabilityMap(image.size(), &image, grid, QLocale::c());

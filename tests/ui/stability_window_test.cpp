@@ -45,7 +45,9 @@ QAction* Action(const TForm1& form, const QString& text) {
     return nullptr;
 }
 
-void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::MemoFileText(*memo).SetText(bytes.toStdString()); }
+void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) {
+    pidui::MemoFileText(*memo).SetText(bytes.toStdString());
+}
 
 StabilityWindow* Window(const TForm1& form) { return form.findChild<StabilityWindow*>("stability"); }
 
@@ -71,7 +73,8 @@ QString Status(const StabilityMapView& map) { return map.findChild<QLabel*>("map
 
 std::vector<std::complex<double>> PolesOf(const pidanalysis::LoopStability& loop) {
     std::vector<std::complex<double>> poles;
-    for (const auto& p : *loop.figures->poles) poles.emplace_back(static_cast<double>(p.real()), static_cast<double>(p.imag()));
+    for (const auto& p : *loop.figures->poles)
+        poles.emplace_back(static_cast<double>(p.real()), static_cast<double>(p.imag()));
     return poles;
 }
 
@@ -137,13 +140,15 @@ private slots:
         QVERIFY(window->Text().startsWith("No run yet"));
 
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTRY_VERIFY(window->Text().startsWith(Table(pidanalysis::StabilityOf(kNormal), pidanalysis::StabilityOf(kScaled))));
+        QTRY_VERIFY(
+            window->Text().startsWith(Table(pidanalysis::StabilityOf(kNormal), pidanalysis::StabilityOf(kScaled))));
         QVERIFY(window->Text().contains("shared state changes where the scaled run starts, not the poles"));
 
         SetMemoText(form.Memo3, "3\r\n0.5\r\n0.05\r\n0.1");
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTRY_VERIFY(window->Text().startsWith(
-            Table(pidanalysis::StabilityOf(pidanalysis::NormalLoop{3, 0.5L, 0.05L, 0.1L}), pidanalysis::StabilityOf(kScaled))));
+        QTRY_VERIFY(
+            window->Text().startsWith(Table(pidanalysis::StabilityOf(pidanalysis::NormalLoop{3, 0.5L, 0.05L, 0.1L}),
+                                            pidanalysis::StabilityOf(kScaled))));
 
         auto* text = window->findChild<QPlainTextEdit*>("stabilityText");
         QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByKeyboard);
@@ -166,7 +171,8 @@ private slots:
                                  << QByteArray("0.1\r\n0.1\r\n0.01\r\n1e4932") << "Floating point overflow."
                                  << "1e4932";
         QTest::newRow("not started") << QByteArray("x") << QByteArray("0.1\r\n0.1\r\n0.01\r\n2")
-                                     << "'x' is not a valid integer value." << "2";
+                                     << "'x' is not a valid integer value."
+                                     << "2";
     }
     void updatesAfterARunThatStoppedOrDidNotStart() {
         QFETCH(QByteArray, memo5);
@@ -182,7 +188,8 @@ private slots:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QCOMPARE(errors.texts, QStringList{error});
         const pidanalysis::ScaledLoop scaled{0.1L, 0.1L, 0.01L, std::stold(pot.toStdString())};
-        QTRY_VERIFY(window->Text().startsWith(Table(pidanalysis::StabilityOf(kNormal), pidanalysis::StabilityOf(scaled))));
+        QTRY_VERIFY(
+            window->Text().startsWith(Table(pidanalysis::StabilityOf(kNormal), pidanalysis::StabilityOf(scaled))));
     }
 
     // A value that does not convert gives that loop the conversion's
@@ -269,7 +276,8 @@ private slots:
         SetMemoText(form.Memo3, "4\r\n0.5\r\n0.05\r\n0.1");
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         const pidanalysis::NormalLoop changed{4, 0.5L, 0.05L, 0.1L};
-        QTRY_VERIFY(window->Text().startsWith(Table(pidanalysis::StabilityOf(changed), pidanalysis::StabilityOf(kScaled))));
+        QTRY_VERIFY(
+            window->Text().startsWith(Table(pidanalysis::StabilityOf(changed), pidanalysis::StabilityOf(kScaled))));
         QCOMPARE(window->Poles()->Render(), PoleMap(*window->Poles(), changed, kScaled, std::pair{kNormal, kScaled}));
         Action(form, "Clear reference")->trigger();
         QCOMPARE(window->Poles()->Render(), PoleMap(*window->Poles(), changed, kScaled, std::nullopt));

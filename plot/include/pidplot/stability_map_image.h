@@ -28,8 +28,7 @@ bool StableRadius(double radius);
 
 // The plot rectangle and axes of the map of grid's axes in an image of
 // size, its text measured on device.
-ChartLayout LayoutStabilityMap(QSize size, const QPaintDevice* device, const RadiusGrid& grid,
-                                const QLocale& locale);
+ChartLayout LayoutStabilityMap(QSize size, const QPaintDevice* device, const RadiusGrid& grid, const QLocale& locale);
 
 // Draws grid, every point of it computed, over the whole image (made by
 // NewChartImage), each pixel of the plot the colour of its nearest point;
