@@ -3,6 +3,7 @@
 #include "axes_painter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pidplot {
 namespace {
@@ -76,6 +77,31 @@ void DrawLegend(QPainter& painter, const std::vector<LegendItem>& items, const L
 }
 
 // Clear of the top label, whose text stands half a line above the plot.
+void SpreadLabels(AxisLayout& axis, const QFontMetrics& metrics) {
+    const auto crowded = [&] {
+        for (std::size_t k = 1; k < axis.labels.size(); ++k) {
+            const double gap =
+                std::fabs(
+                    static_cast<double>(axis.map.Position(axis.labels[k]) - axis.map.Position(axis.labels[k - 1]))) -
+                (metrics.horizontalAdvance(axis.texts[k]) + metrics.horizontalAdvance(axis.texts[k - 1])) / 2.0;
+            if (gap < metrics.averageCharWidth()) return true;
+        }
+        return false;
+    };
+    while (axis.labels.size() > 2 && axis.step > 0 && crowded()) {
+        std::vector<double> labels;
+        std::vector<QString> texts;
+        for (std::size_t k = 0; k < axis.labels.size(); ++k)
+            if (std::fmod(std::round(axis.labels[k] / axis.step), 2.0) == 0) {
+                labels.push_back(axis.labels[k]);
+                texts.push_back(axis.texts[k]);
+            }
+        axis.labels = std::move(labels);
+        axis.texts = std::move(texts);
+        axis.step *= 2;
+    }
+}
+
 int TitleRoom(const QFontMetrics& metrics) { return metrics.height() * 3 / 2 + kLabelGap; }
 
 void DrawAxisTitles(QPainter& painter, const ChartLayout& layout, const QString& x, const QString& y, int width) {

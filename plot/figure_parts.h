@@ -39,6 +39,12 @@ void DrawLegend(QPainter& painter, const std::vector<LegendItem>& items, const L
 void DrawDot(QPainter& painter, QPointF centre, QColor colour, int scale);
 void DrawRing(QPainter& painter, QPointF centre, QColor colour, int scale);
 
+// Every other label of a horizontal axis left out (those on the odd
+// multiples of the step, which doubles) until a character's width at least
+// stands between neighbouring labels: the chart's spacing leaves as little as
+// a tenth of a label, which reads as one number where labels are short.
+void SpreadLabels(AxisLayout& axis, const QFontMetrics& metrics);
+
 // The room a title row takes above the plot or below the bottom labels.
 int TitleRoom(const QFontMetrics& metrics);
 

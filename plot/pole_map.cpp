@@ -62,6 +62,7 @@ Placed Place(QSize size, const QFontMetrics& metrics, int scale, const PoleMapSc
         x = nx;
         y = ny;
     }
+    SpreadLabels(placed.layout.x, metrics);
     return placed;
 }
 

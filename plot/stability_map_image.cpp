@@ -64,8 +64,10 @@ int ScaleRoom(const QFontMetrics& metrics, const QLocale& locale, int scale) {
 ChartLayout Layout(QSize size, const QFontMetrics& metrics, int scale, const RadiusGrid& grid, const QLocale& locale) {
     const int room = ScaleRoom(metrics, locale, scale);
     const QSize left(std::max(1, size.width() - room), size.height());
-    return LayoutChart(left, metrics, locale, RangeOf(grid.X()), RangeOf(grid.Y()),
-                       {.top = TitleRoom(metrics), .bottom = TitleRoom(metrics)});
+    ChartLayout layout = LayoutChart(left, metrics, locale, RangeOf(grid.X()), RangeOf(grid.Y()),
+                                     {.top = TitleRoom(metrics), .bottom = TitleRoom(metrics)});
+    SpreadLabels(layout.x, metrics);
+    return layout;
 }
 
 // What each pixel of the plot shows: 0 stable, 1 not stable, 2 no loop.
