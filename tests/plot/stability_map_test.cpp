@@ -4,6 +4,7 @@
 
 #include <pidanalysis/stability.h>
 #include <pidplot/stability_map.h>
+#include <pidplot/chart_render.h>
 #include <pidplot/stability_map_image.h>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,25 @@ TEST_F(MapImageTest, DrawsTheBoundaryAtTheStableRangesEnds) {
 
 TEST_F(MapImageTest, MarksTheCurrentValuesInTheLoopsColour) {
     EXPECT_TRUE(CloseTo(image_.pixelColor(Pixel(kNormal.Kp, kNormal.Ki)), QColor(255, 0, 0), 0));
+}
+
+// Neighbouring bottom labels at least a character apart, at any width.
+TEST(MapImage, KeepsItsBottomLabelsApart) {
+    const MapLoop loop = MapLoopOf(kNormal);
+    const RadiusGrid axes(loop, AutomaticMapAxis(loop, 0), AutomaticMapAxis(loop, 1), 2, 2);
+    for (const int width : {260, 400, 520, 900}) {
+        const QImage image = FigureImage({width, 400});
+        const ChartLayout layout = LayoutStabilityMap(image.size(), &image, axes, QLocale::c());
+        const QFontMetrics metrics(ChartLabelFont(), &image);
+        ASSERT_GE(layout.x.labels.size(), 2u) << width;
+        for (std::size_t k = 1; k < layout.x.labels.size(); ++k) {
+            const double apart =
+                layout.x.map.Position(layout.x.labels[k]) - layout.x.map.Position(layout.x.labels[k - 1]);
+            const double halves =
+                (metrics.horizontalAdvance(layout.x.texts[k]) + metrics.horizontalAdvance(layout.x.texts[k - 1])) / 2.0;
+            EXPECT_GE(apart - halves, metrics.averageCharWidth()) << width << ": " << layout.x.texts[k].toStdString();
+        }
+    }
 }
 
 // A coarse grid, as the window's on a larger plot: each pixel shows its
