@@ -33,6 +33,12 @@ StabilityMapView::StabilityMapView(SaveDialog* dialog, QWidget* parent) : QWidge
             values->addItem(QString::fromStdString(pidplot::MapValueName(pidstorage::Box::Memo3, line)));
     x_->setCurrentIndex(xLine_);
     y_->setCurrentIndex(yLine_);
+    // On a narrow window the choosers give way (their texts cut short)
+    // rather than push the window off the screen.
+    for (QComboBox* chooser : {loop_, x_, y_}) {
+        chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        chooser->setMinimumContentsLength(6);
+    }
 
     view_ = new FigureView([this](QImage& image) { DrawInto(image); }, this);
     view_->setObjectName("mapView");
@@ -44,18 +50,18 @@ StabilityMapView::StabilityMapView(SaveDialog* dialog, QWidget* parent) : QWidge
     progress_->setRange(0, kSamples);
     progress_->setValue(0);
     progress_->setMaximumWidth(160);
+    progress_->setMinimumWidth(40);
     draw_ = new QPushButton(QStringLiteral("Draw"), this);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     save_ = new QPushButton(QStringLiteral("Save image..."), this);
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(new QLabel(QStringLiteral("Map of"), this));
-    choices->addWidget(loop_);
-    choices->addWidget(new QLabel(QStringLiteral("across"), this));
-    choices->addWidget(x_);
-    choices->addWidget(new QLabel(QStringLiteral("up"), this));
-    choices->addWidget(y_);
-    choices->addStretch(1);
+    choices->addWidget(loop_, 2);
+    choices->addWidget(new QLabel(QStringLiteral("x"), this));
+    choices->addWidget(x_, 1);
+    choices->addWidget(new QLabel(QStringLiteral("y"), this));
+    choices->addWidget(y_, 1);
     auto* work = new QHBoxLayout;
     work->addWidget(status_, 1);
     work->addWidget(progress_);
