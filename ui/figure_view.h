@@ -1,5 +1,6 @@
 // A widget that shows a drawing of the plot library at its size in the
-// screen's own pixels, drawn anew when its size or its drawing changes.
+// screen's own pixels, drawn anew when its size or its drawing changes. The
+// GUI thread's alone.
 #pragma once
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The two loops' values as a run read them, for the figures that need only
 // them: each loop's four values, or the error box's text of the first of
-// them that did not convert.
+// them that did not convert. A value; ReadRunLoops keeps no state.
 #pragma once
 
 #include <pidcore/pidcore.h>

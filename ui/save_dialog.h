@@ -1,6 +1,6 @@
 // The save dialog of the window's exports (the chart's image and points, the
 // stability map's image): one folder for all of them, kept while the program
-// runs.
+// runs. The GUI thread's alone.
 #pragma once
 
 #include <QImage>

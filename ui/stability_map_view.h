@@ -1,7 +1,8 @@
 // The stable-region map in the stability window: the controller and the two
 // of its values it is drawn over, the map itself, computed a slice of rows at
 // a time from the event loop (the window goes on answering) with its
-// progress and Cancel, and "Save image..." for it.
+// progress and Cancel, and "Save image..." for it. A widget: the GUI
+// thread's alone; no thread of its own.
 #pragma once
 
 #include "figure_view.h"

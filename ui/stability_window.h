@@ -2,7 +2,7 @@
 // analysis' table, each controller's heading in its colour (a loop
 // whose values did not convert gives the message instead), the pole map, the
 // Bode plot and the stable-region map. Not modal; its text can be selected
-// and copied.
+// and copied. A widget: the GUI thread's alone, as all of the window.
 #pragma once
 
 #include "figure_view.h"

@@ -3,7 +3,8 @@
 // axis, each loop in its series colour, the gain margin marked at its
 // frequency on the magnitude (from the curve to 0 dB) and the phase margin
 // at its frequency on the phase (from -180 degrees, or the odd multiple of
-// 180 the unwrapped phase crosses there, to the curve).
+// 180 the unwrapped phase crosses there, to the curve). The functions keep
+// no state: any thread may call them, each with an image of its own.
 #pragma once
 
 #include <pidanalysis/stability.h>

@@ -1,6 +1,7 @@
 // The pole map: the closed loops' poles on the complex plane around the unit
 // circle, each loop's in its series colour, filled for the last run and
-// hollow for the reference kept from an earlier one.
+// hollow for the reference kept from an earlier one. The functions keep no
+// state: any thread may call them, each with an image of its own.
 #pragma once
 
 #include <pidplot/chart_layout.h>

@@ -1,7 +1,8 @@
 // The stable-region map drawn: a colour map of a loop's spectral radius over
 // two of its values, the boundary where the radius is 1, the current values
 // marked, the axes titled with the values' names and a colour scale beside
-// it. The window and `--stability-map` draw it alike.
+// it. The window and `--stability-map` draw it alike. The functions keep no
+// state: any thread may call them, each with an image of its own.
 #pragma once
 
 #include <pidplot/chart_layout.h>
