@@ -15,6 +15,8 @@ namespace {
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
+}  // namespace
+
 // On the unit circle z = e^(iw) everything is a function of y = 1 - cos w,
 // 0 < y <= 2 (y = 2 at w = pi), with z/(z-1) = 1/2 - (i/2) cot(w/2),
 // (z-1)/z = y + i sin w and cot(w/2) = sqrt((2 - y) / y). In y, L's
@@ -26,10 +28,6 @@ constexpr long double kPi = std::numbers::pi_v<long double>;
 //     delay:      4 (P D + D I + D^2) y^2 + 2 (P^2 + P I - 2 D I - 1) y + I^2 = 0
 // (the y^3 terms cancel), so every crossover is the root of a polynomial of
 // degree two at most, and low frequencies keep their relative precision.
-struct OnCircle {
-    long double re, im;
-};
-
 OnCircle LoopAt(Plant plant, const Weights<long double>& w, long double y) {
     const long double cotHalf = std::sqrt((2 - y) / y);
     if (plant == Plant::Integrator)
@@ -37,6 +35,8 @@ OnCircle LoopAt(Plant plant, const Weights<long double>& w, long double y) {
     return {(w.P + w.I / 2 + w.D * y) * (1 - y) + (1 - y / 2) * (2 * w.D * y - w.I),
             cotHalf / 2 * ((-4 * w.D * y + 2 * (w.D - w.P)) * y - w.I)};
 }
+
+namespace {
 
 long double FrequencyAt(long double y) { return 2 * std::atan2(std::sqrt(y), std::sqrt(2 - y)); }
 

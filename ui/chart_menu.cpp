@@ -1,6 +1,7 @@
 #include "chart_menu.h"
 
 #include "points_export.h"
+#include "save_dialog.h"
 #include "work_progress.h"
 
 #include <pidanalysis/metrics.h>
@@ -9,24 +10,11 @@
 #include <pidseries/series_values.h>
 #include <pidui/error_box.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeySequence>
 
-#include <algorithm>
 #include <string>
 
 namespace pidui {
-namespace {
-
-// "png" of "PNG image (*.png)".
-QString SuffixOf(const QString& filter) { return filter.section(QStringLiteral("(*."), 1).chopped(1); }
-
-std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
-}  // namespace
 
 ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
                        const pidplot::TLineSeries* setpoint, QWidget* window)
@@ -36,8 +24,7 @@ ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pi
       scaled_(scaled),
       setpoint_(setpoint),
       window_(window),
-      menu_(new QMenu(window)),
-      folder_(QDir::currentPath()) {
+      menu_(new QMenu(window)) {
     menu_->setObjectName("chartMenu");
     const auto command = [](auto work) { return [work] { ShowErrorsOf(work); }; };
     copy_ = menu_->addAction(QStringLiteral("Copy image"), command([this] { chart_->CopyToClipboard(); }));
@@ -53,10 +40,11 @@ ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pi
     connect(legend_, &QAction::toggled, this,
             [this](bool shown) { ShowErrorsOf([this, shown] { chart_->SetLegendShown(shown); }); });
     menu_->addSeparator();
-    keepReference_ = menu_->addAction(QStringLiteral("Keep as reference"), command([this] { chart_->KeepReference(); }));
-    clearReference_ = menu_->addAction(QStringLiteral("Clear reference"), command([this] { chart_->ClearReference(); }));
+    keepReference_ = menu_->addAction(QStringLiteral("Keep as reference"), command([this] { KeepReference(); }));
+    clearReference_ = menu_->addAction(QStringLiteral("Clear reference"), command([this] { ClearReference(); }));
     menu_->addSeparator();
     metrics_ = menu_->addAction(QStringLiteral("Step-response metrics..."), command([this] { ShowMetrics(); }));
+    stability_ = menu_->addAction(QStringLiteral("Stability..."), command([this] { ShowStability(); }));
     connect(chart_, &TChart::MenuRequested, this, [this](QPoint at) { Popup(at); });
 }
 
@@ -70,32 +58,9 @@ void ChartMenu::Popup(QPoint at) {
     menu_->popup(at);
 }
 
-std::optional<QString> ChartMenu::AskFileName(const QString& title, const QString& name,
-                                               const QStringList& filters) {
-    QFileDialog dialog(window_, title, folder_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(SuffixOf(filters.front()));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
-    dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    QString chosen = dialog.selectedFiles().front();
-    folder_ = QFileInfo(chosen).absolutePath();
-    // A name with another suffix gets the chosen type's, so that the file is
-    // what its name says.
-    const bool known = std::any_of(filters.begin(), filters.end(), [&chosen](const QString& filter) {
-        return chosen.endsWith(u'.' + SuffixOf(filter), Qt::CaseInsensitive);
-    });
-    if (!known) chosen += u'.' + SuffixOf(dialog.selectedNameFilter());
-    return chosen;
-}
-
 void ChartMenu::SaveImage() {
     const std::optional<QString> name =
-        AskFileName(QStringLiteral("Save image as"), QStringLiteral("chart"),
-                    {QStringLiteral("PNG image (*.png)"), QStringLiteral("BMP image (*.bmp)")});
+        saveDialog_.Ask(window_, QStringLiteral("Save image as"), QStringLiteral("chart"), ImageFilters());
     if (!name) return;
     if (name->endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
         chart_->SaveToBitmapFile(FileName(*name));
@@ -105,7 +70,8 @@ void ChartMenu::SaveImage() {
 
 void ChartMenu::ExportCsv() {
     const std::optional<QString> name =
-        AskFileName(QStringLiteral("Export points as CSV"), QStringLiteral("points"), {QStringLiteral("CSV table (*.csv)")});
+        saveDialog_.Ask(window_, QStringLiteral("Export points as CSV"), QStringLiteral("points"),
+                        {QStringLiteral("CSV table (*.csv)")});
     if (!name) return;
     ExportPointsCsv(FileName(*name), *normal_, *scaled_, *setpoint_, window_);
 }
@@ -118,12 +84,41 @@ void ChartMenu::ShowMetrics() {
     metricsWindow_->activateWindow();
 }
 
-void ChartMenu::RunEnded(std::exception_ptr stop) {
+void ChartMenu::RunStarts() {
+    if (stabilityWindow_ != nullptr) stabilityWindow_->Map()->Cancel();
+}
+
+void ChartMenu::RunEnded(std::exception_ptr stop, const RunLoops& loops) {
     hasRun_ = true;
     stopMessage_.reset();
     if (stop) stopMessage_ = ErrorBoxText(stop);
+    loops_ = loops;
     if (metricsWindow_ != nullptr && metricsWindow_->isVisible())
         QMetaObject::invokeMethod(this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
+    if (stabilityWindow_ != nullptr && stabilityWindow_->isVisible())
+        QMetaObject::invokeMethod(
+            this, [this] { ShowErrorsOf([this] { stabilityWindow_->SetLoops(*loops_); }); }, Qt::QueuedConnection);
+}
+
+void ChartMenu::ShowStability() {
+    if (stabilityWindow_ == nullptr) stabilityWindow_ = new StabilityWindow(&saveDialog_, window_);
+    if (loops_) stabilityWindow_->SetLoops(*loops_);
+    stabilityWindow_->SetReference(chart_->HasReference() ? referenceLoops_ : std::nullopt);
+    stabilityWindow_->show();
+    stabilityWindow_->raise();
+    stabilityWindow_->activateWindow();
+}
+
+void ChartMenu::KeepReference() {
+    chart_->KeepReference();
+    referenceLoops_ = loops_;
+    if (stabilityWindow_ != nullptr) stabilityWindow_->SetReference(referenceLoops_);
+}
+
+void ChartMenu::ClearReference() {
+    chart_->ClearReference();
+    referenceLoops_.reset();
+    if (stabilityWindow_ != nullptr) stabilityWindow_->SetReference(std::nullopt);
 }
 
 void ChartMenu::UpdateMetrics() {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "metrics_window.h"
+#include "run_loops.h"
+#include "save_dialog.h"
+#include "stability_window.h"
 
 #include <pidplot/line_series.h>
 #include <pidui/chart.h>
@@ -27,10 +30,14 @@ public:
     ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
                const pidplot::TLineSeries* setpoint, QWidget* window);
 
+    // Before each run: the stability map being computed is left, as the run
+    // makes it stale.
+    void RunStarts();
     // After each run: stop is the error that stopped it, null when it
-    // completed. The metrics window, when shown, shows the run's figures as
-    // soon as the event loop runs again.
-    void RunEnded(std::exception_ptr stop);
+    // completed; loops, the loops' values as it read them (also when it
+    // stopped, or did not start). The metrics and stability windows, when
+    // shown, show the run's figures as soon as the event loop runs again.
+    void RunEnded(std::exception_ptr stop, const RunLoops& loops);
 
     QMenu* Menu() const { return menu_; }
 
@@ -40,10 +47,9 @@ private:
     void ExportCsv();
     void ShowMetrics();
     void UpdateMetrics();
-    // A file name chosen in a save dialog over the window, starting in (and
-    // then keeping) the folder of the last one with name offered, ending in
-    // the suffix of one of the filters; none when cancelled.
-    std::optional<QString> AskFileName(const QString& title, const QString& name, const QStringList& filters);
+    void ShowStability();
+    void KeepReference();
+    void ClearReference();
 
     TChart* chart_;
     const pidplot::TLineSeries* normal_;
@@ -59,12 +65,16 @@ private:
     QAction* keepReference_;
     QAction* clearReference_;
     QAction* metrics_;
-    // The save dialogs' folder, kept while the program runs.
-    QString folder_;
+    QAction* stability_;
+    SaveDialog saveDialog_;
     bool hasRun_ = false;
     // The error text of the last run when it stopped.
     std::optional<QString> stopMessage_;
     MetricsWindow* metricsWindow_ = nullptr;
+    // The last run's loops, and those of the run the reference was kept
+    // from.
+    std::optional<RunLoops> loops_, referenceLoops_;
+    StabilityWindow* stabilityWindow_ = nullptr;
 };
 
 }  // namespace pidui

@@ -257,6 +257,7 @@ void TForm1::Button1Click() {
     if (running_) return;
     running_ = true;
     const auto finished = qScopeGuard([this] { running_ = false; });
+    chartMenu_->RunStarts();
     // From the click on: whatever takes the time, a wait of more than half a
     // second shows the dialog.
     RunProgressDialog progress(this, GroupBox2->title(), GroupBox1->title());
@@ -299,7 +300,7 @@ void TForm1::Button1Click() {
     seriesChanged();
     // Memory ran out for points handed before whatever else stopped the run.
     const std::exception_ptr error = WithReferenceHint(storingError ? storingError : runError, Chart1->HasReference());
-    chartMenu_->RunEnded(error);
+    chartMenu_->RunEnded(error, ReadRunLoops(LinesOf(*Memo3), LinesOf(*Memo1), decimalSeparator_));
     if (error) {
         try {
             std::rethrow_exception(error);

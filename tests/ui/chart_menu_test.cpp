@@ -165,9 +165,11 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(Entries(*menu), (QStringList{"Copy image", "Save image as...", "Export points as CSV...", "-",
                                               "Reset zoom", "Legend and axis titles", "-", "Keep as reference",
-                                              "Clear reference", "-", "Step-response metrics..."}));
+                                              "Clear reference", "-", "Step-response metrics...",
+                                              "Stability..."}));
         QCOMPARE(Enabled(*menu),
-                 (QStringList{"Copy image", "Save image as...", "Legend and axis titles", "Step-response metrics..."}));
+                 (QStringList{"Copy image", "Save image as...", "Legend and axis titles", "Step-response metrics...",
+                              "Stability..."}));
         QVERIFY(Action(form, "Legend and axis titles")->isCheckable());
         QVERIFY(!Action(form, "Legend and axis titles")->isChecked());
         menu->close();
@@ -180,7 +182,7 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             QCOMPARE(Enabled(*menu), (QStringList{"Copy image", "Save image as...", "Export points as CSV...",
                                                   "Legend and axis titles", "Keep as reference",
-                                                  "Step-response metrics..."}));
+                                                  "Step-response metrics...", "Stability..."}));
             menu->close();
         }
         QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));

@@ -127,6 +127,12 @@ struct LoopSummary {
 LoopSummary SummaryOf(const NormalLoop& loop);
 LoopSummary SummaryOf(const ScaledLoop& loop);
 
+// The loop's frequency response L(e^(iw)) at 0 < w <= pi, the same whether a
+// factor cancels or not, worked out as the margins are. Of a loop that does
+// not exist (no figures) it is what the formula gives, nothing a run sees.
+std::complex<long double> FrequencyResponse(const NormalLoop& loop, long double w);
+std::complex<long double> FrequencyResponse(const ScaledLoop& loop, long double w);
+
 // The text forms write numbers and what is missing as the metrics' do (see
 // metrics.h): an undefined figure is "-", null or an empty field, "never" a
 // settling that does not come, "inf" an infinite margin or an open end. A

@@ -1,0 +1,12 @@
+// Runs the drawing tests inside a QGuiApplication on the offscreen platform,
+// so that text can be measured and drawn without a display.
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
