@@ -1,4 +1,5 @@
 #include <pidanalysis/stability.h>
+#include <pidtext/series_titles.h>
 
 #include <cmath>
 #include <complex>
@@ -12,10 +13,6 @@
 namespace pidanalysis {
 
 namespace {
-
-// The names the chart's legend gives the two controllers.
-constexpr const char* kNormalLabel = "Нормальный ПИДР";
-constexpr const char* kScaledLabel = "ПИДР VEL'a";
 
 std::string Cell(const Figure& figure) { return FigureText(TextForm::Table, figure); }
 
@@ -92,7 +89,7 @@ constexpr std::size_t kFirstRange = 15;
 std::string StabilityTable(const std::optional<LoopStability>& normal, const std::optional<LoopStability>& scaled) {
     const std::vector<std::string> n = Cells(normal), s = Cells(scaled);
     TextColumns table;
-    table.Row({"Closed loop", kNormalLabel, kScaledLabel});
+    table.Row({"Closed loop", pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle});
     for (std::size_t k = 0; k < std::size(kLabels); ++k) {
         if (k == kFirstRange) {
             table.Line("");
