@@ -5,8 +5,8 @@
 
 namespace pidanalysis {
 
-void MetricsAccumulator::SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint,
-                                    const double* output, std::size_t count) {
+void MetricsAccumulator::SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint, const double* output,
+                                   std::size_t count) {
     // Locals, so that the sums stay in x87 registers over the loop.
     long double iae = sums.iae, ise = sums.ise, itae = sums.itae;
     // The step index as an extended counter: exact far beyond 2^31, and no
@@ -37,8 +37,8 @@ void MetricsAccumulator::SumErrors(ErrorSums& sums, std::int64_t first, const do
 // Rounding to double gives infinity for a sum past the double range (IEEE
 // conversion, no undefined behaviour).
 ControllerMetrics MetricsAccumulator::WholeRun(const ErrorSums& sums) {
-    ControllerMetrics c{static_cast<double>(sums.iae), static_cast<double>(sums.ise),
-                         static_cast<double>(sums.itae), std::nullopt};
+    ControllerMetrics c{static_cast<double>(sums.iae), static_cast<double>(sums.ise), static_cast<double>(sums.itae),
+                        std::nullopt};
     if (sums.largestStep >= 0) c.largestError = LargestError{sums.largest, sums.largestStep};
     return c;
 }

@@ -27,14 +27,14 @@ std::string Number(TextForm form, double value) {
 
 std::string FigureText(TextForm form, const Figure& figure) {
     switch (figure.kind) {
-    case Figure::Kind::Number:
-        return Number(form, figure.number);
-    case Figure::Kind::Count:
-        return std::to_string(figure.count);
-    case Figure::Kind::NotReached:
-        return form == TextForm::Json ? "\"never\"" : "never";
-    case Figure::Kind::Undefined:
-        break;
+        case Figure::Kind::Number:
+            return Number(form, figure.number);
+        case Figure::Kind::Count:
+            return std::to_string(figure.count);
+        case Figure::Kind::NotReached:
+            return form == TextForm::Json ? "\"never\"" : "never";
+        case Figure::Kind::Undefined:
+            break;
     }
     return form == TextForm::Table ? "-" : form == TextForm::Json ? "null" : "";
 }

@@ -25,8 +25,7 @@ double AtOrBelow(long double x) {
 
 }  // namespace
 
-MetricsAccumulator::Stretch MetricsAccumulator::NewStretch(std::int64_t first, double value,
-                                                      double start) {
+MetricsAccumulator::Stretch MetricsAccumulator::NewStretch(std::int64_t first, double value, double start) {
     const long double change = static_cast<long double>(value) - start;
     const long double sign = change < 0 ? -1 : 1;
     const long double band = 0.02L * std::fabs(change);
@@ -53,8 +52,7 @@ namespace {
 // that it stays in registers. (Templates here only because the stretch's types are
 // private to the accumulator.)
 template <class Stretch, class Tracking>
-void Track(const Stretch& stretch, Tracking& kept, std::int64_t first, const double* output,
-           std::size_t count) {
+void Track(const Stretch& stretch, Tracking& kept, std::int64_t first, const double* output, std::size_t count) {
     Tracking track = kept;
     for (std::size_t k = 0; k < count; ++k) {
         const std::int64_t step = first + static_cast<std::int64_t>(k);
@@ -94,7 +92,7 @@ LevelResponse Response(const Stretch& stretch, const Tracking& track, std::int64
 
 // Keeps the stretch that ends before step end when it is a level.
 void MetricsAccumulator::CloseStretch(const Stretch& stretch, std::int64_t end, LevelList& list,
-                                   std::size_t reportedLevels) {
+                                      std::size_t reportedLevels) {
     if (end - stretch.first < 2) return;
     if (list.levels.size() >= reportedLevels) {
         ++list.notReported;
@@ -106,15 +104,14 @@ void MetricsAccumulator::CloseStretch(const Stretch& stretch, std::int64_t end, 
 }
 
 void MetricsAccumulator::TrackLevels(Stretch& stretch, LevelList& list, std::size_t reportedLevels,
-                                      const Slice& slice) {
+                                     const Slice& slice) {
     const double* const end = slice.setpoint + slice.count;
     // A stretch of equal setpoints at a time.
     for (const double* from = slice.setpoint; from != end;) {
         const std::size_t k = static_cast<std::size_t>(from - slice.setpoint);
         const std::int64_t step = slice.first + static_cast<std::int64_t>(k);
         const double setpoint = *from;
-        const double* const to =
-            std::find_if(from + 1, end, [&](double next) { return next != setpoint; });
+        const double* const to = std::find_if(from + 1, end, [&](double next) { return next != setpoint; });
         if (setpoint != stretch.value) {
             CloseStretch(stretch, step, list, reportedLevels);
             if (to - from == 1 && to != end) {

@@ -62,8 +62,7 @@ Crossovers Within(const std::array<long double, 3>& equation) {
 // L is real at w = pi whatever the weights; where it is real at every
 // frequency (the integrator with P = D = 0) that is the crossover taken.
 Crossovers PhaseCrossovers(Plant plant, const Weights<long double>& w) {
-    Crossovers c = plant == Plant::Integrator ? Within({w.P, 2 * w.D, 0})
-                                              : Within({w.I, 2 * (w.P - w.D), 4 * w.D});
+    Crossovers c = plant == Plant::Integrator ? Within({w.P, 2 * w.D, 0}) : Within({w.I, 2 * (w.P - w.D), 4 * w.D});
     if (c.count == 0 || c.y[c.count - 1] != 2) c.y[c.count++] = 2;
     return c;
 }
@@ -75,9 +74,8 @@ Crossovers GainCrossovers(Plant plant, const Weights<long double>& w) {
     const long double p = std::ldexp(w.P, -e), i = std::ldexp(w.I, -e), d = std::ldexp(w.D, -e);
     const long double one = std::ldexp(1.0L, -2 * e);
     const bool integrator = plant == Plant::Integrator;
-    const std::array<long double, 3> equation{
-        i * i, 2 * (p * p + p * i - 2 * d * i - (integrator ? 0 : one)),
-        4 * (p * d + d * i + d * d - (integrator ? one : 0))};
+    const std::array<long double, 3> equation{i * i, 2 * (p * p + p * i - 2 * d * i - (integrator ? 0 : one)),
+                                              4 * (p * d + d * i + d * d - (integrator ? one : 0))};
     // |L| = 1 on the whole circle (L = +-1/z, +-1/z^2): w = pi is taken.
     if (equation[0] == 0 && equation[1] == 0 && equation[2] == 0) return {{2}, 1};
     return Within(equation);

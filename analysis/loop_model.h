@@ -96,8 +96,7 @@ struct CircleTests {
 
 template <class T>
 CircleTests<T> CircleTestsOf(const LowestTerms& t, const Weights<T>& w) {
-    CircleTests<T> tests{T(t.n == 0 ? 1 : 0), T((t.m % 2 ? -1 : 1) * (t.n == 0 ? 1 : t.n == 1 ? -2 : 4)),
-                         T(0)};
+    CircleTests<T> tests{T(t.n == 0 ? 1 : 0), T((t.m % 2 ? -1 : 1) * (t.n == 0 ? 1 : t.n == 1 ? -2 : 4)), T(0)};
     for (std::size_t q = 0; q < t.count; ++q) {
         const LowestTerms::Term& term = t.terms[q];
         const T weight = Weighted(w, term.weight);

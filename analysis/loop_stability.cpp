@@ -38,8 +38,8 @@ Loop LoopOf(const ScaledLoop& l) {
 struct Core {
     LowestTerms terms;
     std::array<long double, 4> polynomial;  // lowest power first
-    bool finite;  // every coefficient within the extended range
-    Roots poles;  // when finite
+    bool finite;                            // every coefficient within the extended range
+    Roots poles;                            // when finite
     long double radius;
     Verdict verdict;
     Margins margins;  // when finite
@@ -65,7 +65,8 @@ Core CoreOf(const Loop& loop) {
     }
     core.poles = MonicRoots(std::span(core.polynomial.data(), static_cast<std::size_t>(n)));
     core.radius = 0;
-    for (std::size_t k = 0; k < core.poles.count; ++k) core.radius = std::max(core.radius, std::abs(core.poles.values[k]));
+    for (std::size_t k = 0; k < core.poles.count; ++k)
+        core.radius = std::max(core.radius, std::abs(core.poles.values[k]));
     core.verdict = VerdictOf(core.radius);
     core.margins = MarginsOf(loop.plant, w);
     if (core.verdict != Verdict::Stable) core.margins.delaySteps = 0;

@@ -11,8 +11,8 @@ MetricsAccumulator::MetricsAccumulator(std::size_t reportedLevels)
       stretch_(NewStretch(0, std::numeric_limits<double>::quiet_NaN(), 0)) {}
 
 MetricsAccumulator::Slice MetricsAccumulator::Pending() const {
-    return {steps_ - static_cast<std::int64_t>(pending_), pendingSetpoint_.data(),
-            pendingNormal_.data(), pendingScaled_.data(), pending_};
+    return {steps_ - static_cast<std::int64_t>(pending_), pendingSetpoint_.data(), pendingNormal_.data(),
+            pendingScaled_.data(), pending_};
 }
 
 void MetricsAccumulator::Add(const pidcore::StepColumns& steps) {

@@ -23,26 +23,24 @@ std::string Controller(const ControllerMetrics& c) {
 std::string Response(const LevelResponse& r) {
     return "{\"overshoot_percent\":" + Json(Figure::Of(r.overshootPercent)) +
            ",\"rise_steps\":" + Json(LevelSteps(r.riseSteps, r)) +
-           ",\"settling_steps\":" + Json(LevelSteps(r.settlingSteps, r)) +
-           ",\"final_error\":" + Json(r.finalError) + "}";
+           ",\"settling_steps\":" + Json(LevelSteps(r.settlingSteps, r)) + ",\"final_error\":" + Json(r.finalError) +
+           "}";
 }
 
 std::string Level(const LevelMetrics& level) {
-    return "{\"first_step\":" + std::to_string(level.firstStep) +
-           ",\"length\":" + std::to_string(level.length) + ",\"value\":" + Json(level.value) +
-           ",\"change\":" + Json(level.change) + ",\"normal\":" + Response(level.normal) +
-           ",\"scaled\":" + Response(level.scaled) + "}";
+    return "{\"first_step\":" + std::to_string(level.firstStep) + ",\"length\":" + std::to_string(level.length) +
+           ",\"value\":" + Json(level.value) + ",\"change\":" + Json(level.change) +
+           ",\"normal\":" + Response(level.normal) + ",\"scaled\":" + Response(level.scaled) + "}";
 }
 
 }  // namespace
 
 std::string MetricsJson(const RunMetrics& metrics, const std::optional<std::string>& stopMessage) {
     std::string text = "{\"steps\":" + std::to_string(metrics.steps) + ",\"stopped\":";
-    text += stopMessage ? "{\"step\":" + std::to_string(metrics.steps) + ",\"message\":" +
-                              JsonString(*stopMessage) + "}"
-                        : "null";
-    text += ",\"normal\":" + Controller(metrics.normal) + ",\"scaled\":" + Controller(metrics.scaled) +
-            ",\"levels\":[";
+    text += stopMessage
+                ? "{\"step\":" + std::to_string(metrics.steps) + ",\"message\":" + JsonString(*stopMessage) + "}"
+                : "null";
+    text += ",\"normal\":" + Controller(metrics.normal) + ",\"scaled\":" + Controller(metrics.scaled) + ",\"levels\":[";
     for (std::size_t k = 0; k < metrics.levels.size(); ++k) {
         if (k > 0) text += ',';
         text += Level(metrics.levels[k]);

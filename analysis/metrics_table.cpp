@@ -28,7 +28,8 @@ std::string SignedCell(double value) {
 
 void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::string>& stopMessage) {
     if (!stopMessage) {
-        table.Row({"Whole run: " + std::to_string(m.steps) + " steps", pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle});
+        table.Row({"Whole run: " + std::to_string(m.steps) + " steps", pidtext::kNormalOutputTitle,
+                   pidtext::kScaledOutputTitle});
     } else {
         // A line of its own: a long message would widen the first column.
         table.Line("Run stopped at step " + std::to_string(m.steps) + ": " + *stopMessage);
@@ -43,9 +44,8 @@ void WholeRun(TextColumns& table, const RunMetrics& m, const std::optional<std::
 
 void Level(TextColumns& table, std::size_t number, const LevelMetrics& level) {
     table.Line("");
-    table.Line("Level " + std::to_string(number) + ": setpoint " + Cell(level.value) +
-               " from step " + std::to_string(level.firstStep) + ", " +
-               std::to_string(level.length) + " steps (change " +
+    table.Line("Level " + std::to_string(number) + ": setpoint " + Cell(level.value) + " from step " +
+               std::to_string(level.firstStep) + ", " + std::to_string(level.length) + " steps (change " +
                SignedCell(level.change) + ")");
     const LevelResponse& n = level.normal;
     const LevelResponse& s = level.scaled;

@@ -103,8 +103,10 @@ void Polish(std::span<const long double> lower, Roots& roots) {
             bool apart = true;
             for (std::size_t j = 0; j < roots.count; ++j) {
                 if (j == k) continue;
-                if (roots.values[j] == z) apart = false;
-                else others += 1.0L / (z - roots.values[j]);
+                if (roots.values[j] == z)
+                    apart = false;
+                else
+                    others += 1.0L / (z - roots.values[j]);
             }
             if (!apart) continue;
             const Complex w = value / slope;
@@ -127,8 +129,7 @@ Roots CubicRoots(long double a, long double b, long double c) {
     // A triple root is where the second derivative is zero, a double one
     // where the first is.
     const long double inflection = -a / 3;
-    if (NearZero(p.Value(inflection), p.Size(inflection)) &&
-        NearZero(p.Slope(inflection), p.SlopeSize(inflection)))
+    if (NearZero(p.Value(inflection), p.Size(inflection)) && NearZero(p.Slope(inflection), p.SlopeSize(inflection)))
         return Of({inflection, inflection, inflection});
     const long double disc = a * a - 3 * b;
     if (disc > 0) {

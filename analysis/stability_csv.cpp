@@ -56,8 +56,8 @@ std::string StabilitySweepRow(const SweepLayout& layout, const std::vector<std::
 
 std::string StabilitySweepErrorRow(const SweepLayout& layout, const std::vector<std::string>& values,
                                    std::string_view message, const SweepStability& stability) {
-    return WithoutError(SweepErrorRow(layout, values, ""), 0) + Fields(stability) + ',' +
-           pidtext::CsvField(message) + '\n';
+    return WithoutError(SweepErrorRow(layout, values, ""), 0) + Fields(stability) + ',' + pidtext::CsvField(message) +
+           '\n';
 }
 
 std::string StabilityOnlyHeader(const SweepLayout& layout) {

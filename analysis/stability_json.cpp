@@ -45,8 +45,9 @@ std::string Loop(const std::optional<LoopStability>& loop, const char* lastValue
     text += ",\"verdict\":" + (f ? VerdictText(f->verdict) : none);
     text += ",\"damping_ratio\":" + (f ? Json(f->dampingRatio) : none);
     text += ",\"period_steps\":" + (f ? Json(f->periodSteps) : none);
-    text += ",\"settling_steps\":" +
-            (!f ? none : f->settlingSteps ? Json(Figure::Steps(*f->settlingSteps)) : Json(Figure{Figure::Kind::NotReached}));
+    text += ",\"settling_steps\":" + (!f                 ? none
+                                      : f->settlingSteps ? Json(Figure::Steps(*f->settlingSteps))
+                                                         : Json(Figure{Figure::Kind::NotReached}));
     text += ",\"gain_margin\":" + (m ? Json(m->gain) : none);
     text += ",\"gain_margin_db\":" + (m ? Json(m->gainDb) : none);
     text += ",\"gain_margin_frequency\":" + (m ? Json(m->gainFrequency) : none);

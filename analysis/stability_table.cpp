@@ -29,8 +29,10 @@ std::string PolynomialCell(const std::vector<long double>& c) {
         const std::size_t power = degree - k;
         if (c[k] == 0) continue;
         const bool minus = std::signbit(c[k]) && !std::isnan(c[k]);
-        if (k > 0) text += minus ? " - " : " + ";
-        else if (minus) text += "-";
+        if (k > 0)
+            text += minus ? " - " : " + ";
+        else if (minus)
+            text += "-";
         const long double size = minus ? -c[k] : c[k];
         if (size != 1 || power == 0) text += Cell(size) + (power > 0 ? " " : "");
         if (power > 0) text += power == 1 ? "z" : "z^" + std::to_string(power);
@@ -67,7 +69,9 @@ std::vector<std::string> Cells(const std::optional<LoopStability>& loop) {
     cells.push_back(f ? VerdictCell(f->verdict) : none);
     cells.push_back(f ? Cell(f->dampingRatio) : none);
     cells.push_back(f ? Cell(f->periodSteps) : none);
-    cells.push_back(!f ? none : f->settlingSteps ? Cell(Figure::Steps(*f->settlingSteps)) : Cell(Figure{Figure::Kind::NotReached}));
+    cells.push_back(!f                 ? none
+                    : f->settlingSteps ? Cell(Figure::Steps(*f->settlingSteps))
+                                       : Cell(Figure{Figure::Kind::NotReached}));
     cells.push_back(m ? Cell(m->gain) : none);
     cells.push_back(m ? Cell(m->gainDb) : none);
     cells.push_back(m ? Cell(m->gainFrequency) : none);
@@ -78,10 +82,25 @@ std::vector<std::string> Cells(const std::optional<LoopStability>& loop) {
     return cells;
 }
 
-constexpr const char* kLabels[] = {
-    "Polynomial", "Pole 1", "Pole 2", "Pole 3", "Spectral radius", "Verdict", "Damping ratio", "Period steps",
-    "Settling steps (2 %)", "Gain margin", "Gain margin dB", "Gain margin at rad/step", "Phase margin degrees",
-    "Phase margin at rad/step", "Delay margin steps", "Stable Kp", "Stable Ki", "Stable Kd", "Stable Dt / Pot"};
+constexpr const char* kLabels[] = {"Polynomial",
+                                   "Pole 1",
+                                   "Pole 2",
+                                   "Pole 3",
+                                   "Spectral radius",
+                                   "Verdict",
+                                   "Damping ratio",
+                                   "Period steps",
+                                   "Settling steps (2 %)",
+                                   "Gain margin",
+                                   "Gain margin dB",
+                                   "Gain margin at rad/step",
+                                   "Phase margin degrees",
+                                   "Phase margin at rad/step",
+                                   "Delay margin steps",
+                                   "Stable Kp",
+                                   "Stable Ki",
+                                   "Stable Kd",
+                                   "Stable Dt / Pot"};
 constexpr std::size_t kFirstRange = 15;
 
 }  // namespace

@@ -42,13 +42,23 @@ struct InValue {
 Weights<InValue> Family(Plant plant, const std::array<long double, 4>& v, int k) {
     const long double kp = v[0], ki = v[1], kd = v[2], s = v[3];
     if (plant == Plant::Integrator) {
-        return {k == 0 ? InValue(0, s) : k == 3 ? InValue(0, kp) : InValue(s * kp),
-                k == 1 ? InValue(0, s * s) : k == 3 ? InValue(0, 0, ki) : InValue(s * (s * ki)),
+        return {k == 0   ? InValue(0, s)
+                : k == 3 ? InValue(0, kp)
+                         : InValue(s * kp),
+                k == 1   ? InValue(0, s * s)
+                : k == 3 ? InValue(0, 0, ki)
+                         : InValue(s * (s * ki)),
                 k == 2 ? InValue(0, 1) : InValue(kd)};
     }
-    return {k == 0 ? InValue(0, s) : k == 3 ? InValue(0, kp) : InValue(s * kp),
-            k == 1 ? InValue(0, s) : k == 3 ? InValue(0, ki) : InValue(s * ki),
-            k == 2 ? InValue(0, s) : k == 3 ? InValue(0, kd) : InValue(s * kd)};
+    return {k == 0   ? InValue(0, s)
+            : k == 3 ? InValue(0, kp)
+                     : InValue(s * kp),
+            k == 1   ? InValue(0, s)
+            : k == 3 ? InValue(0, ki)
+                     : InValue(s * ki),
+            k == 2   ? InValue(0, s)
+            : k == 3 ? InValue(0, kd)
+                     : InValue(s * kd)};
 }
 
 // The sign of f(v), its terms scaled by one power of two, so that a term
@@ -131,8 +141,7 @@ std::vector<Interval> RangeOf(Plant plant, const std::array<long double, 4>& val
 }  // namespace
 
 std::array<std::vector<Interval>, 4> StableRanges(Plant plant, const std::array<long double, 4>& values) {
-    return {RangeOf(plant, values, 0), RangeOf(plant, values, 1), RangeOf(plant, values, 2),
-            RangeOf(plant, values, 3)};
+    return {RangeOf(plant, values, 0), RangeOf(plant, values, 1), RangeOf(plant, values, 2), RangeOf(plant, values, 3)};
 }
 
 }  // namespace pidanalysis

@@ -41,9 +41,8 @@ std::string LevelFields(const SweepLayout& layout, const RunMetrics& metrics) {
     if (!layout.level) return {};
     if (*layout.level > metrics.levels.size()) return std::string(kLevelFields, ',');
     const LevelMetrics& level = metrics.levels[*layout.level - 1];
-    return ',' + std::to_string(level.firstStep) + ',' + std::to_string(level.length) + ',' +
-           Csv(level.value) + ',' + Csv(level.change) + ',' + Response(level.normal) + ',' +
-           Response(level.scaled);
+    return ',' + std::to_string(level.firstStep) + ',' + std::to_string(level.length) + ',' + Csv(level.value) + ',' +
+           Csv(level.change) + ',' + Response(level.normal) + ',' + Response(level.scaled);
 }
 
 }  // namespace

@@ -9,9 +9,7 @@ namespace pidanalysis {
 
 void TextColumns::Line(std::string text) { entries_.push_back({false, {std::move(text)}}); }
 
-void TextColumns::Row(std::vector<std::string> cells) {
-    entries_.push_back({true, std::move(cells)});
-}
+void TextColumns::Row(std::vector<std::string> cells) { entries_.push_back({true, std::move(cells)}); }
 
 std::string TextColumns::Text() const {
     std::vector<std::size_t> widths;

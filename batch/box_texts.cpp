@@ -20,9 +20,12 @@ private:
 
 std::string& BoxTexts::Of(Box box) {
     switch (box) {
-    case Box::Memo1: return memo1;
-    case Box::Memo3: return memo3;
-    case Box::Memo5: break;
+        case Box::Memo1:
+            return memo1;
+        case Box::Memo3:
+            return memo3;
+        case Box::Memo5:
+            break;
     }
     return memo5;
 }
@@ -56,8 +59,7 @@ void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings) {
 }
 
 std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                              pidcore::SeriesSink& series3, char32_t decimalSeparator,
-                              pidcore::RunProgress* progress) {
+                              pidcore::SeriesSink& series3, char32_t decimalSeparator, pidcore::RunProgress* progress) {
     try {
         pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
                             pidcore::TextLines(texts.memo1), series1, series2, series3, decimalSeparator, progress);

@@ -106,9 +106,8 @@ constexpr Option kOptions[] = {
 
 const Option* FindOption(const std::string& arg) {
     const auto option = std::find_if(std::begin(kOptions), std::end(kOptions), [&arg](const Option& o) {
-        return arg == o.name ||
-               (o.takes != Takes::Nothing && arg.starts_with(o.name) && arg.size() > o.name.size() &&
-                arg[o.name.size()] == '=');
+        return arg == o.name || (o.takes != Takes::Nothing && arg.starts_with(o.name) && arg.size() > o.name.size() &&
+                                 arg[o.name.size()] == '=');
     });
     return option == std::end(kOptions) ? nullptr : option;
 }
@@ -125,8 +124,8 @@ public:
     Found ValuesOf(const Option& option, const std::string& arg) {
         Found found{option.name, {}};
         const bool joined = arg.size() > option.name.size();
-        if (option.takes == Takes::Value) found.values.push_back(joined ? arg.substr(option.name.size() + 1)
-                                                                         : ValueAfter(option.name));
+        if (option.takes == Takes::Value)
+            found.values.push_back(joined ? arg.substr(option.name.size() + 1) : ValueAfter(option.name));
         if (option.takes == Takes::Values) {
             if (arg.size() > option.name.size() + 1) found.values.push_back(arg.substr(option.name.size() + 1));
             while (!AtEnd() && !args_[next_].starts_with("--")) found.values.push_back(Take());

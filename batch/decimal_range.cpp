@@ -32,11 +32,10 @@ struct Decimal {
 Decimal ParseDecimal(std::string_view text, const std::string& separator, const char* name) {
     auto real = pidcore::ScanReal(text, separator);
     if (!real) real = pidcore::ScanReal(text, ".");
-    if (!real)
-        throw EUsageError(pidtext::Message(pidtext::kNotADecimal, {name, text}));
+    if (!real) throw EUsageError(pidtext::Message(pidtext::kNotADecimal, {name, text}));
     std::string digits = std::string(real->integerDigits) + std::string(real->fractionDigits);
-    int exponent = (real->negativeExponent ? -real->exponent : real->exponent) -
-                   static_cast<int>(real->fractionDigits.size());
+    int exponent =
+        (real->negativeExponent ? -real->exponent : real->exponent) - static_cast<int>(real->fractionDigits.size());
     // Only significant digits count: leading zeros go, trailing ones move
     // into the exponent.
     digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
@@ -65,12 +64,12 @@ std::string Digits(__int128 magnitude) {
 
 }  // namespace
 
-DecimalRange DecimalRange::Parse(std::string_view from, std::string_view to, std::string_view step,
-                                   char32_t separator, std::size_t maxCount) {
+DecimalRange DecimalRange::Parse(std::string_view from, std::string_view to, std::string_view step, char32_t separator,
+                                 std::size_t maxCount) {
     DecimalRange range;
     range.separator_ = pidtext::EncodeUtf8(separator);
     Decimal values[] = {ParseDecimal(from, range.separator_, "FROM"), ParseDecimal(to, range.separator_, "TO"),
-                         ParseDecimal(step, range.separator_, "STEP")};
+                        ParseDecimal(step, range.separator_, "STEP")};
     // A zero has no digits to place: only the others set the common exponent.
     int exponent = std::numeric_limits<int>::max();
     for (const Decimal& v : values)

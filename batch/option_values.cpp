@@ -57,8 +57,7 @@ LineSetting ParseSetting(const std::string& value) {
     const std::size_t equals = value.find('=');
     if (equals == std::string::npos) throw EUsageError(Message(pidtext::kNoEquals, {"--set", value}));
     LineSetting setting{ParseLineRef(std::string_view(value).substr(0, equals), "--set"), value.substr(equals + 1)};
-    if (setting.text.find_first_of("\r\n") != std::string::npos)
-        throw EUsageError(pidtext::kSetHoldsBreak);
+    if (setting.text.find_first_of("\r\n") != std::string::npos) throw EUsageError(pidtext::kSetHoldsBreak);
     return setting;
 }
 
@@ -106,7 +105,8 @@ SweepText ParseSweep(const std::string& value) {
 Shard ParseShard(const std::string& value) {
     const std::size_t slash = value.find('/');
     const auto part = ParseCount(std::string_view(value).substr(0, std::min(slash, value.size())));
-    const auto parts = slash == std::string::npos ? std::nullopt : ParseCount(std::string_view(value).substr(slash + 1));
+    const auto parts =
+        slash == std::string::npos ? std::nullopt : ParseCount(std::string_view(value).substr(slash + 1));
     if (!part || !parts || *part < 1 || *part > *parts) throw EUsageError(Message(pidtext::kNotAShard, {value}));
     return {*part, *parts};
 }

@@ -13,7 +13,7 @@
 namespace pidbatch {
 namespace {
 
-constexpr auto kQuietTime = std::chrono::seconds(1);     // a run shorter than this shows no bar
+constexpr auto kQuietTime = std::chrono::seconds(1);  // a run shorter than this shows no bar
 constexpr auto kRedrawTime = std::chrono::milliseconds(200);
 constexpr int kMinBarWidth = 5;
 constexpr int kMaxBarWidth = 30;
@@ -96,12 +96,15 @@ ProgressParts RunProgressParts(const std::string& caption, pidcore::Controller c
 ProgressParts CountProgressParts(std::int64_t done, std::int64_t total, const char* unit, double elapsed) {
     total = std::max<std::int64_t>(total, 1);
     done = std::clamp<std::int64_t>(done, 0, total);
-    return {static_cast<double>(done) / static_cast<double>(total), {},
-            std::to_string(done) + '/' + std::to_string(total) + ' ' + unit, SecondsLeft(done, total, elapsed)};
+    return {static_cast<double>(done) / static_cast<double>(total),
+            {},
+            std::to_string(done) + '/' + std::to_string(total) + ' ' + unit,
+            SecondsLeft(done, total, elapsed)};
 }
 
 bool OutputOnBarTerminal() {
-    struct stat out {}, error {};
+    struct stat out {
+    }, error{};
     return ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) && ::fstat(STDOUT_FILENO, &out) == 0 &&
            ::fstat(STDERR_FILENO, &error) == 0 && out.st_rdev == error.st_rdev;
 }
@@ -135,8 +138,8 @@ RunProgressBar::RunProgressBar(ProgressBar& bar, std::string normalCaption, std:
 
 bool RunProgressBar::Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) {
     bar_->Show([&](double elapsed) {
-        return RunProgressParts(controller == pidcore::Controller::Normal ? normalCaption_ : scaledCaption_,
-                                controller, done, total, elapsed);
+        return RunProgressParts(controller == pidcore::Controller::Normal ? normalCaption_ : scaledCaption_, controller,
+                                done, total, elapsed);
     });
     return true;
 }

@@ -82,7 +82,7 @@ private:
     Write write_;
     pidseries::MemoryBudget* budget_;
     std::vector<std::unique_ptr<Block>> blocks_;
-    std::size_t filling_ = 0;  // the run's block
+    std::size_t filling_ = 0;       // the run's block
     pidtable::CsvRowText runRows_;  // the run's thread's, when it makes rows
 
     std::mutex mutex_;
@@ -96,7 +96,7 @@ private:
     std::size_t written_ = 0;
     bool writing_ = false;
     bool stop_ = false;
-    bool dropping_ = false;        // after a failure or when stopped early
+    bool dropping_ = false;       // after a failure or when stopped early
     std::exception_ptr failure_;  // the first
 
     std::thread worker_;  // last: it starts once the rest is made

@@ -75,9 +75,7 @@ void FlushOut() {
 
 bool OutputFailed() { return Out().failure != nullptr; }
 
-void PrintError(std::exception_ptr error) {
-    PrintErrorLine(pidtext::EscapedControls(pidtext::ErrorText(error)));
-}
+void PrintError(std::exception_ptr error) { PrintErrorLine(pidtext::EscapedControls(pidtext::ErrorText(error))); }
 
 void PrintErrorLine(std::string_view text) {
     // Anything printed before comes first; a failure there is told later.

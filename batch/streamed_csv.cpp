@@ -47,8 +47,7 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
         try {
             if (!writeError) beside.emplace(*budget_, write);
         } catch (const pidtext::EOutOfMemory&) {
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     pidseries::CodedColumn series1(*budget_);
     {
@@ -62,7 +61,8 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
             next += slice.count;
         });
         ran_ = true;
-        runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);
+        runError_ =
+            RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);
         if (beside) {
             try {
                 beside->Finish();
@@ -70,10 +70,10 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
                 writeError = std::current_exception();
             }
         }
-        steps.ForEachPartialStep([&](std::size_t partial, const double* normal, const double* scaled,
-                                     const double* setpoint) {
-            if (!writeError) rows.Row(partial, normal, scaled, setpoint);
-        });
+        steps.ForEachPartialStep(
+            [&](std::size_t partial, const double* normal, const double* scaled, const double* setpoint) {
+                if (!writeError) rows.Row(partial, normal, scaled, setpoint);
+            });
     }
     rows.Finish();
     if (writeError) std::rethrow_exception(writeError);

@@ -101,7 +101,7 @@ unsigned SweepWorkers(const SweepRequest& sweep, const BoxTexts& texts, unsigned
 }
 
 std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
-              const std::function<void(std::string_view)>& deliver) {
+                     const std::function<void(std::string_view)>& deliver) {
     const std::size_t memory = pidseries::MemoryBudget::SystemBudget();
     const unsigned workers = SweepWorkers(sweep, texts, threads, memory);
     const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);

@@ -50,9 +50,7 @@ struct PlainArithmetic {
     static long double Mul(long double a, long double b) { return a * b; }
     static long double Div(long double a, long double b) { return a / b; }
     // by + 0 is by exactly, while a replaced infinity or NaN turns it into NaN.
-    static long double Replace(long double replaced, long double by) {
-        return by + (replaced - replaced);
-    }
+    static long double Replace(long double replaced, long double by) { return by + (replaced - replaced); }
 };
 
 // The double a series receives; a value beyond the double range overflows.

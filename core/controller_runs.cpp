@@ -82,8 +82,8 @@ void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point>
         });
 }
 
-void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, SeriesSink& series1, StepCounter& steps) {
+void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params, TLoopState& state,
+                  SeriesSink& series1, StepCounter& steps) {
     state.Output = 0;
     std::array<Point, kSliceSteps> points1;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
@@ -112,9 +112,8 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
     }
 }
 
-void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, SeriesSink& series2, SeriesSink& series3,
-                  StepCounter& steps) {
+void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params, TLoopState& state,
+                  SeriesSink& series2, SeriesSink& series3, StepCounter& steps) {
     state.Output = 0;
     std::array<Point, kSliceSteps> points2;
     std::array<Point, kSliceSteps> points3;

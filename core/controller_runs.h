@@ -23,13 +23,12 @@ struct TLoopState {
 // and counting the steps handed in steps. Throws EMathError at the operation
 // that faults, ERunCancelled when the progress says stop; the points handed
 // before either stay with the series.
-void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params,
-                  TLoopState& state, SeriesSink& series1, StepCounter& steps);
+void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params, TLoopState& state,
+                  SeriesSink& series1, StepCounter& steps);
 
 // As above with the scaled loop: (i, output) to series2, (i, setpoint) to
 // series3.
-void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params,
-                  TLoopState& state, SeriesSink& series2, SeriesSink& series3,
-                  StepCounter& steps);
+void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params, TLoopState& state,
+                  SeriesSink& series2, SeriesSink& series3, StepCounter& steps);
 
 }  // namespace pidcore

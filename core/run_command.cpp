@@ -43,9 +43,8 @@ std::int64_t RunSteps(const MemoLines& memo5) {
     return limit ? StepsTo(*limit) : 0;
 }
 
-void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
-                SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,
-                char32_t decimalSeparator, RunProgress* progress) {
+void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1, SeriesSink& series1,
+                SeriesSink& series2, SeriesSink& series3, char32_t decimalSeparator, RunProgress* progress) {
     TLoopState state;
     state.Integral = 0;
     state.PrevError = 0;

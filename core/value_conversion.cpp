@@ -85,8 +85,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view line) {
         ++p;
     }
     const std::string_view number = line.substr(p);
-    if (number.starts_with("0x") || number.starts_with("0X"))
-        return ParseHexDigits(number.substr(2), negative);
+    if (number.starts_with("0x") || number.starts_with("0X")) return ParseHexDigits(number.substr(2), negative);
     if (number.starts_with('$') || number.starts_with('x') || number.starts_with('X'))
         return ParseHexDigits(number.substr(1), negative);
     return ParseDecimalDigits(number, negative);

@@ -52,45 +52,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(window == (command.mode == pidbatch::Mode::Window));
     switch (command.mode) {
-    case pidbatch::Mode::Window:
-        Check(args.empty() || (args[0].starts_with('-') && !args[0].starts_with("--")));
-        break;
-    case pidbatch::Mode::Help:
-        Check(Has(args, "--help") || Has(args, "-h"));
-        break;
-    case pidbatch::Mode::Version:
-        Check(Has(args, "--version"));
-        break;
-    case pidbatch::Mode::Batch: {
-        const pidbatch::BatchOptions& o = command.batch;
-        Check(Has(args, "--batch"));
-        for (const pidbatch::LineSetting& s : o.settings) {
-            Check(s.where.line < pidbatch::MaxBoxLines());
-            Check(s.text.find_first_of("\r\n") == std::string::npos);
-        }
-        if (o.csvFile) Check(!o.csvFile->empty());
-        if (o.csvFile == "-") Check(o.metrics == pidbatch::MetricsFormat::None);
-        if (o.image) {
-            Check(o.image->width >= 1 && o.image->width <= pidbatch::kMaxImageSide);
-            Check(o.image->height >= 1 && o.image->height <= pidbatch::kMaxImageSide);
-            Check(!o.csvFile || *o.csvFile != o.image->file);
-        }
-        if (o.sweep) {
-            Check(!o.csvFile && !o.image && o.metrics == pidbatch::MetricsFormat::None);
-            Check(!o.sweep->lines.empty());
-            for (const pidbatch::SweptLine& line : o.sweep->lines) {
-                Check(line.values.Count() >= 1 && line.values.Count() <= pidbatch::kMaxSweepValues);
-                Check(line.where.line < pidbatch::MaxBoxLines());
+        case pidbatch::Mode::Window:
+            Check(args.empty() || (args[0].starts_with('-') && !args[0].starts_with("--")));
+            break;
+        case pidbatch::Mode::Help:
+            Check(Has(args, "--help") || Has(args, "-h"));
+            break;
+        case pidbatch::Mode::Version:
+            Check(Has(args, "--version"));
+            break;
+        case pidbatch::Mode::Batch: {
+            const pidbatch::BatchOptions& o = command.batch;
+            Check(Has(args, "--batch"));
+            for (const pidbatch::LineSetting& s : o.settings) {
+                Check(s.where.line < pidbatch::MaxBoxLines());
+                Check(s.text.find_first_of("\r\n") == std::string::npos);
             }
-            Check(o.sweep->Runs() <= pidbatch::kMaxSweepRuns);
-            const pidbatch::Shard& shard = o.sweep->shard;
-            Check(shard.part >= 1 && shard.part <= shard.parts);
-            Check(o.sweep->FirstRow() <= o.sweep->EndRow() && o.sweep->EndRow() <= o.sweep->Runs());
+            if (o.csvFile) Check(!o.csvFile->empty());
+            if (o.csvFile == "-") Check(o.metrics == pidbatch::MetricsFormat::None);
+            if (o.image) {
+                Check(o.image->width >= 1 && o.image->width <= pidbatch::kMaxImageSide);
+                Check(o.image->height >= 1 && o.image->height <= pidbatch::kMaxImageSide);
+                Check(!o.csvFile || *o.csvFile != o.image->file);
+            }
+            if (o.sweep) {
+                Check(!o.csvFile && !o.image && o.metrics == pidbatch::MetricsFormat::None);
+                Check(!o.sweep->lines.empty());
+                for (const pidbatch::SweptLine& line : o.sweep->lines) {
+                    Check(line.values.Count() >= 1 && line.values.Count() <= pidbatch::kMaxSweepValues);
+                    Check(line.where.line < pidbatch::MaxBoxLines());
+                }
+                Check(o.sweep->Runs() <= pidbatch::kMaxSweepRuns);
+                const pidbatch::Shard& shard = o.sweep->shard;
+                Check(shard.part >= 1 && shard.part <= shard.parts);
+                Check(o.sweep->FirstRow() <= o.sweep->EndRow() && o.sweep->EndRow() <= o.sweep->Runs());
+            }
+            if (!o.mergeParts.empty()) Check(o.sweep && o.sweep->shard.parts == 1);
+            if (o.jobs) Check(*o.jobs >= 1 && *o.jobs <= pidbatch::kMaxJobs);
+            break;
         }
-        if (!o.mergeParts.empty()) Check(o.sweep && o.sweep->shard.parts == 1);
-        if (o.jobs) Check(*o.jobs >= 1 && *o.jobs <= pidbatch::kMaxJobs);
-        break;
-    }
     }
     return 0;
 }

@@ -30,8 +30,7 @@ std::string_view TrimSpaces(std::string_view s) {
 // agrees); a mantissa without digits is a signed zero.
 long double ReferenceReal(std::string_view line, std::string_view separator) {
     std::string text(TrimSpaces(line));
-    if (const auto at = text.find(separator); at != std::string::npos)
-        text.replace(at, separator.size(), ".");
+    if (const auto at = text.find(separator); at != std::string::npos) text.replace(at, separator.size(), ".");
     const bool negative = text.front() == '-';
     const std::size_t mantissaEnd = text.find_first_of("eE");
     const std::string mantissa = text.substr(0, mantissaEnd);
@@ -51,16 +50,18 @@ std::int64_t ReferenceInteger(std::string_view line) {
         text.erase(0, 1);
     }
     std::size_t prefix = 0;
-    if (text.starts_with("0x") || text.starts_with("0X")) prefix = 2;
-    else if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') prefix = 1;
+    if (text.starts_with("0x") || text.starts_with("0X"))
+        prefix = 2;
+    else if (text[0] == '$' || text[0] == 'x' || text[0] == 'X')
+        prefix = 1;
     if (prefix == 0) {
         const long long magnitude = std::strtoll(text.c_str(), nullptr, 10);
         return negative ? -magnitude : magnitude;
     }
     const unsigned long long pattern = std::strtoull(text.c_str() + prefix, nullptr, 16);
     if (pattern > 0xFFFFFFFFull) std::abort();
-    const std::uint32_t value = negative ? 0u - static_cast<std::uint32_t>(pattern)
-                                         : static_cast<std::uint32_t>(pattern);
+    const std::uint32_t value =
+        negative ? 0u - static_cast<std::uint32_t>(pattern) : static_cast<std::uint32_t>(pattern);
     return static_cast<std::int32_t>(value);
 }
 
@@ -87,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (integer) {
         const auto value = pidcore::ParseInteger(line);
         if (!value) {
-            ExpectRejected([&] { pidcore::ConvertInteger(line); },
-                           quoted + " is not a valid integer value");
+            ExpectRejected([&] { pidcore::ConvertInteger(line); }, quoted + " is not a valid integer value");
         } else if (ReferenceInteger(line) != *value) {
             std::abort();
         }
@@ -98,13 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char32_t separator = kSeparators[separatorIndex];
     const auto value = pidcore::ParseReal(line, separator);
     if (!value) {
-        ExpectRejected([&] { pidcore::ConvertReal(line, separator); },
-                       quoted + " is not a valid floating point value");
+        ExpectRejected([&] { pidcore::ConvertReal(line, separator); }, quoted + " is not a valid floating point value");
         return 0;
     }
     const long double expected = ReferenceReal(line, kSeparatorBytes[separatorIndex]);
-    if (!std::isfinite(*value) || *value != expected ||
-        std::signbit(*value) != std::signbit(expected))
-        std::abort();
+    if (!std::isfinite(*value) || *value != expected || std::signbit(*value) != std::signbit(expected)) std::abort();
     return 0;
 }

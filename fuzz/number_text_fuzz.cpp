@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* end = std::to_chars(reference, reference + sizeof reference, value).ptr;
         if (text != std::string_view(reference, static_cast<std::size_t>(end - reference))) std::abort();
         double back = 0;
-        if (std::from_chars(text.data(), text.data() + text.size(), back).ptr != text.data() + text.size()) std::abort();
+        if (std::from_chars(text.data(), text.data() + text.size(), back).ptr != text.data() + text.size())
+            std::abort();
         if (std::memcmp(&back, &value, 8) != 0) std::abort();
     }
     return 0;

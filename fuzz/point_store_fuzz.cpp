@@ -69,10 +69,18 @@ std::span<const Point> Points(Bytes& in, std::size_t count, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k) {
         double y;
         switch (shape % 4) {
-        case 0: y = start; break;
-        case 1: y = start + step * double(k); break;
-        case 2: y = double(std::int64_t(k * 2654435761u % 1001) - 500) / 8; break;
-        default: y = std::bit_cast<double>(in.Word()); break;
+            case 0:
+                y = start;
+                break;
+            case 1:
+                y = start + step * double(k);
+                break;
+            case 2:
+                y = double(std::int64_t(k * 2654435761u % 1001) - 500) / 8;
+                break;
+            default:
+                y = std::bit_cast<double>(in.Word());
+                break;
         }
         double x = double(count + k);
         if (shape & 4) x += 0.5;  // X off the index: the chunk keeps it
@@ -92,8 +100,7 @@ void CheckPoints(const PointStore& store, const std::vector<Point>& expected, By
     }
 }
 
-void CheckMinMax(const PointStore& store, const std::vector<Point>& expected, std::size_t first,
-                 std::size_t last) {
+void CheckMinMax(const PointStore& store, const std::vector<Point>& expected, std::size_t first, std::size_t last) {
     double low = std::numeric_limits<double>::infinity(), high = -low;
     for (std::size_t i = first; i < last; ++i) {
         low = std::min(low, expected[i].Y);
@@ -170,46 +177,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!in.AtEnd()) {
         const std::uint8_t op = in.Byte();
         switch (op % 6) {
-        case 0:    // a few points
-        case 1: {  // a long stretch, across blocks and chunks
-            // Long stretches of every order of size up to two chunks.
-            const std::size_t n = op % 6 == 0 ? in.Byte() : (std::size_t{1} << in.Byte() % 18) + in.Byte();
-            if (expected.size() + n > kMostPoints) break;
-            const std::span<const Point> points = Points(in, expected.size(), n);
-            try {
-                store.Append(points);
-                expected.insert(expected.end(), points.begin(), points.end());
-            } catch (const std::bad_alloc&) {
-                // The points that fitted stay, in order.
-                Check(budget.has_value());
-                Check(store.Count() >= expected.size() && store.Count() <= expected.size() + n);
-                expected.insert(expected.end(), points.begin(), points.begin() + (store.Count() - expected.size()));
+            case 0:    // a few points
+            case 1: {  // a long stretch, across blocks and chunks
+                // Long stretches of every order of size up to two chunks.
+                const std::size_t n = op % 6 == 0 ? in.Byte() : (std::size_t{1} << in.Byte() % 18) + in.Byte();
+                if (expected.size() + n > kMostPoints) break;
+                const std::span<const Point> points = Points(in, expected.size(), n);
+                try {
+                    store.Append(points);
+                    expected.insert(expected.end(), points.begin(), points.end());
+                } catch (const std::bad_alloc&) {
+                    // The points that fitted stay, in order.
+                    Check(budget.has_value());
+                    Check(store.Count() >= expected.size() && store.Count() <= expected.size() + n);
+                    expected.insert(expected.end(), points.begin(), points.begin() + (store.Count() - expected.size()));
+                }
+                break;
             }
-            break;
-        }
-        case 2: {
-            const std::size_t n = in.Below(2 * kChunk);
-            try {
-                store.Reserve(n);
-            } catch (const std::bad_alloc&) {
-                Check(budget.has_value());
+            case 2: {
+                const std::size_t n = in.Below(2 * kChunk);
+                try {
+                    store.Reserve(n);
+                } catch (const std::bad_alloc&) {
+                    Check(budget.has_value());
+                }
+                break;
             }
-            break;
-        }
-        case 3:
-            store.Clear();
-            expected.clear();
-            break;
-        case 4:
-            if (!expected.empty()) {
-                const std::size_t a = in.Below(expected.size()), b = in.Below(expected.size());
-                CheckMinMax(store, expected, std::min(a, b), std::max(a, b) + 1);
-            }
-            break;
-        default:
-            if (expected.size() <= 20000 && Ascending(expected)) CheckNearest(store, expected, double(std::int32_t(in.Word() % 400000) - 1000) / 3);
-            CheckPoints(store, expected, in, 16);
-            break;
+            case 3:
+                store.Clear();
+                expected.clear();
+                break;
+            case 4:
+                if (!expected.empty()) {
+                    const std::size_t a = in.Below(expected.size()), b = in.Below(expected.size());
+                    CheckMinMax(store, expected, std::min(a, b), std::max(a, b) + 1);
+                }
+                break;
+            default:
+                if (expected.size() <= 20000 && Ascending(expected))
+                    CheckNearest(store, expected, double(std::int32_t(in.Word() % 400000) - 1000) / 3);
+                CheckPoints(store, expected, in, 16);
+                break;
         }
         if (budget) Check(budget->Used() == store.Bytes() && budget->Used() <= budget->Limit());
     }

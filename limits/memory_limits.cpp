@@ -43,7 +43,8 @@ std::size_t ResourceLimit(int resource) {
 std::optional<std::size_t> CgroupAllowance(const std::string& procSelfCgroup, const std::string& cgroupRoot) {
     std::size_t room = kUnlimited;
     ForEachCgroup(procSelfCgroup, cgroupRoot, "memory", [&room](const std::string& directory, bool unified) {
-        const auto limit = ParseCgroupNumber(ReadCgroupFile(directory, unified ? "memory.max" : "memory.limit_in_bytes"));
+        const auto limit =
+            ParseCgroupNumber(ReadCgroupFile(directory, unified ? "memory.max" : "memory.limit_in_bytes"));
         const auto usage =
             ParseCgroupNumber(ReadCgroupFile(directory, unified ? "memory.current" : "memory.usage_in_bytes"));
         if (limit && usage && (unified || *limit < kCgroupV1NoLimit)) room = std::min(room, Room(*limit, *usage));

@@ -20,7 +20,8 @@ constexpr double kLongestGrouped = 1e15;
 // decimal form has it.
 int DecimalExponent(double value) {
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::scientific, 16).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::scientific, 16).ptr;
     const char* e = std::find(buffer, end, 'e') + 1;
     if (*e == '+') ++e;
     int exponent = 0;
@@ -120,8 +121,7 @@ double ChooseLabelStep(double min, double max, double lengthPixels, double minLa
             const long double spacing = step * pixelsPerUnit;
             // Beyond the range there is at most one label: nothing larger helps.
             if (step > range) return step;
-            if (spacing >= 1.1L * minLabelSize && spacing >= 1.1L * labelSize(LabelValues(min, max, step)))
-                return step;
+            if (spacing >= 1.1L * minLabelSize && spacing >= 1.1L * labelSize(LabelValues(min, max, step))) return step;
         }
         ++exponent;
     }

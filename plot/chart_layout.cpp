@@ -11,7 +11,7 @@ namespace pidplot {
 namespace {
 
 AxisLayout LayoutAxis(ValueRange range, int from, int to, double minLabelSize,
-                       const std::function<double(const std::vector<double>&)>& labelSize) {
+                      const std::function<double(const std::vector<double>&)>& labelSize) {
     AxisLayout axis;
     axis.map = AxisMap(range.min, range.max, from, to);
     if (axis.map.Degenerate()) {
@@ -22,8 +22,7 @@ AxisLayout LayoutAxis(ValueRange range, int from, int to, double minLabelSize,
     axis.labels = LabelValues(range.min, range.max, axis.step);
     // A range narrower than the smallest step may hold no multiple of it; it
     // still gets a label, at its middle.
-    if (axis.labels.empty())
-        axis.labels = {ToFiniteDouble((static_cast<long double>(range.min) + range.max) / 2)};
+    if (axis.labels.empty()) axis.labels = {ToFiniteDouble((static_cast<long double>(range.min) + range.max) / 2)};
     return axis;
 }
 
@@ -33,8 +32,8 @@ int MarginX(QSize size) { return static_cast<int>(std::lround(size.width() * 0.0
 
 int MarginY(QSize size) { return static_cast<int>(std::lround(size.height() * 0.04)); }
 
-ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         ValueRange x, ValueRange y, ChartRoom room) {
+ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale, ValueRange x, ValueRange y,
+                        ChartRoom room) {
     const int width = size.width();
     const int height = size.height();
     const int marginX = MarginX(size);

@@ -61,8 +61,8 @@ Legend PlaceLegend(const ChartScene& scene, const QFontMetrics& metrics, QSize s
     };
     for (std::size_t i = 0; i < legend.entries.size(); ++i) {
         LegendEntry& entry = legend.entries[i];
-        entry.box.setSize(QSize((kSampleLength + kSampleGap) * scale + metrics.horizontalAdvance(entry.title),
-                                metrics.height()));
+        entry.box.setSize(
+            QSize((kSampleLength + kSampleGap) * scale + metrics.horizontalAdvance(entry.title), metrics.height()));
         const int widthWith = rowWidth + (i > rowStart ? gap : 0) + entry.box.width();
         if (i > rowStart && widthWith > right - left + 1) closeRow(i);
         rowWidth += (i > rowStart ? gap : 0) + entry.box.width();

@@ -15,7 +15,8 @@ void SavePngFile(const std::string& fileName, const QImage& image, pidstorage::S
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw pidtext::EOutOfResources();
-    pidstorage::SaveFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rules);
+    pidstorage::SaveFileAtomically(fileName,
+                                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rules);
 }
 
 }  // namespace pidplot

@@ -112,8 +112,8 @@ void DrawAggregated(SegmentRaster& raster, const PixelClip& clip, const pidserie
 
 }  // namespace
 
-void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
-                const AxisMap& xMap, const AxisMap& yMap) {
+void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points, const AxisMap& xMap,
+                const AxisMap& yMap) {
     if (points.Count() < 2) return;
     DrawAggregated(raster, clip, points, SnappedPoints(points, xMap, yMap));
 }

@@ -11,7 +11,7 @@
 namespace pidplot {
 
 // Points need ascending X. A series of fewer than two points draws nothing.
-void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points,
-                const AxisMap& xMap, const AxisMap& yMap);
+void DrawSeries(SegmentRaster& raster, const PixelClip& clip, const pidseries::PointStore& points, const AxisMap& xMap,
+                const AxisMap& yMap);
 
 }  // namespace pidplot

@@ -22,8 +22,6 @@ void MemoryBudget::Reserve(std::size_t bytes) {
     used_ += bytes;
 }
 
-void MemoryBudget::Release(std::size_t bytes) noexcept {
-    used_ = bytes > used_ ? 0 : used_ - bytes;
-}
+void MemoryBudget::Release(std::size_t bytes) noexcept { used_ = bytes > used_ ? 0 : used_ - bytes; }
 
 }  // namespace pidseries

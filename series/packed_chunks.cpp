@@ -46,7 +46,7 @@ CodedChunk* PackedChunks::Start() {
     Region& region = regions_[current_];
     filling_ = true;
     return CodedChunk::StartAt(region.base + region.used,
-                                region.populated > region.used ? region.populated - region.used : 0);
+                               region.populated > region.used ? region.populated - region.used : 0);
 }
 
 void PackedChunks::Close(const CodedChunk& chunk) noexcept {

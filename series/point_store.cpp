@@ -123,8 +123,7 @@ void PointStore::ForgetDecoded() const noexcept {
 void PointStore::GrowTables(std::size_t chunks) {
     const std::size_t need = chunks_.size() + chunks;
     if (need > chunks_.capacity()) chunks_.reserve(std::max(need, 2 * chunks_.capacity()));
-    if (2 * need > chunkExtremes_.capacity())
-        chunkExtremes_.reserve(std::max(2 * need, 2 * chunkExtremes_.capacity()));
+    if (2 * need > chunkExtremes_.capacity()) chunkExtremes_.reserve(std::max(2 * need, 2 * chunkExtremes_.capacity()));
 }
 
 void PointStore::Pack() noexcept {

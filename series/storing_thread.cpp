@@ -58,7 +58,7 @@ public:
 
     PointStore& Store() const { return *store_; }
     Sink* second = nullptr;  // on the first of a pair, the other one
-    std::size_t next;         // the store's count once all handed is stored
+    std::size_t next;        // the store's count once all handed is stored
 
 private:
     StoringThread* owner_;
@@ -171,8 +171,7 @@ void StoringThread::Hand(Entry::Kind kind, Sink& sink, std::span<const pidcore::
 }
 
 StoringThread::Parcel& StoringThread::ParcelWithRoom(std::size_t count, bool indexed) {
-    if (current_ && current_->End(indexed) + count <= RoomFor(indexed) &&
-        current_->entries.size() < kParcelEntries)
+    if (current_ && current_->End(indexed) + count <= RoomFor(indexed) && current_->entries.size() < kParcelEntries)
         return *current_;
     if (current_) HandOver();
     std::unique_lock lock(mutex_);
@@ -240,8 +239,8 @@ void StoringThread::Run() {
     bool draining = false;  // once woken, every parcel waiting is stored before sleeping again
     for (;;) {
         changed_.wait(lock, [&] {
-            return (stop_ && ready_.empty()) ||
-                   (!pauseAsked_ && !ready_.empty() && (draining || stop_ || handerWaiting_ || ready_.size() >= kWakeAt));
+            return (stop_ && ready_.empty()) || (!pauseAsked_ && !ready_.empty() &&
+                                                 (draining || stop_ || handerWaiting_ || ready_.size() >= kWakeAt));
         });
         if (ready_.empty()) return;
         std::unique_ptr<Parcel> parcel = std::move(ready_.front());

@@ -24,29 +24,22 @@ constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
 
 // The mode a saved file gets: its old one (or that of any new file), and
 // for a file read back, its owner's reading and writing.
-mode_t SavedMode(mode_t mode, SaveRules rules)
-{
-    return (mode & 07777) | (rules.ownerReadsBack ? kOwnerReadWrite : 0);
-}
+mode_t SavedMode(mode_t mode, SaveRules rules) { return (mode & 07777) | (rules.ownerReadsBack ? kOwnerReadWrite : 0); }
 
-void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old, SaveRules rules)
-{
+void KeepOwnerAndMode(const std::string& name, int fd, const struct stat& old, SaveRules rules) {
     // Only root, or an owner moving between own groups, may do this; anyone
     // else gets the file as their own, which is what an editor's save gives.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // Not ours to change: the contents matter, the owner is a courtesy.
     }
-    if (::fchmod(fd, SavedMode(old.st_mode, rules)) != 0)
-        throw CannotCreateFileError(name, errno);
+    if (::fchmod(fd, SavedMode(old.st_mode, rules)) != 0) throw CannotCreateFileError(name, errno);
 }
 
 // A new file has the mode the umask leaves; one read back needs its owner's
 // reading and writing too.
-void GiveNewMode(const std::string& name, int fd, SaveRules rules)
-{
+void GiveNewMode(const std::string& name, int fd, SaveRules rules) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        throw CannotCreateFileError(name, errno);
+    if (::fstat(fd, &status) != 0) throw CannotCreateFileError(name, errno);
     if (SavedMode(status.st_mode, rules) != (status.st_mode & 07777) &&
         ::fchmod(fd, SavedMode(status.st_mode, rules)) != 0)
         throw CannotCreateFileError(name, errno);
@@ -54,13 +47,11 @@ void GiveNewMode(const std::string& name, int fd, SaveRules rules)
 
 }  // namespace
 
-void SaveFileAtomically(const std::string& name, std::string_view bytes, SaveRules rules)
-{
+void SaveFileAtomically(const std::string& name, std::string_view bytes, SaveRules rules) {
     SaveFileAtomically(name, BytesContents(bytes), rules);
 }
 
-void SaveFileAtomically(const std::string& name, const FileContents& contents, SaveRules rules)
-{
+void SaveFileAtomically(const std::string& name, const FileContents& contents, SaveRules rules) {
     const WriteTarget target = FindWriteTarget(name);
     const int folder = target.folder.Get();
 
@@ -74,36 +65,29 @@ void SaveFileAtomically(const std::string& name, const FileContents& contents, S
     // itself first: read-only, no access, a directory, a running program.
     // Opening without O_TRUNC leaves it untouched.
     FileHandle old(::openat(folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (!old.IsOpen() && errno != ENOENT)
-        throw CannotCreateFileError(name, errno);
+    if (!old.IsOpen() && errno != ENOENT) throw CannotCreateFileError(name, errno);
 
     struct stat oldStatus {};
     if (old.IsOpen()) {
-        if (::fstat(old.Get(), &oldStatus) != 0)
-            throw CannotCreateFileError(name, errno);
+        if (::fstat(old.Get(), &oldStatus) != 0) throw CannotCreateFileError(name, errno);
         // Put in the file's place since the look above.
-        if (!S_ISREG(oldStatus.st_mode))
-            throw CannotCreateFileError(name, EAGAIN);
+        if (!S_ISREG(oldStatus.st_mode)) throw CannotCreateFileError(name, EAGAIN);
         // Replaced, it would keep its planter as owner (root may give it
         // away), so that one could read and change what we wrote: the
         // kernel's rule for regular files (fs.protected_regular=2).
         struct stat holder {};
-        if (::fstat(folder, &holder) != 0)
-            throw CannotCreateFileError(name, errno);
-        if (IsPlanted(oldStatus.st_uid, holder))
-            throw CannotCreateFileError(name, EACCES);
+        if (::fstat(folder, &holder) != 0) throw CannotCreateFileError(name, errno);
+        if (IsPlanted(oldStatus.st_uid, holder)) throw CannotCreateFileError(name, EACCES);
         // The file is ours alone until the save ends: another instance
         // loading or saving it meanwhile finds it locked.
-        if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            throw LockedFileCreateError(name);
+        if (::flock(old.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) throw LockedFileCreateError(name);
     }
 
     TemporaryFile temporary(folder, target.name);
     if (!temporary.IsOpen()) {
         const int errnum = errno;
         if (old.IsOpen() && (errnum == EACCES || errnum == EPERM)) {
-            if (!rules.rewriteInPlace)
-                throw CannotReplaceAtomicallyError(name, errnum);
+            if (!rules.rewriteInPlace) throw CannotReplaceAtomicallyError(name, errnum);
             if (SavedMode(oldStatus.st_mode, rules) != (oldStatus.st_mode & 07777) &&
                 ::fchmod(old.Get(), SavedMode(oldStatus.st_mode, rules)) != 0) {
                 // Another user's file we may write: its mode is not ours to change.
@@ -121,10 +105,8 @@ void SaveFileAtomically(const std::string& name, const FileContents& contents, S
     // fsync reports any write error; the file stays open until it has its
     // name, because an unnamed one can only be named through its descriptor.
     WriteContents(temporary.Get(), contents, name);
-    if (::fsync(temporary.Get()) != 0)
-        throw StreamWriteError(name, errno);
-    if (temporary.Replace(target.name) != 0)
-        throw CannotCreateFileError(name, errno);
+    if (::fsync(temporary.Get()) != 0) throw StreamWriteError(name, errno);
+    if (temporary.Replace(target.name) != 0) throw CannotCreateFileError(name, errno);
     SyncFolder(folder);
 }
 

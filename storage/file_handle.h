@@ -12,8 +12,7 @@ public:
     FileHandle() = default;
     explicit FileHandle(int fd) : fd_(fd) {}
     FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileHandle& operator=(FileHandle&& other) noexcept
-    {
+    FileHandle& operator=(FileHandle&& other) noexcept {
         if (this != &other) {
             Reset();
             fd_ = std::exchange(other.fd_, -1);
@@ -32,10 +31,8 @@ public:
     int Close() { return ::close(std::exchange(fd_, -1)); }
 
 private:
-    void Reset()
-    {
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
+    void Reset() {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     }
 
     int fd_ = -1;

@@ -18,27 +18,23 @@ namespace pidstorage {
 
 namespace {
 
-void LoadParameterFile(const std::string& name, MemoText& memo)
-{
+void LoadParameterFile(const std::string& name, MemoText& memo) {
     // The normalised text is never shorter than the bytes it came from, so
     // reading one byte past the capacity is enough to know it will not fit.
     const std::string bytes = ReadBytesBeforeNul(name, kMemoCapacity);
-    if (!FitsMemoCapacity(bytes))
-        throw CapacityError(name);
+    if (!FitsMemoCapacity(bytes)) throw CapacityError(name);
     memo.SetText(pidtext::NormaliseLineBreaks(bytes));
 }
 
 }  // namespace
 
-bool FitsMemoCapacity(std::string_view text)
-{
+bool FitsMemoCapacity(std::string_view text) {
     // Loading keeps the text before the first NUL and turns every break into
     // CR LF; the box must take what is left.
     return pidtext::NormalisedLength(text.substr(0, text.find('\0'))) <= kMemoCapacity;
 }
 
-void UnloadedFiles::Keep()
-{
+void UnloadedFiles::Keep() {
     for (; kept_ < names_.size(); ++kept_) {
         try {
             KeepCopy(names_[kept_]);
@@ -49,12 +45,10 @@ void UnloadedFiles::Keep()
     }
 }
 
-void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, UnloadedFiles* unloaded)
-{
-    const std::array<std::pair<const char*, MemoText*>, 3> files = {
-        {{ParameterFileName(Box::Memo1), &memo1},
-         {ParameterFileName(Box::Memo3), &memo3},
-         {ParameterFileName(Box::Memo5), &memo5}}};
+void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, UnloadedFiles* unloaded) {
+    const std::array<std::pair<const char*, MemoText*>, 3> files = {{{ParameterFileName(Box::Memo1), &memo1},
+                                                                     {ParameterFileName(Box::Memo3), &memo3},
+                                                                     {ParameterFileName(Box::Memo5), &memo5}}};
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
             LoadParameterFile(files[i].first, *files[i].second);
@@ -74,17 +68,13 @@ void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, Unloa
     }
 }
 
-void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const MemoText& memo5,
-                        UnloadedFiles* unloaded)
-{
+void SaveParameterFiles(const MemoText& memo1, const MemoText& memo3, const MemoText& memo5, UnloadedFiles* unloaded) {
     const std::string texts[] = {memo1.Text(), memo3.Text(), memo5.Text()};
     // All three are checked before the first is written, so a refused text
     // never leaves the files of one run mixed with those of another.
     for (const std::string& text : texts)
-        if (!FitsMemoCapacity(text))
-            throw CapacityError();
-    if (unloaded != nullptr)
-        unloaded->Keep();
+        if (!FitsMemoCapacity(text)) throw CapacityError();
+    if (unloaded != nullptr) unloaded->Keep();
     SaveFileAtomically(ParameterFileName(Box::Memo1), texts[0], kParameterFile);
     SaveFileAtomically(ParameterFileName(Box::Memo3), texts[1], kParameterFile);
     SaveFileAtomically(ParameterFileName(Box::Memo5), texts[2], kParameterFile);

@@ -15,9 +15,9 @@ namespace pidstorage {
 // renamed or planted on the way to it meanwhile.
 struct WriteTarget {
     FileHandle folder;
-    std::string name;            // one component, "." and ".." excepted
+    std::string name;  // one component, "." and ".." excepted
     bool exists = false;
-    struct stat node {};         // what name is, not followed, when it exists
+    struct stat node {};  // what name is, not followed, when it exists
     // name is a link in /proc to what a process holds open (the pipe behind
     // /dev/stdout), which no path names: opened through the link, and node
     // is what it leads to.

@@ -80,8 +80,7 @@ bool CsvRows::Rows(std::size_t first, const pidcore::StepColumns& steps) {
             continue;
         }
         const std::size_t count = std::min(steps.count - k, fit);
-        out_ = text_.Rows(out_, first + k,
-                          {steps.normal + k, steps.scaled + k, steps.setpoint + k, count});
+        out_ = text_.Rows(out_, first + k, {steps.normal + k, steps.scaled + k, steps.setpoint + k, count});
         k += count;
     }
     return flushed;

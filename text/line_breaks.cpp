@@ -2,8 +2,7 @@
 
 namespace pidtext {
 
-std::string NormaliseLineBreaks(std::string_view bytes)
-{
+std::string NormaliseLineBreaks(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
     // Lines are copied whole: appending byte by byte made loading a full box
@@ -17,8 +16,7 @@ std::string NormaliseLineBreaks(std::string_view bytes)
     return text;
 }
 
-std::size_t NormalisedLength(std::string_view bytes)
-{
+std::size_t NormalisedLength(std::string_view bytes) {
     // Counted byte by byte: a lone CR or LF grows by one, CR LF stays.
     std::size_t length = bytes.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {

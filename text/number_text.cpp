@@ -91,8 +91,7 @@ char* WriteDecimal(char* out, std::uint64_t bits) {
     const auto first = static_cast<std::uint32_t>(decimal.digits / kTenToSixteen);
     const __m128i sixteen = SixteenDigits(static_cast<std::uint32_t>(eights - first * std::uint64_t{100'000'000}),
                                           static_cast<std::uint32_t>(decimal.digits - eights * 100'000'000));
-    const auto zeros =
-        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('0'))));
+    const auto zeros = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('0'))));
     const int n = 17 - std::countl_one(zeros);  // significant digits
     const int x = decimal.exponent + 16;        // the value is d.ddd × 10^x
     const char lead = static_cast<char>('0' + first);

@@ -56,10 +56,11 @@ print("#pragma once\n\n#include <cstdint>\n")
 print("namespace pidtext::powers {\n")
 print("inline constexpr int kMinK = %d;" % K_MIN)
 print("inline constexpr int kMaxK = %d;" % K_MAX)
+print("// clang-format off: one power a line")
 print("inline constexpr std::uint64_t kTen[][2] = {")
 for k in range(K_MIN, K_MAX + 1):
     x = Fraction(10) ** k
     p = math.ceil(x * Fraction(2) ** (127 - floor_log2(x)))
     assert 2**127 <= p < 2**128
     print("    {0x%016x, 0x%016x}," % (p >> 64, p & (2**64 - 1)))
-print("};\n\n}  // namespace pidtext::powers")
+print("};\n// clang-format on\n\n}  // namespace pidtext::powers")

@@ -193,8 +193,7 @@ void TChart::paintEvent(QPaintEvent*) {
             // Drawn one to one onto the screen's own pixels.
             cache_.setDevicePixelRatio(devicePixelRatioF());
             cacheStale_ = false;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     QPainter painter(this);
     if (cache_.size() != deviceSize) painter.fillRect(rect(), Qt::white);
@@ -309,10 +308,13 @@ QRect TChart::ReadoutRoom(QPoint globalAt) const {
 
 Qt::MouseButton TChart::DragButton() const {
     switch (drag_) {
-    case Drag::Zoom: return Qt::LeftButton;
-    case Drag::Pan:
-    case Drag::RightClick: return Qt::RightButton;
-    case Drag::None: break;
+        case Drag::Zoom:
+            return Qt::LeftButton;
+        case Drag::Pan:
+        case Drag::RightClick:
+            return Qt::RightButton;
+        case Drag::None:
+            break;
     }
     return Qt::NoButton;
 }

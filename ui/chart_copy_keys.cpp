@@ -15,8 +15,7 @@ ChartCopyKeys::ChartCopyKeys(TChart* chart, QWidget* window) : QObject(window), 
 }
 
 bool ChartCopyKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
-        return false;
+    if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
     if (!chart_->underMouse()) return false;
     if (const auto* box = qobject_cast<const QPlainTextEdit*>(watched); box && box->textCursor().hasSelection())
         return false;

@@ -17,7 +17,7 @@
 namespace pidui {
 
 ChartMenu::ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
-                       const pidplot::TLineSeries* setpoint, QWidget* window)
+                     const pidplot::TLineSeries* setpoint, QWidget* window)
     : QObject(window),
       chart_(chart),
       normal_(normal),
@@ -94,7 +94,8 @@ void ChartMenu::RunEnded(std::exception_ptr stop, const RunLoops& loops) {
     if (stop) stopMessage_ = ErrorBoxText(stop);
     loops_ = loops;
     if (metricsWindow_ != nullptr && metricsWindow_->isVisible())
-        QMetaObject::invokeMethod(this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowErrorsOf([this] { UpdateMetrics(); }); }, Qt::QueuedConnection);
     if (stabilityWindow_ != nullptr && stabilityWindow_->isVisible())
         QMetaObject::invokeMethod(
             this, [this] { ShowErrorsOf([this] { stabilityWindow_->SetLoops(*loops_); }); }, Qt::QueuedConnection);

@@ -28,7 +28,7 @@ public:
     // fills (they outlive the menu); a child of window. Errors of its
     // commands go to the error box.
     ChartMenu(TChart* chart, const pidplot::TLineSeries* normal, const pidplot::TLineSeries* scaled,
-               const pidplot::TLineSeries* setpoint, QWidget* window);
+              const pidplot::TLineSeries* setpoint, QWidget* window);
 
     // Before each run: the stability map being computed is left, as the run
     // makes it stale.

@@ -49,9 +49,7 @@ TApplication::TApplication(int& argc, char** argv)
     setApplicationName(title_);
 }
 
-TApplication* TApplication::Instance() {
-    return qobject_cast<TApplication*>(QCoreApplication::instance());
-}
+TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(QCoreApplication::instance()); }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     // Handlers catch their own errors: one that gets here has already

@@ -65,7 +65,7 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& text) {
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setLineWrapMode(QTextEdit::FixedPixelWidth);
     text_->setWordWrapMode(text.size() > kWordWrapLimit ? QTextOption::WrapAnywhere
-                                                         : QTextOption::WrapAtWordBoundaryOrAnywhere);
+                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->document()->setDocumentMargin(0);
     text_->setPlainText(text);
 
@@ -99,12 +99,11 @@ void ErrorDialog::FitTo(const QRect& available) {
                          style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this) * 3;
     const int scrollBar = text_->verticalScrollBar()->sizeHint().width();
     const int chromeWidth = margins.left() + margins.right() + iconRoom + scrollBar;
-    const int chromeHeight = margins.top() + margins.bottom() + layout()->spacing() +
-                             buttons_->sizeHint().height() +
+    const int chromeHeight = margins.top() + margins.bottom() + layout()->spacing() + buttons_->sizeHint().height() +
                              style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) * 2;
 
-    const int widest = std::max(1, std::min(metrics.averageCharWidth() * kLineCharacters,
-                                            available.width() - chromeWidth));
+    const int widest =
+        std::max(1, std::min(metrics.averageCharWidth() * kLineCharacters, available.width() - chromeWidth));
     const int narrowest = std::min(widest, metrics.averageCharWidth() * kMinimumCharacters);
     const int width = std::clamp(NaturalWidth(Text(), metrics, widest) + 1, narrowest, widest);
     text_->setLineWrapColumnOrWidth(width);

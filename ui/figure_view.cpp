@@ -32,8 +32,7 @@ void FigureView::paintEvent(QPaintEvent*) {
             cache_ = Render();
             cache_.setDevicePixelRatio(devicePixelRatioF());
             stale_ = false;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     QPainter painter(this);
     if (cache_.size() != deviceSize) painter.fillRect(rect(), Qt::white);

@@ -12,9 +12,7 @@ constexpr char16_t kCarriedByteBase = 0xDC00;  // only bytes 0x80..0xFF are ever
 
 // Characters that a text document turns into block breaks when they are set
 // as its text, so they could not come back from the box as themselves.
-bool BecomesBreak(char32_t c) {
-    return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
-}
+bool BecomesBreak(char32_t c) { return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1; }
 
 void AppendLine(QString& text, std::string_view bytes) {
     std::size_t i = 0;

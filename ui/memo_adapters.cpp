@@ -12,9 +12,7 @@ std::string MemoBytes(const QPlainTextEdit& memo) {
     return EncodeLossless(memo.document()->toRawText());
 }
 
-pidcore::TextLines LinesOf(const QPlainTextEdit& memo) {
-    return pidcore::TextLines(MemoBytes(memo));
-}
+pidcore::TextLines LinesOf(const QPlainTextEdit& memo) { return pidcore::TextLines(MemoBytes(memo)); }
 
 std::string MemoFileText::Text() const { return MemoBytes(*memo_); }
 

@@ -154,10 +154,10 @@ void RunProgressDialog::ShowDialog() {
     // Before the first report the Limit is not known yet: the widest there is.
     const std::int64_t limit = total_ > 0 ? total_ - 1 : std::numeric_limits<std::int32_t>::max();
     const QString widest = WidestStepText(QLocale(), limit, label->fontMetrics());
-    const QString longer = label->fontMetrics().horizontalAdvance(normalCaption_) >=
-                                   label->fontMetrics().horizontalAdvance(scaledCaption_)
-                               ? normalCaption_
-                               : scaledCaption_;
+    const QString longer =
+        label->fontMetrics().horizontalAdvance(normalCaption_) >= label->fontMetrics().horizontalAdvance(scaledCaption_)
+            ? normalCaption_
+            : scaledCaption_;
     dialog_->setLabelText(longer + u'\n' + widest);
     dialog_->setFixedSize(dialog_->sizeHint());
 

@@ -144,8 +144,7 @@ std::exception_ptr WithReferenceHint(std::exception_ptr error, bool referenceKep
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), decimalSeparator_(pidtextqt::DecimalSeparatorOf(QLocale::system())) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), decimalSeparator_(pidtextqt::DecimalSeparatorOf(QLocale::system())) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFont(QFont("Liberation Sans", 8));
@@ -181,14 +180,14 @@ TForm1::TForm1(QWidget* parent)
     Button1->setGeometry(scaled(kButton1.x()), scaled(kButton1.y()), scaled(kButton1.width()),
                          scaled(kButton1.height()));
 
-    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8(pidtext::kScaledOutputTitle), kPanelBorder, scaled(kGroupHeight12),
-                         Panel1);
+    GroupBox1 = NewGroup("GroupBox1", QString::fromUtf8(pidtext::kScaledOutputTitle), kPanelBorder,
+                         scaled(kGroupHeight12), Panel1);
     Memo1 = NewMemo<TValueMemo>("Memo1", {}, GroupBox1);
     Memo2 = NewMemo("Memo2", "kp\nki\nkd\npot", GroupBox1);
     DockInGroup(GroupBox1, Memo1, Memo2, scaled(kLabelWidth12));
 
-    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8(pidtext::kNormalOutputTitle), GroupBox1->geometry().bottom() + 1,
-                         scaled(kGroupHeight12), Panel1);
+    GroupBox2 = NewGroup("GroupBox2", QString::fromUtf8(pidtext::kNormalOutputTitle),
+                         GroupBox1->geometry().bottom() + 1, scaled(kGroupHeight12), Panel1);
     Memo3 = NewMemo<TValueMemo>("Memo3", {}, GroupBox2);
     Memo4 = NewMemo("Memo4", "kp\nki\nkd\ndt", GroupBox2);
     DockInGroup(GroupBox2, Memo3, Memo4, scaled(kLabelWidth12));
@@ -196,8 +195,7 @@ TForm1::TForm1(QWidget* parent)
     GroupBox3 = NewGroup("GroupBox3", QString::fromUtf8(pidtext::kSetpointTitle), GroupBox2->geometry().bottom() + 1,
                          scaled(kGroupHeight3), Panel1);
     Memo5 = NewMemo<TValueMemo>("Memo5", {}, GroupBox3);
-    Memo6 = NewMemo("Memo6",
-                    QString::fromUtf8("Предел\nИнтервал 1\nИнтервал 2\nИнтервал 3\nподьем\nA1\nA2\nA3"),
+    Memo6 = NewMemo("Memo6", QString::fromUtf8("Предел\nИнтервал 1\nИнтервал 2\nИнтервал 3\nподьем\nA1\nA2\nA3"),
                     GroupBox3);
     DockInGroup(GroupBox3, Memo5, Memo6, scaled(kLabelWidth3));
 
@@ -287,8 +285,8 @@ void TForm1::Button1Click() {
     std::optional<LineRead> lastRead;
     std::exception_ptr runError, storingError;
     try {
-        pidcore::RunCommand(NotedLines(*Memo5, lastRead), NotedLines(*Memo3, lastRead),
-                            NotedLines(*Memo1, lastRead), series1, series2, series3, decimalSeparator_, &progress);
+        pidcore::RunCommand(NotedLines(*Memo5, lastRead), NotedLines(*Memo3, lastRead), NotedLines(*Memo1, lastRead),
+                            series1, series2, series3, decimalSeparator_, &progress);
     } catch (...) {
         runError = std::current_exception();
     }
@@ -310,8 +308,7 @@ void TForm1::Button1Click() {
             throw;
         }
     }
-    pidstorage::SaveParameterFiles(MemoFileText(*Memo1), MemoFileText(*Memo3), MemoFileText(*Memo5),
-                                   &unloaded_);
+    pidstorage::SaveParameterFiles(MemoFileText(*Memo1), MemoFileText(*Memo3), MemoFileText(*Memo5), &unloaded_);
 }
 
 void TForm1::SelectLine(QPlainTextEdit& memo, std::size_t line) {

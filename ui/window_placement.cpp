@@ -39,7 +39,8 @@ void CentreOver(QWidget& dialog, const QWidget& window) {
     // The dialog has no frame yet; the window manager gives it the window's.
     const QWindow* handle = window.windowHandle();
     const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
-    dialog.move(CentredFrame(window.frameGeometry(), dialog.size().grownBy(frame), window.screen()->availableGeometry()));
+    dialog.move(
+        CentredFrame(window.frameGeometry(), dialog.size().grownBy(frame), window.screen()->availableGeometry()));
 }
 
 }  // namespace pidui

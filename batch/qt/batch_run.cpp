@@ -91,9 +91,7 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
 
 // The bar names the two runs as the window's progress dialog does: by their
 // group boxes' captions.
-RunProgressBar NamedRuns(ProgressBar& bar) {
-    return {bar, pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle};
-}
+RunProgressBar NamedRuns(ProgressBar& bar) { return {bar, pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle}; }
 
 // The run on the texts into the three series, its progress on a bar, which is
 // gone again when it returns.

@@ -26,8 +26,7 @@ namespace {
 // environment (no XDG_RUNTIME_DIR under cron or ssh, fonts) are not the
 // script's concern. Only a critical one is passed on.
 void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        PrintErrorLine(pidtext::EscapedControls(message.toStdString()));
+    if (type == QtCriticalMsg || type == QtFatalMsg) PrintErrorLine(pidtext::EscapedControls(message.toStdString()));
 }
 
 }  // namespace
@@ -47,19 +46,19 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         // The separator as the window reads it from the user's locale.
         const CommandLine command = ParseCommandLine(args, pidtextqt::DecimalSeparatorOf(QLocale::system()));
         switch (command.mode) {
-        case Mode::Window:
-            return std::nullopt;
-        case Mode::Help:
-            PrintOut(kHelpText);
-            status = kExitCompleted;
-            break;
-        case Mode::Version:
-            PrintOut("pidcompare " PIDCOMPARE_VERSION "\n");
-            status = kExitCompleted;
-            break;
-        case Mode::Batch:
-            status = RunBatch(command.batch);
-            break;
+            case Mode::Window:
+                return std::nullopt;
+            case Mode::Help:
+                PrintOut(kHelpText);
+                status = kExitCompleted;
+                break;
+            case Mode::Version:
+                PrintOut("pidcompare " PIDCOMPARE_VERSION "\n");
+                status = kExitCompleted;
+                break;
+            case Mode::Batch:
+                status = RunBatch(command.batch);
+                break;
         }
         FlushOut();
     } catch (const EUsageError& e) {

@@ -30,9 +30,8 @@ struct Click {
 
 Click ClickOf(std::int64_t steps) {
     const std::int64_t n = steps;
-    const std::string schedule = std::to_string(n - 1) + "\n" + std::to_string(n / 4) + "\n" +
-                                 std::to_string(n / 2) + "\n" + std::to_string(3 * (n / 4)) +
-                                 "\n" + "1e-7\n5\n3\n2";
+    const std::string schedule = std::to_string(n - 1) + "\n" + std::to_string(n / 4) + "\n" + std::to_string(n / 2) +
+                                 "\n" + std::to_string(3 * (n / 4)) + "\n" + "1e-7\n5\n3\n2";
     return {pidcore::TextLines(schedule), pidcore::TextLines("2\n0.5\n0.125\n0.01"),
             pidcore::TextLines("0.5\n0.0625\n0.125\n0.75")};
 }
@@ -94,9 +93,7 @@ void ExtendedSums(benchmark::State& state, const Series& s) {
 class NullSink final : public pidcore::SeriesSink {
 public:
     void Clear() override {}
-    void Add(std::span<const pidcore::Point> points) override {
-        benchmark::DoNotOptimize(points.data());
-    }
+    void Add(std::span<const pidcore::Point> points) override { benchmark::DoNotOptimize(points.data()); }
     bool Reserve(std::size_t) override { return true; }
 };
 
@@ -117,12 +114,9 @@ int main(int argc, char** argv) {
         std::cerr << "the run did not complete\n";
         return 1;
     }
-    benchmark::RegisterBenchmark("BM_Accumulate", Accumulate, std::cref(series))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ExtendedSums", ExtendedSums, std::cref(series))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Simulate", Simulate, std::cref(click))
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Accumulate", Accumulate, std::cref(series))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ExtendedSums", ExtendedSums, std::cref(series))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Simulate", Simulate, std::cref(click))->Unit(benchmark::kMillisecond);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto accumulate = reporter.Seconds("BM_Accumulate");

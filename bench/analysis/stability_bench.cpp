@@ -149,12 +149,19 @@ void SimulatedRow(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RegisterBenchmark("BM_WholeNormal", Whole<NormalLoop>, std::cref(kNormal))->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_WholeScaled", Whole<ScaledLoop>, std::cref(kScaled))->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SummaryNormal", Summary<NormalLoop>, std::cref(kNormal))->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SummaryScaled", Summary<ScaledLoop>, std::cref(kScaled))->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WholeNormal", Whole<NormalLoop>, std::cref(kNormal))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WholeScaled", Whole<ScaledLoop>, std::cref(kScaled))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SummaryNormal", Summary<NormalLoop>, std::cref(kNormal))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SummaryScaled", Summary<ScaledLoop>, std::cref(kScaled))
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_StabilityOnlyRows", StabilityOnlyRows)
-        ->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->Arg(1)
+        ->Arg(2)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_Map", Map)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->UseRealTime();
     benchmark::RegisterBenchmark("BM_SimulatedRow", SimulatedRow)->Unit(benchmark::kMicrosecond);
     MedianReporter reporter;

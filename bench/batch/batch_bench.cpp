@@ -54,8 +54,8 @@ void BM_CsvTable(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
     pidseries::ValueColumn series1(budget), series2(budget), series3(budget);
-    pidcore::RunCommand(pidcore::TextLines(Memo5For(steps)), pidcore::TextLines(kMemo3),
-                        pidcore::TextLines(kMemo1), series1, series2, series3, '.');
+    pidcore::RunCommand(pidcore::TextLines(Memo5For(steps)), pidcore::TextLines(kMemo3), pidcore::TextLines(kMemo1),
+                        series1, series2, series3, '.');
     const pidtable::CsvTable table(series1, series2, series3);
     for (auto _ : state) pidstorage::SaveFileAtomically("/dev/null", table, pidstorage::kScriptOutput);
     state.SetItemsProcessed(state.iterations() * steps);

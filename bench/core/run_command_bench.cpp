@@ -28,8 +28,8 @@ struct ClickValues {
 
 ClickValues ValuesFor(std::int64_t steps) {
     const auto n = static_cast<std::int32_t>(steps);
-    return {n - 1, n / 4, n / 2, 3 * (n / 4), 1.0L / n, 5, 3, 2,
-            2.0L, 0.5L, 0.125L, 0.01L, 0.5L, 0.0625L, 0.125L, 0.75L};
+    return {n - 1, n / 4, n / 2,  3 * (n / 4), 1.0L / n, 5,       3,      2,
+            2.0L,  0.5L,  0.125L, 0.01L,       0.5L,     0.0625L, 0.125L, 0.75L};
 }
 
 // The texts as a user would type them: decimal forms whose conversion
@@ -51,9 +51,7 @@ class VectorSink final : public pidcore::SeriesSink {
 public:
     explicit VectorSink(std::size_t capacity) { Prepare(points, capacity); }
     void Clear() override { points.clear(); }
-    void Add(std::span<const Point> added) override {
-        points.insert(points.end(), added.begin(), added.end());
-    }
+    void Add(std::span<const Point> added) override { points.insert(points.end(), added.begin(), added.end()); }
     bool Reserve(std::size_t count) override { return points.capacity() - points.size() >= count; }
     std::vector<Point> points;
 };
@@ -74,15 +72,12 @@ void BM_RunCommand(benchmark::State& state) {
     ClockProgress clock;
     pidcore::RunProgress* const progress = state.range(1) != 0 ? &clock : nullptr;
     const ClickValues v = ValuesFor(steps);
-    const pidcore::TextLines memo5(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) +
-                                    "\n" + std::to_string(v.interval2) + "\n" +
-                                    std::to_string(v.interval3) + "\n" + Text(v.rise) + "\n" +
-                                    std::to_string(v.a1) + "\n" + std::to_string(v.a2) + "\n" +
-                                    std::to_string(v.a3));
-    const pidcore::TextLines memo3(Text(v.kp1) + "\n" + Text(v.ki1) + "\n" + Text(v.kd1) + "\n" +
-                                    Text(v.dt));
-    const pidcore::TextLines memo1(Text(v.kp2) + "\n" + Text(v.ki2) + "\n" + Text(v.kd2) + "\n" +
-                                    Text(v.pot));
+    const pidcore::TextLines memo5(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) + "\n" +
+                                   std::to_string(v.interval2) + "\n" + std::to_string(v.interval3) + "\n" +
+                                   Text(v.rise) + "\n" + std::to_string(v.a1) + "\n" + std::to_string(v.a2) + "\n" +
+                                   std::to_string(v.a3));
+    const pidcore::TextLines memo3(Text(v.kp1) + "\n" + Text(v.ki1) + "\n" + Text(v.kd1) + "\n" + Text(v.dt));
+    const pidcore::TextLines memo1(Text(v.kp2) + "\n" + Text(v.ki2) + "\n" + Text(v.kd2) + "\n" + Text(v.pot));
     VectorSink series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
         pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.', progress);
@@ -90,8 +85,7 @@ void BM_RunCommand(benchmark::State& state) {
         benchmark::DoNotOptimize(series2.points.data());
         benchmark::DoNotOptimize(series3.points.data());
     }
-    if (series3.points.size() != static_cast<std::size_t>(steps))
-        state.SkipWithError("the click did not complete");
+    if (series3.points.size() != static_cast<std::size_t>(steps)) state.SkipWithError("the click did not complete");
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
@@ -143,9 +137,7 @@ void BM_BareLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
-BENCHMARK(BM_RunCommand)
-    ->ArgsProduct({{1'000'000, 10'000'000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCommand)->ArgsProduct({{1'000'000, 10'000'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

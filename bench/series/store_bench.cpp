@@ -69,8 +69,8 @@ void BM_Append(benchmark::State& state) {
         state.ResumeTiming();
         Fill(store, n, ys);
     }
-    state.counters["ns_per_point"] =
-        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_point"] = benchmark::Counter(double(n) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_point"] = double(store.Bytes()) / double(n);
 }
 
@@ -92,8 +92,12 @@ int main(int argc, char** argv) {
     const std::int64_t sizes[] = {10'000'000, 100'000'000, 1'000'000'000};
     for (std::int64_t kind : {0, 1})
         for (std::int64_t n : sizes)
-            benchmark::RegisterBenchmark("BM_Append", BM_Append)->Args({n, kind})->Unit(benchmark::kMillisecond)->Iterations(1);
-    for (std::int64_t n : sizes) benchmark::RegisterBenchmark("BM_Clear", BM_Clear)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
+            benchmark::RegisterBenchmark("BM_Append", BM_Append)
+                ->Args({n, kind})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+    for (std::int64_t n : sizes)
+        benchmark::RegisterBenchmark("BM_Clear", BM_Clear)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

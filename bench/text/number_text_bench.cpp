@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
                    {"BM_LibraryRun", &run, Library},
                    {"BM_LibraryRandom", &random, Library}};
     for (const auto& f : formats) {
-        benchmark::RegisterBenchmark(f.name, [&f](benchmark::State& state) { Format(state, *f.values, f.write); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(f.name, [&f](benchmark::State& state) {
+            Format(state, *f.values, f.write);
+        })->Unit(benchmark::kMillisecond);
     }
     BENCHMARK(BM_RunAlone)->Arg(kSteps)->Unit(benchmark::kMillisecond);
     MedianReporter reporter;

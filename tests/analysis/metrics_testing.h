@@ -30,8 +30,8 @@ inline void PrintTo(const LevelResponse& r, std::ostream* os) {
 }
 
 inline void PrintTo(const LevelMetrics& l, std::ostream* os) {
-    *os << "{from " << l.firstStep << ", " << l.length << " steps, value " << l.value
-        << ", change " << l.change << ", normal ";
+    *os << "{from " << l.firstStep << ", " << l.length << " steps, value " << l.value << ", change " << l.change
+        << ", normal ";
     PrintTo(l.normal, os);
     *os << ", scaled ";
     PrintTo(l.scaled, os);
@@ -49,8 +49,8 @@ inline void PrintTo(const ControllerMetrics& c, std::ostream* os) {
 
 // Steps fed in order, as many as the shortest of the three has.
 inline RunMetrics Feed(const std::vector<double>& setpoint, const std::vector<double>& normal,
-                        const std::vector<double>& scaled,
-                        std::size_t reportedLevels = MetricsAccumulator::kReportedLevels) {
+                       const std::vector<double>& scaled,
+                       std::size_t reportedLevels = MetricsAccumulator::kReportedLevels) {
     MetricsAccumulator accumulator(reportedLevels);
     for (std::size_t i = 0; i < setpoint.size() && i < normal.size() && i < scaled.size(); ++i)
         accumulator.Add({.normal = normal[i], .scaled = scaled[i], .setpoint = setpoint[i]});

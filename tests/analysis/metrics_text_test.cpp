@@ -22,9 +22,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // A level of zero change, then a step up of 4: the normal controller
 // overshoots by 12.5 % and settles, the scaled one never gets to 90 %.
-RunMetrics StepUp() {
-    return Feed({0, 0, 4, 4, 4, 4}, {0, 0, 0, 3, 4.5, 4}, {0, 0, 0, 2, 3, 3.5});
-}
+RunMetrics StepUp() { return Feed({0, 0, 4, 4, 4, 4}, {0, 0, 0, 3, 4.5, 4}, {0, 0, 0, 2, 3, 3.5}); }
 
 // Errors of -2e308 (infinite once rounded to double) and NaN.
 RunMetrics NonFinite() { return Feed({-1e308, -1e308}, {1e308, 1e308}, {kNaN, kNaN}); }
@@ -78,9 +76,10 @@ TEST(MetricsTextTest, TableAlignsBothControllersPerBlock) {
 // reached, never "Whole run".
 TEST(MetricsTextTest, StoppedRunIsHeadedWhereAndWhy) {
     const std::string table = MetricsTable(StepUp(), "Floating point overflow.");
-    EXPECT_TRUE(table.starts_with("Run stopped at step 6: Floating point overflow.\n"
-                                  "Steps 0 to 5           Нормальный ПИДР  ПИДР VEL'a\n"
-                                  "IAE                                5.5         7.5\n"))
+    EXPECT_TRUE(
+        table.starts_with("Run stopped at step 6: Floating point overflow.\n"
+                          "Steps 0 to 5           Нормальный ПИДР  ПИДР VEL'a\n"
+                          "IAE                                5.5         7.5\n"))
         << table;
     EXPECT_EQ(table.find("Whole run"), std::string::npos);
     const std::vector<std::string> none = Split(MetricsTable(RunMetrics{}, "'x' is not a valid integer value."), '\n');
@@ -135,26 +134,25 @@ TEST(MetricsTextTest, JsonHasEveryFigureWithNullForUndefined) {
 TEST(MetricsTextTest, TableShowsNonFiniteNumbers) {
     const std::string table = MetricsTable(NonFinite());
     EXPECT_EQ(Cells(table, "IAE"), (std::vector<std::string>{"inf", "nan"}));
-    EXPECT_EQ(Cells(table, "Max |error| (at step)"),
-              (std::vector<std::string>{"inf", "(0)", "nan", "(0)"}));
+    EXPECT_EQ(Cells(table, "Max |error| (at step)"), (std::vector<std::string>{"inf", "(0)", "nan", "(0)"}));
     EXPECT_EQ(Cells(table, "Overshoot %"), (std::vector<std::string>{"0", "nan"}));
     EXPECT_EQ(Cells(table, "Final error"), (std::vector<std::string>{"-inf", "nan"}));
-    EXPECT_NE(table.find("Level 1: setpoint -1e+308 from step 0, 2 steps (change -inf)\n"),
-              std::string::npos);
+    EXPECT_NE(table.find("Level 1: setpoint -1e+308 from step 0, 2 steps (change -inf)\n"), std::string::npos);
 }
 
 // Out of range and not a number are told apart from undefined (null) as the
 // table and the sweep's rows tell them apart: "inf", "-inf", "nan".
 TEST(MetricsTextTest, JsonWritesNonFiniteNumbersAsTheTableDoes) {
-    EXPECT_EQ(MetricsJson(NonFinite()),
-              R"({"steps":2,"stopped":null,)"
-              R"("normal":{"iae":"inf","ise":"inf","itae":"inf","max_abs_error":"inf","max_error_step":0},)"
-              R"("scaled":{"iae":"nan","ise":"nan","itae":"nan","max_abs_error":"nan","max_error_step":0},)"
-              R"("levels":[{"first_step":0,"length":2,"value":-1e+308,"change":"-inf",)"
-              R"("normal":{"overshoot_percent":0,"rise_steps":"never","settling_steps":"never","final_error":"-inf"},)"
-              R"("scaled":{"overshoot_percent":"nan","rise_steps":"never","settling_steps":"never","final_error":"nan"}}],)"
-              R"("levels_not_reported":0})"
-              "\n");
+    EXPECT_EQ(
+        MetricsJson(NonFinite()),
+        R"({"steps":2,"stopped":null,)"
+        R"("normal":{"iae":"inf","ise":"inf","itae":"inf","max_abs_error":"inf","max_error_step":0},)"
+        R"("scaled":{"iae":"nan","ise":"nan","itae":"nan","max_abs_error":"nan","max_error_step":0},)"
+        R"("levels":[{"first_step":0,"length":2,"value":-1e+308,"change":"-inf",)"
+        R"("normal":{"overshoot_percent":0,"rise_steps":"never","settling_steps":"never","final_error":"-inf"},)"
+        R"("scaled":{"overshoot_percent":"nan","rise_steps":"never","settling_steps":"never","final_error":"nan"}}],)"
+        R"("levels_not_reported":0})"
+        "\n");
 }
 
 TEST(MetricsTextTest, EmptyRunSaysItHasNoLevels) {
@@ -192,8 +190,8 @@ TEST_P(SweepRoundTripTest, RowReadsBackBitForBit) {
     EXPECT_EQ(fields[11], "");
     EXPECT_EQ(names[12], "error");
     EXPECT_EQ(fields[12], "");  // the run completed
-    const std::vector<std::pair<std::size_t, double>> written = {
-        {2, v}, {3, -v}, {4, v / 3}, {5, v}, {7, v * 0.1}, {8, v}, {9, v}};
+    const std::vector<std::pair<std::size_t, double>> written = {{2, v},       {3, -v}, {4, v / 3}, {5, v},
+                                                                 {7, v * 0.1}, {8, v},  {9, v}};
     for (const auto& [k, expected] : written) {
         double read = 0;
         const std::string& f = fields[k];
@@ -209,8 +207,7 @@ TEST_P(SweepRoundTripTest, RowReadsBackBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Values, SweepRoundTripTest,
                          ::testing::Values(0.1 + 0.2, 1.0 / 3, 5e-324, 2.2250738585072009e-308,
-                                           std::numeric_limits<double>::max(), -0.0, 123456789.0,
-                                           kInf, kNaN));
+                                           std::numeric_limits<double>::max(), -0.0, 123456789.0, kInf, kNaN));
 
 TEST(SweepTest, ValueIsQuotedOnlyWhenItHasToBe) {
     const RunMetrics m;

@@ -52,17 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         RootsCase{"Linear", {0.5L}, {-0.5L}, 0},
         RootsCase{"PairOnTheCircle", {1, 0}, {Complex(0, -1), Complex(0, 1)}, 0},
         RootsCase{"ThreeIntegers", {-6, 11, -6}, {1, 2, 3}, 0},
-        RootsCase{"TripleAtMinusOne", {1, 3, 3}, {-1, -1, -1}, 0},
-        RootsCase{"TripleAtZero", {0, 0, 0}, {0, 0, 0}, 0},
+        RootsCase{"TripleAtMinusOne", {1, 3, 3}, {-1, -1, -1}, 0}, RootsCase{"TripleAtZero", {0, 0, 0}, {0, 0, 0}, 0},
         RootsCase{"DoubleAtZero", {0, 0, -2}, {0, 0, 2}, 0},
-        RootsCase{"CubeRootsOfOne", {-1, 0, 0},
-                  {Complex(-0.5L, -kHalfRoot3), Complex(-0.5L, kHalfRoot3), 1}, 1e-18L},
+        RootsCase{"CubeRootsOfOne", {-1, 0, 0}, {Complex(-0.5L, -kHalfRoot3), Complex(-0.5L, kHalfRoot3), 1}, 1e-18L},
         // (z - 0.1)^2 (z - 0.3) from its rounded coefficients: one double
         // root, not a pair 1e-10 apart.
         RootsCase{"DoubleFromDecimals", {-0.003L, 0.07L, -0.5L}, {0.1L, 0.1L, 0.3L}, 1e-17L},
         // (z - 1)(z - 1 - 2^-20)(z - 2): close, but apart.
-        RootsCase{"CloseButApart",
-                  {-(2 + 0x1p-19L), 5 + 3 * 0x1p-20L, -(4 + 0x1p-20L)}, {1, 1 + 0x1p-20L, 2}, 1e-15L},
+        RootsCase{"CloseButApart", {-(2 + 0x1p-19L), 5 + 3 * 0x1p-20L, -(4 + 0x1p-20L)}, {1, 1 + 0x1p-20L, 2}, 1e-15L},
         // (z - 1)^2 + 2^-34: a pair 2^-17 off the real axis.
         RootsCase{"PairNearTheAxis", {1 + 0x1p-34L, -2}, {Complex(1, -0x1p-17L), Complex(1, 0x1p-17L)}, 0},
         // (z - 1e3000)(z - 1)(z - 1e-3000): beyond the double range and six

@@ -43,7 +43,7 @@ std::string Text(long double value) {
 
 struct Held {
     std::vector<double> normalError, scaledError;  // 1 - output, step by step
-    std::string stop;  // the message of the fault that stopped it
+    std::string stop;                              // the message of the fault that stopped it
 };
 
 // Both loops of a click on the setpoint 1 for steps 0 .. steps - 1.
@@ -65,7 +65,8 @@ Held Hold(const NormalLoop& n, const ScaledLoop& s, std::int64_t steps) {
 
 // The error's factor per step from first to last: (e_last / e_first)^(1 / steps).
 long double Decay(const std::vector<double>& error, std::size_t first, std::size_t last) {
-    return std::pow(static_cast<long double>(error[last]) / error[first], 1.0L / static_cast<long double>(last - first));
+    return std::pow(static_cast<long double>(error[last]) / error[first],
+                    1.0L / static_cast<long double>(last - first));
 }
 
 // The error of a run held on one setpoint falls by the dominant pole each
@@ -124,7 +125,9 @@ TEST(StabilityRunsTest, RangeEndsAreWhereRunsStartToGrow) {
             for (const long double end : {range.low, range.high}) {
                 SCOPED_TRACE((normal ? "normal, value " : "scaled, value ") + std::to_string(k) + ", end " + Text(end));
                 const long double toward = end == range.low ? 1 : -1;
-                const auto loop = [&](long double v) { return normal ? Loop(With(kNormal, k, v)) : Loop(With(kScaled, k, v)); };
+                const auto loop = [&](long double v) {
+                    return normal ? Loop(With(kNormal, k, v)) : Loop(With(kScaled, k, v));
+                };
                 const auto hold = [&](const Loop& l, std::int64_t steps) {
                     return normal ? Hold(std::get<NormalLoop>(l), kScaled, steps)
                                   : Hold(kNormal, std::get<ScaledLoop>(l), steps);

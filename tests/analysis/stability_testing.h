@@ -43,7 +43,7 @@ inline ::testing::AssertionResult Near(const std::optional<long double>& actual,
                                        const std::optional<long double>& expected, long double tolerance) {
     if (!actual || !expected)
         return actual.has_value() == expected.has_value() ? ::testing::AssertionSuccess()
-                                                           : ::testing::AssertionFailure() << "one is missing";
+                                                          : ::testing::AssertionFailure() << "one is missing";
     return Near(*actual, *expected, tolerance);
 }
 

@@ -28,8 +28,10 @@ std::vector<std::string> Row(const std::string& table, const std::string& label)
     std::string cell, gap;
     for (const char c : table.substr(start + 1 + label.size(), end - start - 1 - label.size())) {
         if (c != ' ') {
-            if (gap.size() >= 2 && !cell.empty()) cells.push_back(cell), cell.clear();
-            else if (!cell.empty()) cell += gap;
+            if (gap.size() >= 2 && !cell.empty())
+                cells.push_back(cell), cell.clear();
+            else if (!cell.empty())
+                cell += gap;
             gap.clear();
             cell += c;
         } else {
@@ -134,7 +136,8 @@ TEST(StabilityTextTest, JsonHoldsEveryFigure) {
               "\"stable_ranges\":{\"kp\":[],\"ki\":[],\"kd\":[],\"pot\":[[0,5.882352941176471]]}}}\n");
     const std::string examples = StabilityJson(kNormal, kScaled);
     EXPECT_NE(examples.find("\"poles\":[[0.97142028448081,0],[0.835206429023329,0],[-0.061626713504138925,0]]"),
-              std::string::npos) << examples;
+              std::string::npos)
+        << examples;
     EXPECT_EQ(StabilityJson(std::nullopt, std::nullopt), "{\"normal\":null,\"scaled\":null}\n");
 }
 
@@ -143,10 +146,12 @@ TEST(StabilityTextTest, JsonWritesMarginalPairsAndNever) {
     EXPECT_NE(text.find("\"poles\":[[0.5,0.8660254037844386],[0.5,-0.8660254037844386]],\"spectral_radius\":1,"
                         "\"stable\":false,\"verdict\":\"marginal\",\"damping_ratio\":0,\"period_steps\":6,"
                         "\"settling_steps\":\"never\""),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 }
 
-const SweepStability kExamples{SummaryOf(NormalLoop{2, 0.5L, 0.05L, 0.1L}), SummaryOf(ScaledLoop{0.1L, 0.1L, 0.01L, 1})};
+const SweepStability kExamples{SummaryOf(NormalLoop{2, 0.5L, 0.05L, 0.1L}),
+                               SummaryOf(ScaledLoop{0.1L, 0.1L, 0.01L, 1})};
 constexpr const char* kExampleFields =
     "0.97142028448081,6.6115702479338845,80.14573531663461,0.9098142828863073,5.882352941176471,92.84550729679773";
 

@@ -15,8 +15,7 @@ namespace {
 
 // Errors 5, 3, -6, -0.5, 0... and 5, 4, 3, 2, 1, 0.5, 0.25, 0.
 TEST(WholeRunMetricsTest, SumsEachControllersErrors) {
-    const RunMetrics m = Feed({5, 5, 5, 5, 5, 5, 5, 5}, {0, 2, 11, 5.5, 5, 5, 5, 5},
-                               {0, 1, 2, 3, 4, 4.5, 4.75, 5});
+    const RunMetrics m = Feed({5, 5, 5, 5, 5, 5, 5, 5}, {0, 2, 11, 5.5, 5, 5, 5, 5}, {0, 1, 2, 3, 4, 4.5, 4.75, 5});
     EXPECT_EQ(m.steps, 8);
     EXPECT_EQ(m.normal, (ControllerMetrics{14.5, 70.25, 16.5, LargestError{6, 2}}));
     EXPECT_EQ(m.scaled, (ControllerMetrics{15.75, 55.3125, 24, LargestError{5, 0}}));

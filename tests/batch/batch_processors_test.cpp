@@ -20,15 +20,15 @@ struct ProcessorsCase {
 TEST(BatchProcessors, JobsElseUsableBoundBySlurm) {
     const ProcessorsCase cases[] = {
         {std::nullopt, 16, std::nullopt, 16},
-        {std::nullopt, 16, "8", 8},     // task/none: the whole node usable, 8 given
-        {std::nullopt, 4, "8", 4},      // the affinity binds tighter
-        {std::nullopt, 16, "0", 16},    // not a count of processors: left aside
+        {std::nullopt, 16, "8", 8},   // task/none: the whole node usable, 8 given
+        {std::nullopt, 4, "8", 4},    // the affinity binds tighter
+        {std::nullopt, 16, "0", 16},  // not a count of processors: left aside
         {std::nullopt, 16, "", 16},
         {std::nullopt, 16, "8x", 16},
         {std::nullopt, 16, " 8", 16},
         {std::nullopt, 16, "-8", 16},
         {std::nullopt, 16, "99999999999999999999999", 16},
-        {3, 16, "8", 3},                // --jobs sets them, whatever else says
+        {3, 16, "8", 3},  // --jobs sets them, whatever else says
         {32, 16, std::nullopt, 32},
         {1, 16, std::nullopt, 1},
     };

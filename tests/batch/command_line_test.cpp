@@ -11,9 +11,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-CommandLine Parse(const Args& args, char32_t localeSeparator = U',') {
-    return ParseCommandLine(args, localeSeparator);
-}
+CommandLine Parse(const Args& args, char32_t localeSeparator = U',') { return ParseCommandLine(args, localeSeparator); }
 
 TEST(CommandLine, OnlyQtsOptionsAreTheWindows) {
     EXPECT_EQ(Parse({}).mode, Mode::Window);
@@ -128,9 +126,9 @@ TEST(CommandLine, SweepReadsItsNumbersWithTheSeparatorInUse) {
 }
 
 TEST(CommandLine, GridShardAndLevel) {
-    const BatchOptions o = Parse({"--batch", "--sweep", "memo3:0=1:3:1", "--shard=2/5", "--sweep", "memo1:2=0:1:0.5",
-                                  "--level", "4"})
-                               .batch;
+    const BatchOptions o =
+        Parse({"--batch", "--sweep", "memo3:0=1:3:1", "--shard=2/5", "--sweep", "memo1:2=0:1:0.5", "--level", "4"})
+            .batch;
     ASSERT_TRUE(o.sweep);
     ASSERT_EQ(o.sweep->lines.size(), 2u);
     EXPECT_EQ(LineName(o.sweep->lines[0].where), "memo3:0");
@@ -198,48 +196,54 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SweepNotARange", {"--batch", "--sweep", "memo3:0=1:2"}, "is not FROM:TO:STEP"},
         UsageCase{"SweepNotANumber", {"--batch", "--sweep", "memo3:0=1:x:1"}, "TO 'x' is not a decimal number"},
         UsageCase{"SweepTooManyValues", {"--batch", "--sweep", "memo3:0=0:1:0.000001"}, "more than 1000000 values"},
-        UsageCase{"SweepOfOneLineTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--sweep", "memo3.txt:0=1:2:1"},
-                   "line memo3:0 is swept twice"},
-        UsageCase{"GridTooLarge",
-                  {"--batch", "--sweep", "memo3:0=1:1000:1", "--sweep", "memo3:1=1:1000:1", "--sweep",
-                   "memo3:2=1:1001:1"},
-                  "the grid has more than 1000000000 runs"},
+        UsageCase{"SweepOfOneLineTwice",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--sweep", "memo3.txt:0=1:2:1"},
+                  "line memo3:0 is swept twice"},
+        UsageCase{
+            "GridTooLarge",
+            {"--batch", "--sweep", "memo3:0=1:1000:1", "--sweep", "memo3:1=1:1000:1", "--sweep", "memo3:2=1:1001:1"},
+            "the grid has more than 1000000000 runs"},
         UsageCase{"ShardWithoutSweep", {"--batch", "--shard", "1/2"}, "--shard needs --sweep"},
         UsageCase{"ShardZero", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "0/2"}, "is not K/N"},
         UsageCase{"ShardBeyondParts", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "3/2"}, "is not K/N"},
         UsageCase{"ShardWithoutSlash", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "2"}, "is not K/N"},
-        UsageCase{"ShardTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "1/2", "--shard", "2/2"},
+        UsageCase{"ShardTwice",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "1/2", "--shard", "2/2"},
                   "--shard given twice"},
         UsageCase{"LevelWithoutSweep", {"--batch", "--metrics", "--level", "1"}, "--level needs --sweep"},
         UsageCase{"LevelZero", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "0"}, "from 1 to 1000"},
-        UsageCase{"LevelBeyondReported", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "1001"},
-                  "from 1 to 1000"},
+        UsageCase{"LevelBeyondReported", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "1001"}, "from 1 to 1000"},
         // Without --batch only Qt's options are the window's; anything else
         // is a usage error, never a window.
         UsageCase{"BatchWithOneDash", {"-batch"}, "unknown argument '-batch'"},
         UsageCase{"ABareWord", {"out.csv"}, "unknown argument 'out.csv'"},
-        UsageCase{"ABareWordAfterQtsOptions", {"-platform", "xcb", "-reverse", "out.csv"},
-                  "unknown argument 'out.csv'"},
+        UsageCase{
+            "ABareWordAfterQtsOptions", {"-platform", "xcb", "-reverse", "out.csv"}, "unknown argument 'out.csv'"},
         UsageCase{"QtsOptionWithoutItsValue", {"-platform"}, "-platform needs a value"},
         UsageCase{"QtsEqualsFormOnly", {"-qmljsdebugger", "port:1"}, "unknown argument '-qmljsdebugger'"},
         UsageCase{"QtsFlagWithAValue", {"-reverse=1"}, "unknown argument '-reverse=1'"},
-        UsageCase{"QtsOptionWithBatch", {"--batch", "--csv", "-", "-style", "fusion"},
+        UsageCase{"QtsOptionWithBatch",
+                  {"--batch", "--csv", "-", "-style", "fusion"},
                   "'-style' is an option of the window; --batch takes none"},
         UsageCase{"JobsZero", {"--batch", "--jobs", "0"}, "--jobs: '0' is not a number of processors from 1 to 4096"},
         UsageCase{"JobsBeyondTheMost", {"--batch", "--jobs", "4097"}, "from 1 to 4096"},
         UsageCase{"JobsNotACount", {"--batch", "--jobs=-2"}, "--jobs: '-2' is not"},
         UsageCase{"JobsWithoutValue", {"--batch", "--jobs"}, "--jobs needs a value"},
         UsageCase{"MergeWithoutSweep", {"--batch", "--merge", "part-1.csv"}, "--merge needs the sweep's --sweep"},
-        UsageCase{"MergeWithShard", {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "1/2", "--merge", "p"},
+        UsageCase{"MergeWithShard",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--shard", "1/2", "--merge", "p"},
                   "it takes no --shard"},
-        UsageCase{"MergeWithoutParts", {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "--level", "1"},
+        UsageCase{"MergeWithoutParts",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "--level", "1"},
                   "--merge needs the files of the parts"},
-        UsageCase{"MergeEmptyEquals", {"--batch", "--sweep", "memo3:0=1:2:1", "--merge="},
+        UsageCase{"MergeEmptyEquals",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--merge="},
                   "--merge needs the files of the parts"},
-        UsageCase{"MergeTwice", {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "a", "--merge", "b"},
+        UsageCase{"MergeTwice",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "a", "--merge", "b"},
                   "--merge given twice"},
-        UsageCase{"MergeWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a", "--merge", "b"},
-                  "neither --csv"}),
+        UsageCase{
+            "MergeWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a", "--merge", "b"}, "neither --csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, TheLastLineOfAFullBoxIsAccepted) {

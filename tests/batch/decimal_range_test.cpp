@@ -43,8 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"EndNotOnAStep", "1", "2", "0.3", U'.', {"1", "1.3", "1.6", "1.9"}},
         RangeCase{"SingleValue", "7", "7", "1", U'.', {"7"}},
         RangeCase{"ExponentsWrittenOut", "1e-3", "2.5E-3", "0.0005", U'.', {"0.001", "0.0015", "0.002", "0.0025"}},
-        RangeCase{"LargeExponent", "1e20", "3e20", "1e20", U'.',
-                   {"100000000000000000000", "200000000000000000000", "300000000000000000000"}},
+        RangeCase{"LargeExponent",
+                  "1e20",
+                  "3e20",
+                  "1e20",
+                  U'.',
+                  {"100000000000000000000", "200000000000000000000", "300000000000000000000"}},
         RangeCase{"EitherSeparatorReads", "0,5", "1.5", "0,5", U',', {"0,5", "1", "1,5"}},
         RangeCase{"SeparatorOfSeveralBytes", "0.25", "0.5", "0.25", U'٫', {"0٫25", "0٫5"}},
         RangeCase{"LeadingAndTrailingZeros", "000.500", "01.0", "0.50", U'.', {"0.5", "1"}},
@@ -54,8 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"SeparatorAloneIsZero", ".", "1", "1", U'.', {"0", "1"}},
         // A zero's digits are none, however far the others lie from 10^0.
         RangeCase{"ZeroBesideAHugeStep", "0", "0", "225e35", U'.', {"0"}},
-        RangeCase{"ManyDigits", "0.123456789012345678901234567890123", "0.123456789012345678901234567890124",
-                   "1e-33", U'.', {"0.123456789012345678901234567890123", "0.123456789012345678901234567890124"}}),
+        RangeCase{"ManyDigits",
+                  "0.123456789012345678901234567890123",
+                  "0.123456789012345678901234567890124",
+                  "1e-33",
+                  U'.',
+                  {"0.123456789012345678901234567890123", "0.123456789012345678901234567890124"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRange {
@@ -89,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRange{"SpaceInside", "1", "2", "1 e1", "STEP '1 e1' is not a decimal number"},
                       BadRange{"ExponentPastTheBoxes", "1", "2", "0e5000", "is not a decimal number"},
                       BadRange{"TooManyDigits", "1.0000000000000000000000000000000000001", "2", "1",
-                                "more than 36 significant digits"},
+                               "more than 36 significant digits"},
                       BadRange{"TooFarApart", "1e30", "2e30", "1e-10", "digits side by side"},
                       BadRange{"TooManyValues", "0", "1000", "1", "more than 1000 values"}),
     [](const auto& info) { return std::string(info.param.name); });

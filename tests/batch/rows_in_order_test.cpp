@@ -58,8 +58,8 @@ TEST(RowsInOrder, SameBytesAsOneAfterAnother) {
     // rows fall behind and the adding thread makes some); in slices of one
     // step, across blocks, of whole blocks.
     const std::vector<std::vector<std::size_t>> slicings = {{1}, {256, 1, 4095, 300}, {4096}, {10000}};
-    for (const std::size_t steps : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{8192},
-                                    std::size_t{200001}}) {
+    for (const std::size_t steps :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{8192}, std::size_t{200001}}) {
         const Columns columns(steps);
         const std::string expected = OneAfterAnother(columns);
         for (const std::vector<std::size_t>& lengths : slicings) {

@@ -135,8 +135,8 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     RecordingSink reference1, reference2, reference3;
     std::string referenceError;
     try {
-        pidcore::RunCommand(pidcore::TextLines(c.memo5), pidcore::TextLines(c.memo3),
-                            pidcore::TextLines(c.memo1), reference1, reference2, reference3, U',');
+        pidcore::RunCommand(pidcore::TextLines(c.memo5), pidcore::TextLines(c.memo3), pidcore::TextLines(c.memo1),
+                            reference1, reference2, reference3, U',');
     } catch (...) {
         referenceError = pidtext::ErrorText(std::current_exception());
     }
@@ -192,22 +192,21 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchRun,
-    ::testing::Values(
-        RunCase{"Completes", kMemo5, kMemo3, kMemo1, "", End::Completed},
-        RunCase{"NoStepsAtLimitMinusOne", "-1" + kMemo5.substr(3), kMemo3, kMemo1, "", End::Completed},
-        RunCase{"ConversionErrorInTheSchedule", kMemo5.substr(0, 20) + "x" + kMemo5.substr(20), kMemo3, kMemo1,
-                 "'x0,05' is not a valid floating point value.", End::BeforeTheRuns},
-        // The normal run completes; reading the scaled PID's values stops it.
-        RunCase{"ConversionErrorAfterTheNormalRun", kMemo5, kMemo3, "0,1\r\n0,01\r\n0.05\r\n0,7",
-                 "'0.05' is not a valid floating point value.", End::BetweenTheRuns},
-        RunCase{"MathErrorInTheNormalRun", kMemo5, "0,1\r\n0,1\r\n0,01\r\n0", kMemo1,
-                 "Floating point division by zero.", End::InTheNormalRun},
-        // A gain so large that the normal output leaves the double range.
-        RunCase{"OverflowInTheNormalRun", kMemo5, "1e300\r\n0\r\n0\r\n1e300", kMemo1, "Floating point overflow.",
-                 End::InTheNormalRun},
-        // The scaled output outgrows the double range part of the way in.
-        RunCase{"OverflowInTheScaledRun", kMemo5, kMemo3, "1e30\r\n0\r\n0\r\n1", "Floating point overflow.",
-                 End::InTheScaledRun}),
+    ::testing::Values(RunCase{"Completes", kMemo5, kMemo3, kMemo1, "", End::Completed},
+                      RunCase{"NoStepsAtLimitMinusOne", "-1" + kMemo5.substr(3), kMemo3, kMemo1, "", End::Completed},
+                      RunCase{"ConversionErrorInTheSchedule", kMemo5.substr(0, 20) + "x" + kMemo5.substr(20), kMemo3,
+                              kMemo1, "'x0,05' is not a valid floating point value.", End::BeforeTheRuns},
+                      // The normal run completes; reading the scaled PID's values stops it.
+                      RunCase{"ConversionErrorAfterTheNormalRun", kMemo5, kMemo3, "0,1\r\n0,01\r\n0.05\r\n0,7",
+                              "'0.05' is not a valid floating point value.", End::BetweenTheRuns},
+                      RunCase{"MathErrorInTheNormalRun", kMemo5, "0,1\r\n0,1\r\n0,01\r\n0", kMemo1,
+                              "Floating point division by zero.", End::InTheNormalRun},
+                      // A gain so large that the normal output leaves the double range.
+                      RunCase{"OverflowInTheNormalRun", kMemo5, "1e300\r\n0\r\n0\r\n1e300", kMemo1,
+                              "Floating point overflow.", End::InTheNormalRun},
+                      // The scaled output outgrows the double range part of the way in.
+                      RunCase{"OverflowInTheScaledRun", kMemo5, kMemo3, "1e30\r\n0\r\n0\r\n1",
+                              "Floating point overflow.", End::InTheScaledRun}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run longer than a table piece and a column chunk.

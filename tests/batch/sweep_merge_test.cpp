@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const BoxTexts kTexts{"0,1\r\n0,01\r\n0,05\r\n0,7", "0,1\r\n0,1\r\n0,01\r\n0,3",
-                       "400\r\n100\r\n200\r\n300\r\n0,05\r\n10\r\n5\r\n25"};
+                      "400\r\n100\r\n200\r\n300\r\n0,05\r\n10\r\n5\r\n25"};
 
 SweptLine Line(LineRef where, const char* from, const char* to, const char* step) {
     return {where, DecimalRange::Parse(from, to, step, U',', kMaxSweepValues)};
@@ -103,8 +103,7 @@ TEST_F(SweepMerge, ALineLongerThanAReadIsWhole) {
     ASSERT_GT(whole.size(), std::size_t{6} << 20);
     Write(Path("part-1.csv"), whole);
     std::string merged;
-    EXPECT_EQ(MergeParts(sweep, std::vector{Path("part-1.csv")}, [&](std::string_view piece) { merged += piece; }),
-              2u);
+    EXPECT_EQ(MergeParts(sweep, std::vector{Path("part-1.csv")}, [&](std::string_view piece) { merged += piece; }), 2u);
     EXPECT_EQ(merged, whole);
 }
 
@@ -166,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Part 4 of 4: \"{dir}/part-4.csv\" is short: 2 of its 3 rows are whole"},
         FaultCase{"ARowLess", [](auto& files, auto&) { Write(files[0], Lines(Read(files[0]), 0, 3)); },
                   "Part 1 of 4: \"{dir}/part-1.csv\" is short: 2 of its 3 rows are whole"},
-        FaultCase{"ARowMore",
-                  [](auto& files, auto&) { Write(files[2], Read(files[2]) + Lines(Read(files[3]), 1, 1)); },
+        FaultCase{"ARowMore", [](auto& files, auto&) { Write(files[2], Read(files[2]) + Lines(Read(files[3]), 1, 1)); },
                   "Part 3 of 4: \"{dir}/part-3.csv\" holds more than its 3 rows"},
         FaultCase{"BytesAfterItsRows", [](auto& files, auto&) { Write(files[2], Read(files[2]) + "0,3"); },
                   "Part 3 of 4: \"{dir}/part-3.csv\" holds more than its 3 rows"},

@@ -35,7 +35,7 @@ namespace {
 using pidcore::testing::RecordingSink;
 
 const BoxTexts kTexts{"0,1\r\n0,01\r\n0,05\r\n0,7", "0,1\r\n0,1\r\n0,01\r\n0,3",
-                       "2000\r\n500\r\n1000\r\n1500\r\n0,005\r\n10\r\n5\r\n25"};
+                      "2000\r\n500\r\n1000\r\n1500\r\n0,005\r\n10\r\n5\r\n25"};
 
 std::vector<double> Ys(const RecordingSink& sink) {
     std::vector<double> ys;
@@ -77,8 +77,8 @@ std::vector<std::string> Sweep(const SweepRequest& sweep, unsigned threads, std:
     return rows;
 }
 
-std::vector<std::string> Sweep(LineRef where, const char* from, const char* to, const char* step,
-                               unsigned threads, std::size_t& stopped) {
+std::vector<std::string> Sweep(LineRef where, const char* from, const char* to, const char* step, unsigned threads,
+                               std::size_t& stopped) {
     SweepRequest sweep;
     sweep.lines.push_back(Line(where, from, to, step));
     return Sweep(sweep, threads, stopped);
@@ -202,23 +202,26 @@ TEST(SweepMemory, SameRowsOnAnyNumberOfThreadsUnderAnAddressSpaceLimit) {
     SweepRequest sweep;
     // Runs of 10^6 steps: room for two at a time besides the reserve.
     sweep.lines = {Line({Box::Memo5, 0}, "1000000", "1000003", "1"), Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
-    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{500} << 20, [&] {
-                  std::size_t stopped = 1;
-                  const std::vector<std::string> one = Sweep(sweep, 1, stopped);
-                  if (stopped != 0 || one.size() != 9) return 3;
-                  return Sweep(sweep, 64, stopped) == one && stopped == 0 ? 0 : 4;
-              }),
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{500} << 20,
+                                           [&] {
+                                               std::size_t stopped = 1;
+                                               const std::vector<std::string> one = Sweep(sweep, 1, stopped);
+                                               if (stopped != 0 || one.size() != 9) return 3;
+                                               return Sweep(sweep, 64, stopped) == one && stopped == 0 ? 0 : 4;
+                                           }),
               0);
     // Room for less than 24 MiB of points: a run of 10^8 steps takes more
     // even coded (a chunk's summaries alone take a third of a byte a step).
     SweepRequest tooLong;
     tooLong.lines = {Line({Box::Memo5, 0}, "1000", "100001000", "100000000")};
-    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{280} << 20, [&] {
-                  std::size_t stopped = 0;
-                  const std::vector<std::string> rows = Sweep(tooLong, 64, stopped);
-                  if (stopped != 1 || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
-                  return rows[2].ends_with(",Out of memory.\n") ? 0 : 6;
-              }),
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(
+                  std::size_t{280} << 20,
+                  [&] {
+                      std::size_t stopped = 0;
+                      const std::vector<std::string> rows = Sweep(tooLong, 64, stopped);
+                      if (stopped != 1 || rows.size() != 3 || rows[1] != ExpectedRow("1000", {Box::Memo5, 0})) return 5;
+                      return rows[2].ends_with(",Out of memory.\n") ? 0 : 6;
+                  }),
               0);
 }
 
@@ -231,11 +234,13 @@ TEST(SweepMemory, AWorkerNeedsNoMoreThanTheRunItMakes) {
     std::size_t stopped = 1;
     const std::vector<std::string> rows = Sweep(sweep, 1, stopped);
     ASSERT_EQ(stopped, 0u);
-    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{280} << 20, [&] {
-                  std::size_t limitedStopped = 1;
-                  return Sweep(sweep, 1, limitedStopped) == rows && limitedStopped == 0 ? 0 : 3;
-              }),
-              0);
+    EXPECT_EQ(
+        StatusUnderAddressSpaceLimit(std::size_t{280} << 20,
+                                     [&] {
+                                         std::size_t limitedStopped = 1;
+                                         return Sweep(sweep, 1, limitedStopped) == rows && limitedStopped == 0 ? 0 : 3;
+                                     }),
+        0);
 }
 
 // A failure outside a run (here its texts cannot be copied) gives that value
@@ -249,17 +254,19 @@ TEST(SweepMemory, AValueWhoseTextsCannotBeCopiedGetsItsErrorRow) {
     SweepRequest sweep;
     sweep.lines = {Line({Box::Memo3, 0}, "0,1", "0,2", "0,1")};
     // Room for the runs and a worker, not for a second copy of the texts.
-    EXPECT_EQ(StatusUnderAddressSpaceLimit(std::size_t{128} << 20, [&] {
-                  std::vector<std::string> rows;
-                  const std::size_t stopped =
-                      RunSweep(texts, sweep, U',', 1, [&](std::string_view row) { rows.emplace_back(row); });
-                  if (stopped != 2 || rows.size() != 3) return 3;
-                  for (const char* value : {"0,1", "0,2"})
-                      if (std::find(rows.begin(), rows.end(),
-                                    pidanalysis::SweepErrorRow({}, {value}, "Out of memory.")) == rows.end())
-                          return 4;
-                  return 0;
-              }),
+    EXPECT_EQ(StatusUnderAddressSpaceLimit(
+                  std::size_t{128} << 20,
+                  [&] {
+                      std::vector<std::string> rows;
+                      const std::size_t stopped =
+                          RunSweep(texts, sweep, U',', 1, [&](std::string_view row) { rows.emplace_back(row); });
+                      if (stopped != 2 || rows.size() != 3) return 3;
+                      for (const char* value : {"0,1", "0,2"})
+                          if (std::find(rows.begin(), rows.end(),
+                                        pidanalysis::SweepErrorRow({}, {value}, "Out of memory.")) == rows.end())
+                              return 4;
+                      return 0;
+                  }),
               0);
 }
 

@@ -42,19 +42,19 @@ const long double kDoubleEdge = static_cast<long double>(std::numeric_limits<dou
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, CheckedArithmeticTest,
-    ::testing::Values(
-        FaultCase{"DivideNonzeroByZero", [] { A::Div(-1, 0); }, "Floating point division by zero"},
-        FaultCase{"DivideZeroByZero", [] { A::Div(0, -0.0L); }, "Invalid floating point operation"},
-        FaultCase{"DivideOverflows", [] { A::Div(kBig, 1 / kBig); }, "Floating point overflow"},
-        FaultCase{"DivideUnderflowsQuietly", [] { A::Div(1 / kBig, kBig); }, ""},
-        FaultCase{"MultiplyOverflows", [] { A::Mul(kBig, -kBig); }, "Floating point overflow"},
-        FaultCase{"AddOverflows", [] { A::Add(1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
-        FaultCase{"SubtractOverflows", [] { A::Sub(-1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
-        FaultCase{"DenormalsAreFine", [] { A::Mul(1e-4940L, 1e-5L); }, ""},
-        FaultCase{"NarrowBeyondDouble", [] { CheckedNarrow(1e309L); }, "Floating point overflow"},
-        FaultCase{"NarrowJustBelowTheEdge", [] { CheckedNarrow(-std::nextafter(kDoubleEdge, 0.0L)); }, ""},
-        FaultCase{"NarrowAtTheEdge", [] { CheckedNarrow(-kDoubleEdge); }, "Floating point overflow"},
-        FaultCase{"NarrowTinyToZero", [] { CheckedNarrow(1e-400L); }, ""}),
+    ::testing::Values(FaultCase{"DivideNonzeroByZero", [] { A::Div(-1, 0); }, "Floating point division by zero"},
+                      FaultCase{"DivideZeroByZero", [] { A::Div(0, -0.0L); }, "Invalid floating point operation"},
+                      FaultCase{"DivideOverflows", [] { A::Div(kBig, 1 / kBig); }, "Floating point overflow"},
+                      FaultCase{"DivideUnderflowsQuietly", [] { A::Div(1 / kBig, kBig); }, ""},
+                      FaultCase{"MultiplyOverflows", [] { A::Mul(kBig, -kBig); }, "Floating point overflow"},
+                      FaultCase{"AddOverflows", [] { A::Add(1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
+                      FaultCase{"SubtractOverflows", [] { A::Sub(-1.1e4932L, 1.1e4932L); }, "Floating point overflow"},
+                      FaultCase{"DenormalsAreFine", [] { A::Mul(1e-4940L, 1e-5L); }, ""},
+                      FaultCase{"NarrowBeyondDouble", [] { CheckedNarrow(1e309L); }, "Floating point overflow"},
+                      FaultCase{"NarrowJustBelowTheEdge", [] { CheckedNarrow(-std::nextafter(kDoubleEdge, 0.0L)); },
+                                ""},
+                      FaultCase{"NarrowAtTheEdge", [] { CheckedNarrow(-kDoubleEdge); }, "Floating point overflow"},
+                      FaultCase{"NarrowTinyToZero", [] { CheckedNarrow(1e-400L); }, ""}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -31,8 +31,7 @@ TScheduleParams Level(std::int32_t limit, std::int32_t a1) {
 }
 
 // A schedule whose ramp i * rise starts after step interval2 (level 0 before).
-TScheduleParams Ramp(std::int32_t limit, std::int32_t interval2, std::int32_t interval3,
-                     long double rise) {
+TScheduleParams Ramp(std::int32_t limit, std::int32_t interval2, std::int32_t interval3, long double rise) {
     TScheduleParams p;
     p.Limit = limit;
     p.Interval2 = interval2;
@@ -41,20 +40,15 @@ TScheduleParams Ramp(std::int32_t limit, std::int32_t interval2, std::int32_t in
     return p;
 }
 
-TNormalPidParams Normal(long double kp, long double ki, long double kd, long double dt) {
-    return {kp, ki, kd, dt};
-}
-TScaledPidParams Scaled(long double kp, long double ki, long double kd, long double pot) {
-    return {kp, ki, kd, pot};
-}
+TNormalPidParams Normal(long double kp, long double ki, long double kd, long double dt) { return {kp, ki, kd, dt}; }
+TScaledPidParams Scaled(long double kp, long double ki, long double kd, long double pot) { return {kp, ki, kd, pot}; }
 
 // Both runs as one click makes them: shared state, normal run first.
 struct BothRuns {
     RecordingSink series1, series2, series3;
     std::string error;  // message of the fault that stopped them, if any
 
-    BothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal,
-              const TScaledPidParams& scaled) {
+    BothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal, const TScaledPidParams& scaled) {
         TLoopState state;
         StepCounter steps(nullptr, Controller::Normal, 0);
         try {
@@ -69,15 +63,11 @@ struct BothRuns {
 TEST(ControllerRunsTest, ReferenceRunBitForBit) {
     // Series2 holds these values only because Integral and PrevError carry
     // over from the normal run.
-    const BothRuns runs(Level(3, 2), Normal(0.5L, 0.25L, 0.125L, 0.5L),
-                         Scaled(0.5L, 0.25L, 0.125L, 1));
+    const BothRuns runs(Level(3, 2), Normal(0.5L, 0.25L, 0.125L, 0.5L), Scaled(0.5L, 0.25L, 0.125L, 1));
     EXPECT_EQ(runs.error, "");
-    EXPECT_TRUE(SamePoints(runs.series1.points,
-                           {{0, 0}, {1, 0.875}, {2, 1.2421875}, {3, 1.62841796875}}));
-    EXPECT_TRUE(SamePoints(runs.series2.points, {{0, 0},
-                                                 {1, 4.2353515625},
-                                                 {2, 0.82586669921875},
-                                                 {3, 3.77974700927734375}}));
+    EXPECT_TRUE(SamePoints(runs.series1.points, {{0, 0}, {1, 0.875}, {2, 1.2421875}, {3, 1.62841796875}}));
+    EXPECT_TRUE(
+        SamePoints(runs.series2.points, {{0, 0}, {1, 4.2353515625}, {2, 0.82586669921875}, {3, 3.77974700927734375}}));
     EXPECT_TRUE(SamePoints(runs.series3.points, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
 }
 
@@ -112,35 +102,72 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ControllerFaultTest,
     ::testing::Values(
         FaultCase{"LimitMinusOne", Level(-1, 2), Normal(1, 1, 1, 0), kQuietScaled, "", {}, {}, {}},
-        FaultCase{"LimitZero", Level(0, 2), Normal(1, 1, 1, 1), kQuietScaled, "",
-                   {{0, 0}}, {{0, 0}}, {{0, 2}}},
+        FaultCase{"LimitZero", Level(0, 2), Normal(1, 1, 1, 1), kQuietScaled, "", {{0, 0}}, {{0, 0}}, {{0, 2}}},
         // Dt = 0: the first derivative divides by zero, in the last step too.
-        FaultCase{"DtZeroNonzeroSetpoint", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled,
-                   kDivisionByZero, {{0, 0}}, {}, {}},
-        FaultCase{"DtZeroInLastStep", Level(0, 2), Normal(1, 1, 1, 0), kQuietScaled,
-                   kDivisionByZero, {{0, 0}}, {}, {}},
-        FaultCase{"DtZeroZeroSetpoint", Level(5, 0), Normal(1, 1, 1, 0), kQuietScaled,
-                   kInvalid, {{0, 0}}, {}, {}},
-        FaultCase{"ExtendedOverflowInProduct", Level(5, 1000), Normal(1e4930L, 0, 0, 1),
-                   kQuietScaled, kOverflow, {{0, 0}}, {}, {}},
+        FaultCase{
+            "DtZeroNonzeroSetpoint", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled, kDivisionByZero, {{0, 0}}, {}, {}},
+        FaultCase{"DtZeroInLastStep", Level(0, 2), Normal(1, 1, 1, 0), kQuietScaled, kDivisionByZero, {{0, 0}}, {}, {}},
+        FaultCase{"DtZeroZeroSetpoint", Level(5, 0), Normal(1, 1, 1, 0), kQuietScaled, kInvalid, {{0, 0}}, {}, {}},
+        FaultCase{"ExtendedOverflowInProduct",
+                  Level(5, 1000),
+                  Normal(1e4930L, 0, 0, 1),
+                  kQuietScaled,
+                  kOverflow,
+                  {{0, 0}},
+                  {},
+                  {}},
         // 2^1000 fits a double; the next output, about -2^2000, only the
         // extended format: the point of step 2 overflows.
-        FaultCase{"OutputBeyondDouble", Level(5, 1), Normal(0x1p1000L, 0, 0, 1), kQuietScaled,
-                   kOverflow, {{0, 0}, {1, 0x1p1000}}, {}, {}},
+        FaultCase{"OutputBeyondDouble",
+                  Level(5, 1),
+                  Normal(0x1p1000L, 0, 0, 1),
+                  kQuietScaled,
+                  kOverflow,
+                  {{0, 0}, {1, 0x1p1000}},
+                  {},
+                  {}},
         // The output of the last step is never handed, so it cannot overflow.
-        FaultCase{"OutputBeyondDoubleAfterLastStep", Level(1, 1), Normal(0x1p1000L, 0, 0, 1),
-                   kQuietScaled, "", {{0, 0}, {1, 0x1p1000}}, {{0, 0}, {1, 1}}, {{0, 1}, {1, 1}}},
-        FaultCase{"RampOverflow", Ramp(5, 1, 100, 1e4932L), Normal(0, 0, 0, 1), kQuietScaled,
-                   kOverflow, {{0, 0}, {1, 0}, {2, 0}}, {}, {}},
-        FaultCase{"ReplacedRampOverflow", Ramp(5, 1, 0, 1e4932L), Normal(0, 0, 0, 1),
-                   kQuietScaled, kOverflow, {{0, 0}, {1, 0}, {2, 0}}, {}, {}},
+        FaultCase{"OutputBeyondDoubleAfterLastStep",
+                  Level(1, 1),
+                  Normal(0x1p1000L, 0, 0, 1),
+                  kQuietScaled,
+                  "",
+                  {{0, 0}, {1, 0x1p1000}},
+                  {{0, 0}, {1, 1}},
+                  {{0, 1}, {1, 1}}},
+        FaultCase{"RampOverflow",
+                  Ramp(5, 1, 100, 1e4932L),
+                  Normal(0, 0, 0, 1),
+                  kQuietScaled,
+                  kOverflow,
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  {},
+                  {}},
+        FaultCase{"ReplacedRampOverflow",
+                  Ramp(5, 1, 0, 1e4932L),
+                  Normal(0, 0, 0, 1),
+                  kQuietScaled,
+                  kOverflow,
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  {},
+                  {}},
         // The scaled run hands the output before the setpoint that overflows.
-        FaultCase{"SetpointBeyondDouble", Ramp(5, 0, 100, 1e400L), Normal(0, 0, 0, 1e-9L),
-                   Scaled(0, 0, 0, 0), kOverflow, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
-                   {{0, 0}, {1, 0}}, {{0, 0}}},
-        FaultCase{"ScaledSetpointOverflow", Level(5, 1000), Normal(0, 0, 0, 1),
-                   Scaled(0, 0, 0, 1e4930L), kOverflow,
-                   {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {{0, 0}}, {{0, 1000}}}),
+        FaultCase{"SetpointBeyondDouble",
+                  Ramp(5, 0, 100, 1e400L),
+                  Normal(0, 0, 0, 1e-9L),
+                  Scaled(0, 0, 0, 0),
+                  kOverflow,
+                  {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
+                  {{0, 0}, {1, 0}},
+                  {{0, 0}}},
+        FaultCase{"ScaledSetpointOverflow",
+                  Level(5, 1000),
+                  Normal(0, 0, 0, 1),
+                  Scaled(0, 0, 0, 1e4930L),
+                  kOverflow,
+                  {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}},
+                  {{0, 0}},
+                  {{0, 1000}}}),
     [](const auto& info) { return info.param.name; });
 
 // An oscillation growing by 1.1 a step runs for thousands of steps, across
@@ -197,12 +224,11 @@ TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     TLoopState state;
     RecordingSink series1(3000);
     StepCounter steps(nullptr, Controller::Normal, 0);
-    EXPECT_THROW(RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1),
-                              Normal(0.5L, 0, 0, 1), state, series1, steps),
-                 std::bad_alloc);
+    EXPECT_THROW(
+        RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1), Normal(0.5L, 0, 0, 1), state, series1, steps),
+        std::bad_alloc);
     ASSERT_EQ(series1.points.size(), 3000u);
-    for (std::size_t k = 0; k < series1.points.size(); ++k)
-        ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
+    for (std::size_t k = 0; k < series1.points.size(); ++k) ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
 }
 
 // Series2 and Series3 out of room at any point, within a slice or at its
@@ -247,21 +273,20 @@ TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
     EXPECT_TRUE(SamePoints(series3.points, prefix(all3.points, c.count3)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SeriesInStepTest,
-    ::testing::Values(InStepCase{"Series2Empty", 0, kUnlimited, 0, 0},
-                      InStepCase{"Series2Full511", 511, kUnlimited, 511, 511},
-                      InStepCase{"Series2Full512", 512, kUnlimited, 512, 512},
-                      InStepCase{"Series2Full513", 513, kUnlimited, 513, 513},
-                      InStepCase{"Series2Full1500", 1500, kUnlimited, 1500, 1500},
-                      InStepCase{"Series3Empty", kUnlimited, 0, 1, 0},
-                      InStepCase{"Series3Full511", kUnlimited, 511, 512, 511},
-                      InStepCase{"Series3Full512", kUnlimited, 512, 513, 512},
-                      InStepCase{"Series3Full513", kUnlimited, 513, 514, 513},
-                      InStepCase{"Series3Full1500", kUnlimited, 1500, 1501, 1500},
-                      InStepCase{"BothFullAt700", 700, 700, 700, 700},
-                      InStepCase{"RoomForAll", 1501, 1501, 1501, 1501}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, SeriesInStepTest,
+                         ::testing::Values(InStepCase{"Series2Empty", 0, kUnlimited, 0, 0},
+                                           InStepCase{"Series2Full511", 511, kUnlimited, 511, 511},
+                                           InStepCase{"Series2Full512", 512, kUnlimited, 512, 512},
+                                           InStepCase{"Series2Full513", 513, kUnlimited, 513, 513},
+                                           InStepCase{"Series2Full1500", 1500, kUnlimited, 1500, 1500},
+                                           InStepCase{"Series3Empty", kUnlimited, 0, 1, 0},
+                                           InStepCase{"Series3Full511", kUnlimited, 511, 512, 511},
+                                           InStepCase{"Series3Full512", kUnlimited, 512, 513, 512},
+                                           InStepCase{"Series3Full513", kUnlimited, 513, 514, 513},
+                                           InStepCase{"Series3Full1500", kUnlimited, 1500, 1501, 1500},
+                                           InStepCase{"BothFullAt700", 700, 700, 700, 700},
+                                           InStepCase{"RoomForAll", 1501, 1501, 1501, 1501}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pidcore

@@ -21,21 +21,18 @@ const std::string kMemo3 = "0.5\n0.25\n0.125\n0.5";
 const std::string kMemo1 = "0.5\n0.25\n0.125\n1";
 
 const std::vector<Point> kSeries1 = {{0, 0}, {1, 0.875}, {2, 1.2421875}, {3, 1.62841796875}};
-const std::vector<Point> kSeries2 = {
-    {0, 0}, {1, 4.2353515625}, {2, 0.82586669921875}, {3, 3.77974700927734375}};
+const std::vector<Point> kSeries2 = {{0, 0}, {1, 4.2353515625}, {2, 0.82586669921875}, {3, 3.77974700927734375}};
 const std::vector<Point> kSeries3 = {{0, 2}, {1, 2}, {2, 2}, {3, 2}};
 
 struct Click {
     RecordingSink series1, series2, series3;
     std::string error;
 
-    Click(const std::string& memo5, const std::string& memo3, const std::string& memo1,
-           char32_t separator = '.') {
+    Click(const std::string& memo5, const std::string& memo3, const std::string& memo1, char32_t separator = '.') {
         // Points from an earlier click, which the command must drop.
         for (RecordingSink* s : {&series1, &series2, &series3}) s->points = {{9, 9}};
         try {
-            RunCommand(TextLines(memo5), TextLines(memo3), TextLines(memo1), series1, series2,
-                       series3, separator);
+            RunCommand(TextLines(memo5), TextLines(memo3), TextLines(memo1), series1, series2, series3, separator);
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
@@ -68,31 +65,63 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, RunCommandTest,
     ::testing::Values(
         CommandCase{"Completes", kMemo5, kMemo3, kMemo1, '.', "", kSeries1, kSeries2, kSeries3},
-        CommandCase{"CommaSeparator", kMemo5, "0,5\n0,25\n0,125\n0,5", "0,5\n0,25\n0,125\n1", ',',
-                     "", kSeries1, kSeries2, kSeries3},
-        CommandCase{"ExtraLinesIgnored", kMemo5 + "\nnotes by the user\n\nx",
-                     kMemo3 + "\r\nnot a number", kMemo1 + "\rmore", '.', "", kSeries1, kSeries2,
-                     kSeries3},
-        CommandCase{"LimitMinusOne", "-1\n100\n100\n100\n0\n2\n0\n0", kMemo3, kMemo1, '.', "",
-                     {}, {}, {}},
+        CommandCase{"CommaSeparator", kMemo5, "0,5\n0,25\n0,125\n0,5", "0,5\n0,25\n0,125\n1", ',', "", kSeries1,
+                    kSeries2, kSeries3},
+        CommandCase{"ExtraLinesIgnored", kMemo5 + "\nnotes by the user\n\nx", kMemo3 + "\r\nnot a number",
+                    kMemo1 + "\rmore", '.', "", kSeries1, kSeries2, kSeries3},
+        CommandCase{"LimitMinusOne", "-1\n100\n100\n100\n0\n2\n0\n0", kMemo3, kMemo1, '.', "", {}, {}, {}},
         // Stopped in reads 1 to 12: nothing drawn.
-        CommandCase{"EmptyMemo5", "", kMemo3, kMemo1, '.', "'' is not a valid integer value",
-                     {}, {}, {}},
-        CommandCase{"BadRise", "3\n100\n100\n100\n0.5 x\n2\n0\n0", kMemo3, kMemo1, '.',
-                     "'0.5 x' is not a valid floating point value", {}, {}, {}},
-        CommandCase{"BadDt", kMemo5, "0.5\n0.25\n0.125\n0,5", kMemo1, '.',
-                     "'0,5' is not a valid floating point value", {}, {}, {}},
+        CommandCase{"EmptyMemo5", "", kMemo3, kMemo1, '.', "'' is not a valid integer value", {}, {}, {}},
+        CommandCase{"BadRise",
+                    "3\n100\n100\n100\n0.5 x\n2\n0\n0",
+                    kMemo3,
+                    kMemo1,
+                    '.',
+                    "'0.5 x' is not a valid floating point value",
+                    {},
+                    {},
+                    {}},
+        CommandCase{"BadDt",
+                    kMemo5,
+                    "0.5\n0.25\n0.125\n0,5",
+                    kMemo1,
+                    '.',
+                    "'0,5' is not a valid floating point value",
+                    {},
+                    {},
+                    {}},
         // Stopped in the first run.
-        CommandCase{"DtZero", kMemo5, "0.5\n0.25\n0.125\n0", kMemo1, '.',
-                     "Floating point division by zero", {{0, 0}}, {}, {}},
+        CommandCase{
+            "DtZero", kMemo5, "0.5\n0.25\n0.125\n0", kMemo1, '.', "Floating point division by zero", {{0, 0}}, {}, {}},
         // Stopped in reads 13 to 16: the first run complete.
-        CommandCase{"Memo1ThreeLines", kMemo5, kMemo3, "0.5\n0.25\n0.125", '.',
-                     "'' is not a valid floating point value", kSeries1, {}, {}},
-        CommandCase{"BadScaledKp", kMemo5, kMemo3, "1e5000\n0.25\n0.125\n1", '.',
-                     "'1e5000' is not a valid floating point value", kSeries1, {}, {}},
+        CommandCase{"Memo1ThreeLines",
+                    kMemo5,
+                    kMemo3,
+                    "0.5\n0.25\n0.125",
+                    '.',
+                    "'' is not a valid floating point value",
+                    kSeries1,
+                    {},
+                    {}},
+        CommandCase{"BadScaledKp",
+                    kMemo5,
+                    kMemo3,
+                    "1e5000\n0.25\n0.125\n1",
+                    '.',
+                    "'1e5000' is not a valid floating point value",
+                    kSeries1,
+                    {},
+                    {}},
         // Stopped in the second run.
-        CommandCase{"PotOverflow", kMemo5, kMemo3, "0.5\n0.25\n0.125\n1e4932", '.',
-                     "Floating point overflow", kSeries1, {{0, 0}}, {{0, 2}}}),
+        CommandCase{"PotOverflow",
+                    kMemo5,
+                    kMemo3,
+                    "0.5\n0.25\n0.125\n1e4932",
+                    '.',
+                    "Floating point overflow",
+                    kSeries1,
+                    {{0, 0}},
+                    {{0, 2}}}),
     [](const auto& info) { return info.param.name; });
 
 // The controllers' values alone, as a command reads them: each line in turn,
@@ -105,9 +134,9 @@ TEST(ReadPidTest, ConvertsTheFourLinesInOrder) {
     EXPECT_EQ(normal.Dt, 0.1L);
     const TScaledPidParams scaled = ReadScaledPid(TextLines(kMemo1), '.');
     EXPECT_EQ(scaled.Pot, 1.0L);
-    for (const auto& [lines, error] : std::vector<std::pair<std::string, std::string>>{
-             {"x\ny", "'x' is not a valid floating point value"},
-             {"1\n2\n3", "'' is not a valid floating point value"}}) {
+    for (const auto& [lines, error] :
+         std::vector<std::pair<std::string, std::string>>{{"x\ny", "'x' is not a valid floating point value"},
+                                                          {"1\n2\n3", "'' is not a valid floating point value"}}) {
         try {
             ReadScaledPid(TextLines(lines), '.');
             ADD_FAILURE() << lines;
@@ -119,8 +148,7 @@ TEST(ReadPidTest, ConvertsTheFourLinesInOrder) {
 
 TEST(RunCommandSinkTest, SinkFailurePropagates) {
     RecordingSink series1, series2(2), series3;
-    EXPECT_THROW(RunCommand(TextLines(kMemo5), TextLines(kMemo3), TextLines(kMemo1), series1,
-                            series2, series3, '.'),
+    EXPECT_THROW(RunCommand(TextLines(kMemo5), TextLines(kMemo3), TextLines(kMemo1), series1, series2, series3, '.'),
                  std::bad_alloc);
     EXPECT_TRUE(SamePoints(series1.points, kSeries1));
     EXPECT_EQ(series2.points.size(), 2u);

@@ -41,8 +41,8 @@ public:
     RecordingProgress(const Series& series, std::int64_t stopAt) : series_(series), stopAt_(stopAt) {}
 
     bool Proceed(Controller controller, std::int64_t done, std::int64_t total) override {
-        reports.push_back({controller, done, total, series_.series1.points.size(),
-                           series_.series2.points.size(), series_.series3.points.size()});
+        reports.push_back({controller, done, total, series_.series1.points.size(), series_.series2.points.size(),
+                           series_.series3.points.size()});
         return BothRuns(reports.back()) < stopAt_;
     }
 
@@ -121,8 +121,7 @@ TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
 
     Series s;
     RecordingProgress progress(s, stopAt);
-    EXPECT_THROW(RunCommand(TextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.',
-                            &progress),
+    EXPECT_THROW(RunCommand(TextLines(Memo5(kLimit)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &progress),
                  ERunCancelled);
     ExpectReportsMatchTheSeries(progress, kLimit);
     ASSERT_FALSE(progress.reports.empty());

@@ -13,8 +13,8 @@
 namespace pidcore {
 namespace {
 
-TScheduleParams Schedule(std::int32_t interval1, std::int32_t interval2, std::int32_t interval3,
-                         long double rise, std::int32_t a1, std::int32_t a2, std::int32_t a3) {
+TScheduleParams Schedule(std::int32_t interval1, std::int32_t interval2, std::int32_t interval3, long double rise,
+                         std::int32_t a1, std::int32_t a2, std::int32_t a3) {
     TScheduleParams p;
     p.Limit = 100;
     p.Interval1 = interval1;
@@ -49,23 +49,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Strict comparisons at all three boundaries; the ramp uses the absolute index.
         SetpointCase{"InOrder",
-                      Schedule(10, 20, 30, 0.5L, 1, 2, 3),
-                      {{0, 1}, {9, 1}, {10, -2}, {20, -2}, {21, 10.5L}, {30, 15}, {31, 3}, {1000, 3}}},
+                     Schedule(10, 20, 30, 0.5L, 1, 2, 3),
+                     {{0, 1}, {9, 1}, {10, -2}, {20, -2}, {21, 10.5L}, {30, 15}, {31, 3}, {1000, 3}}},
         SetpointCase{"Interval1Zero", Schedule(0, 5, 9, 1, 7, 5, 3), {{0, -5}, {5, -5}, {6, 6}}},
         SetpointCase{"NegativeA2", Schedule(0, 5, 9, 1, 7, -5, 3), {{0, 5}}},
         SetpointCase{"A2Minimum", Schedule(0, 5, 9, 1, 7, kMin, 3), {{0, -2147483648.0L}}},
-        SetpointCase{"NoRampWhenInterval2EqualsInterval3",
-                      Schedule(2, 5, 5, 100, 1, 2, 3),
-                      {{5, -2}, {6, 3}}},
-        SetpointCase{"Interval3BeforeInterval2",
-                      Schedule(10, 20, 5, 100, 1, 2, 3),
-                      {{4, 1}, {5, 1}, {6, 3}, {10, 3}, {21, 3}}},
+        SetpointCase{"NoRampWhenInterval2EqualsInterval3", Schedule(2, 5, 5, 100, 1, 2, 3), {{5, -2}, {6, 3}}},
+        SetpointCase{
+            "Interval3BeforeInterval2", Schedule(10, 20, 5, 100, 1, 2, 3), {{4, 1}, {5, 1}, {6, 3}, {10, 3}, {21, 3}}},
         SetpointCase{"Interval2BeforeInterval1",
-                      Schedule(10, 3, 30, 0.25L, 1, 2, 3),
-                      {{3, 1}, {4, 1.0L}, {9, 2.25L}, {10, 2.5L}}},
-        SetpointCase{"RampRoundedInExtended",
-                      Schedule(0, 0, 1000, 0.1L, 0, 0, 0),
-                      {{3, 3 * 0.1L}, {7, 7 * 0.1L}}}),
+                     Schedule(10, 3, 30, 0.25L, 1, 2, 3),
+                     {{3, 1}, {4, 1.0L}, {9, 2.25L}, {10, 2.5L}}},
+        SetpointCase{"RampRoundedInExtended", Schedule(0, 0, 1000, 0.1L, 0, 0, 0), {{3, 3 * 0.1L}, {7, 7 * 0.1L}}}),
     [](const auto& info) { return info.param.name; });
 
 // The ramp is multiplied whenever i is past Interval2, so its overflow is a

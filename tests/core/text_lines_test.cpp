@@ -14,9 +14,7 @@ struct LinesCase {
     std::vector<std::string> lines;  // lines 0..n-1; line n and beyond read as empty
 };
 
-void PrintTo(const LinesCase& c, std::ostream* os) {
-    *os << c.text.size() << " bytes, " << c.lines.size() << " lines";
-}
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.text.size() << " bytes, " << c.lines.size() << " lines"; }
 
 class TextLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
@@ -28,14 +26,12 @@ TEST_P(TextLinesTest, SplitsOnEveryKindOfLineBreak) {
     EXPECT_EQ(lines.Line(1000), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextLinesTest,
-    ::testing::Values(LinesCase{"", {}}, LinesCase{"12", {"12"}},
-                      LinesCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-                      LinesCase{"a\n\r\nb", {"a", "", "b"}},
-                      LinesCase{"a\n\rb", {"a", "", "b"}},
-                      LinesCase{" 1 \t\n", {" 1 \t", ""}},
-                      LinesCase{std::string(5000, '7') + "\n1", {std::string(5000, '7'), "1"}}));
+INSTANTIATE_TEST_SUITE_P(Texts, TextLinesTest,
+                         ::testing::Values(LinesCase{"", {}}, LinesCase{"12", {"12"}},
+                                           LinesCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                                           LinesCase{"a\n\r\nb", {"a", "", "b"}}, LinesCase{"a\n\rb", {"a", "", "b"}},
+                                           LinesCase{" 1 \t\n", {" 1 \t", ""}},
+                                           LinesCase{std::string(5000, '7') + "\n1", {std::string(5000, '7'), "1"}}));
 
 }  // namespace
 }  // namespace pidcore

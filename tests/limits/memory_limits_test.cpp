@@ -43,33 +43,36 @@ const std::string kV1NoLimit = "9223372036854771712\n";
 INSTANTIATE_TEST_SUITE_P(
     Hierarchies, CgroupAllowanceTest,
     ::testing::Values(
-        CgroupCase{"V2Unlimited", "0::/user/app\n",
-                    {{"user/app/memory.max", "max\n"}, {"user/app/memory.current", "4096\n"}},
-                    std::nullopt},
-        CgroupCase{"V2Limited", "0::/app\n",
-                    {{"app/memory.max", "1000000\n"}, {"app/memory.current", "400000\n"}},
-                    600000},
-        CgroupCase{"V2ParentTighter", "0::/user/app\n",
-                    {{"user/app/memory.max", "10000000\n"},
-                     {"user/app/memory.current", "100\n"},
-                     {"user/memory.max", "500000\n"},
-                     {"user/memory.current", "300000\n"}},
-                    200000},
-        CgroupCase{"V2UsageAboveLimit", "0::/app\n",
-                    {{"app/memory.max", "1000\n"}, {"app/memory.current", "5000\n"}},
-                    0},
-        CgroupCase{"V1Limited", "5:cpu:/\n4:memory:/a/b\n0::/\n",
-                    {{"memory/a/b/memory.limit_in_bytes", "1000000\n"},
-                     {"memory/a/b/memory.usage_in_bytes", "100000\n"},
-                     {"memory/memory.limit_in_bytes", kV1NoLimit},
-                     {"memory/memory.usage_in_bytes", "900000000\n"}},
-                    900000},
-        CgroupCase{"V1Unlimited", "4:memory:/a\n",
-                    {{"memory/a/memory.limit_in_bytes", kV1NoLimit}, {"memory/a/memory.usage_in_bytes", "5\n"}},
-                    std::nullopt},
-        CgroupCase{"V1SharedWithOtherControllers", "3:cpu,memory:/x\n",
-                    {{"memory/x/memory.limit_in_bytes", "2000\n"}, {"memory/x/memory.usage_in_bytes", "500\n"}},
-                    1500},
+        CgroupCase{"V2Unlimited",
+                   "0::/user/app\n",
+                   {{"user/app/memory.max", "max\n"}, {"user/app/memory.current", "4096\n"}},
+                   std::nullopt},
+        CgroupCase{
+            "V2Limited", "0::/app\n", {{"app/memory.max", "1000000\n"}, {"app/memory.current", "400000\n"}}, 600000},
+        CgroupCase{"V2ParentTighter",
+                   "0::/user/app\n",
+                   {{"user/app/memory.max", "10000000\n"},
+                    {"user/app/memory.current", "100\n"},
+                    {"user/memory.max", "500000\n"},
+                    {"user/memory.current", "300000\n"}},
+                   200000},
+        CgroupCase{
+            "V2UsageAboveLimit", "0::/app\n", {{"app/memory.max", "1000\n"}, {"app/memory.current", "5000\n"}}, 0},
+        CgroupCase{"V1Limited",
+                   "5:cpu:/\n4:memory:/a/b\n0::/\n",
+                   {{"memory/a/b/memory.limit_in_bytes", "1000000\n"},
+                    {"memory/a/b/memory.usage_in_bytes", "100000\n"},
+                    {"memory/memory.limit_in_bytes", kV1NoLimit},
+                    {"memory/memory.usage_in_bytes", "900000000\n"}},
+                   900000},
+        CgroupCase{"V1Unlimited",
+                   "4:memory:/a\n",
+                   {{"memory/a/memory.limit_in_bytes", kV1NoLimit}, {"memory/a/memory.usage_in_bytes", "5\n"}},
+                   std::nullopt},
+        CgroupCase{"V1SharedWithOtherControllers",
+                   "3:cpu,memory:/x\n",
+                   {{"memory/x/memory.limit_in_bytes", "2000\n"}, {"memory/x/memory.usage_in_bytes", "500\n"}},
+                   1500},
         CgroupCase{"GroupNotVisibleHere", "4:memory:/elsewhere/deep\n0::/gone\n", {}, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
@@ -94,8 +97,8 @@ TEST(MemoryAllowance, FollowsTheAddressSpaceLimit) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
         const std::size_t allowance = MemoryAllowance();
         const std::size_t budget = pidseries::MemoryBudget::SystemBudget();
-        const bool right = allowance <= room && allowance > room - (std::size_t{16} << 20) &&
-                           budget < allowance && budget > allowance / 4;
+        const bool right = allowance <= room && allowance > room - (std::size_t{16} << 20) && budget < allowance &&
+                           budget > allowance / 4;
         _exit(right ? 0 : 1);
     }
     int status = 0;

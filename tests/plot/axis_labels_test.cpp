@@ -47,7 +47,9 @@ TEST(AxisLabels, HugeLabelsTakeTheExponentForm) {
          {"-2E+250", "-1.5E+250", "-1E+250", "-5E+249", "0"},
          {"-2E+250", "-1,5E+250", "-1E+250", "-5E+249", "0"}},
         {{1e15, 1.2e15, 1.4e15}, {"1E+15", "1.2E+15", "1.4E+15"}, {"1E+15", "1,2E+15", "1,4E+15"}},
-        {{-1.5e308, -1e308, -5e307, 0}, {"-1.5E+308", "-1E+308", "-5E+307", "0"}, {"-1,5E+308", "-1E+308", "-5E+307", "0"}},
+        {{-1.5e308, -1e308, -5e307, 0},
+         {"-1.5E+308", "-1E+308", "-5E+307", "0"},
+         {"-1,5E+308", "-1E+308", "-5E+307", "0"}},
         // A lone label (an empty range) with six digits at most.
         {{-1.8123456789e250}, {"-1.81235E+250"}, {"-1,81235E+250"}},
         // Up to 15 digits, and the largest double below 10^15, stay grouped.
@@ -78,15 +80,15 @@ TEST(AxisLabels, StepIsTheSmallestOneTwoFiveThatFits) {
     const struct {
         double min, max, length, step;
     } cases[] = {
-        {0, 10, 100, 2},        // 1 gives 10 px: too close
-        {0, 10, 111, 1},        // 11.1 px
-        {0, 1000, 500, 50},     // 22 needed, 20 too small
-        {0, 3, 1000, 1},        // a range of at least 1 never gets fractions
-        {-7, -2, 1000, 1},      //
-        {0, 0.5, 500, 0.02},    // 0.011 needed
-        {0, 1e-10, 500, 5e-12}, // 2.2e-12 needed
-        {0, 1e-14, 500, 1e-12}, // the sequence starts at 1e-12
-        {0, 1e6, 100, 200000},  //
+        {0, 10, 100, 2},         // 1 gives 10 px: too close
+        {0, 10, 111, 1},         // 11.1 px
+        {0, 1000, 500, 50},      // 22 needed, 20 too small
+        {0, 3, 1000, 1},         // a range of at least 1 never gets fractions
+        {-7, -2, 1000, 1},       //
+        {0, 0.5, 500, 0.02},     // 0.011 needed
+        {0, 1e-10, 500, 5e-12},  // 2.2e-12 needed
+        {0, 1e-14, 500, 1e-12},  // the sequence starts at 1e-12
+        {0, 1e6, 100, 200000},   //
     };
     for (const auto& c : cases) {
         const double step = ChooseLabelStep(c.min, c.max, c.length, 1, tenPixels);

@@ -26,12 +26,12 @@ TEST(Readout, NearestStepAndTheSeriesThatHaveIt) {
         std::vector<double> values;
     } cases[] = {
         {12.9, 0.1, 12, {120}},
-        {13.0, 0.1, 14, {140}},             // halfway: the larger
-        {15.05, 0.1, 15, {-1}},             // the lone point, within reach
-        {15.05, 0.01, 16, {160}},           // out of its reach
-        {20.9, 0.1, 20, {200}},             // past the end by under half a spacing
-        {21.1, 0.1, std::nullopt, {}},      // over none
-        {8.5, 2.0, 10, {100}},              // before the start, within reach
+        {13.0, 0.1, 14, {140}},         // halfway: the larger
+        {15.05, 0.1, 15, {-1}},         // the lone point, within reach
+        {15.05, 0.01, 16, {160}},       // out of its reach
+        {20.9, 0.1, 20, {200}},         // past the end by under half a spacing
+        {21.1, 0.1, std::nullopt, {}},  // over none
+        {8.5, 2.0, 10, {100}},          // before the start, within reach
         {std::numeric_limits<double>::max(), 0.1, std::nullopt, {}},
     };
     for (const auto& c : cases) {

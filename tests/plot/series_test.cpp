@@ -42,9 +42,17 @@ TEST(Series, MinMaxOfAnyRangeEqualsAPlainScan) {
     series.Add(walk);
     const std::size_t n = series.Count();
     const std::pair<std::size_t, std::size_t> ranges[] = {
-        {0, 1}, {0, n}, {5, 6}, {31, 33}, {32, 64}, {1000, 5000}, {1023, 1025},
-        {PointStore::kChunkSize - 1, PointStore::kChunkSize + 1}, {7, 2 * PointStore::kChunkSize + 999},
-        {n - 40, n}, {PointStore::kChunkSize, 2 * PointStore::kChunkSize},
+        {0, 1},
+        {0, n},
+        {5, 6},
+        {31, 33},
+        {32, 64},
+        {1000, 5000},
+        {1023, 1025},
+        {PointStore::kChunkSize - 1, PointStore::kChunkSize + 1},
+        {7, 2 * PointStore::kChunkSize + 999},
+        {n - 40, n},
+        {PointStore::kChunkSize, 2 * PointStore::kChunkSize},
     };
     for (const auto& [first, last] : ranges) {
         double lo = walk[first].Y, hi = lo;

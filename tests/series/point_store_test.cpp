@@ -53,20 +53,28 @@ std::vector<SeriesCase> Cases() {
         {"random walk", RandomWalk(n, 2)},
         {"constant", Indexed(n, [](std::size_t) { return 25.0; })},
         {"ramp", Indexed(n, [](std::size_t i) { return double(i * 0.001L); })},
-        {"NaN payloads and signs", Indexed(n, [](std::size_t i) {
-             return std::bit_cast<double>((i % 2 ? 0xFFF0000000000000ull : 0x7FF0000000000000ull) | (i * 7919 + 1));
-         })},
+        {"NaN payloads and signs", Indexed(n,
+                                           [](std::size_t i) {
+                                               return std::bit_cast<double>(
+                                                   (i % 2 ? 0xFFF0000000000000ull : 0x7FF0000000000000ull) |
+                                                   (i * 7919 + 1));
+                                           })},
         {"zeros of both signs", Indexed(n, [](std::size_t i) { return i % 3 ? 0.0 : -0.0; })},
-        {"infinities and extremes", Indexed(n, [](std::size_t i) {
-             const double v[] = {kInf, -kInf, std::numeric_limits<double>::max(), -kMin, kMin, 1.0};
-             return v[i % 6];
-         })},
+        {"infinities and extremes", Indexed(n,
+                                            [](std::size_t i) {
+                                                const double v[] = {kInf,  -kInf, std::numeric_limits<double>::max(),
+                                                                    -kMin, kMin,  1.0};
+                                                return v[i % 6];
+                                            })},
         {"sub-normals", Indexed(n, [](std::size_t i) { return double(i % 1000) * kMin; })},
         {"alternating signs", Indexed(n, [](std::size_t i) { return (i % 2 ? -1.0 : 1.0) * (1 + double(i)); })},
-        {"constant stretches with jumps", Indexed(n, [](std::size_t i) { return double((i / 5000) % 3) - 1e300 * (i % 70001 == 0); })},
-        {"held NaN between values", Indexed(n, [](std::size_t i) {
-             return (i / 200) % 2 ? std::numeric_limits<double>::quiet_NaN() : double(i % 7);
-         })},
+        {"constant stretches with jumps",
+         Indexed(n, [](std::size_t i) { return double((i / 5000) % 3) - 1e300 * (i % 70001 == 0); })},
+        {"held NaN between values", Indexed(n,
+                                            [](std::size_t i) {
+                                                return (i / 200) % 2 ? std::numeric_limits<double>::quiet_NaN()
+                                                                     : double(i % 7);
+                                            })},
         {"held zeros of either sign", Indexed(n, [](std::size_t i) { return (i / 300) % 2 ? -0.0 : 0.0; })},
     };
     // X: not the index from the first point, from the middle of a block in
@@ -113,7 +121,14 @@ TEST(PointStore, MinMaxEqualsAPlainScanForEveryPattern) {
         store.Append(c.points);
         const std::size_t n = c.points.size();
         const std::pair<std::size_t, std::size_t> ranges[] = {
-            {0, n}, {0, 2 * kChunk}, {3, 4}, {100, 300}, {127, 129}, {kChunk - 5, kChunk + 200}, {n - 50, n}, {n - 1, n},
+            {0, n},
+            {0, 2 * kChunk},
+            {3, 4},
+            {100, 300},
+            {127, 129},
+            {kChunk - 5, kChunk + 200},
+            {n - 50, n},
+            {n - 1, n},
             // Every level partly, up and down, within a chunk and across one.
             {5, 3 * PointStore::kSummary3 + 1100},
             {kChunk - PointStore::kSummary3 - 70, std::min(n, 2 * kChunk + 5 * PointStore::kSummary3 + 1030)},
@@ -146,7 +161,7 @@ TEST(PointStore, IndexedYAloneMakeTheStoreOfTheirPoints) {
     const struct {
         const char* name;
         const std::vector<Point>& points;
-        std::size_t direct;  // points appended as points first
+        std::size_t direct;               // points appended as points first
         std::vector<std::size_t> pieces;  // then Y alone in these pieces, the rest last
     } cases[] = {
         {"whole", walk, 0, {}},

@@ -73,10 +73,10 @@ const char* const kOverflowingMemo1 = "3\n1\n1\n2";
 
 // What the run threw, as its message ("" when it completed).
 std::string RunOn(pidcore::SeriesSink& s1, pidcore::SeriesSink& s2, pidcore::SeriesSink& s3, const char* memo1,
-                std::int64_t limit, pidcore::RunProgress* progress) {
+                  std::int64_t limit, pidcore::RunProgress* progress) {
     try {
-        pidcore::RunCommand(pidcore::TextLines(Memo5(limit)), pidcore::TextLines(kMemo3),
-                            pidcore::TextLines(memo1), s1, s2, s3, '.', progress);
+        pidcore::RunCommand(pidcore::TextLines(Memo5(limit)), pidcore::TextLines(kMemo3), pidcore::TextLines(memo1), s1,
+                            s2, s3, '.', progress);
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -19,23 +19,17 @@ struct FitCase {
     bool fits;
 };
 
-std::string Filled(std::size_t count, const std::string& tail = "")
-{
-    return std::string(count, 'a') + tail;
-}
+std::string Filled(std::size_t count, const std::string& tail = "") { return std::string(count, 'a') + tail; }
 
 class MemoCapacityTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<FitCase> {};
 
-TEST_P(MemoCapacityTest, FitsWhatTheBoxTakesAfterCuttingAndNormalising)
-{
+TEST_P(MemoCapacityTest, FitsWhatTheBoxTakesAfterCuttingAndNormalising) {
     EXPECT_EQ(FitsMemoCapacity(GetParam().text), GetParam().fits);
 }
 
-TEST_P(MemoCapacityTest, SaveRefusesBeforeAnyFileIsWritten)
-{
+TEST_P(MemoCapacityTest, SaveRefusesBeforeAnyFileIsWritten) {
     const std::vector<std::string> files = {"memo1.txt", "memo3.txt", "memo5.txt"};
-    for (const auto& file : files)
-        WriteFile(file, "old " + file);
+    for (const auto& file : files) WriteFile(file, "old " + file);
 
     // Only the last box is too full: the first two files must not change either.
     try {
@@ -54,8 +48,7 @@ TEST_P(MemoCapacityTest, SaveRefusesBeforeAnyFileIsWritten)
     EXPECT_EQ(DirectoryEntries("."), files);
 }
 
-TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses)
-{
+TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses) {
     // A refused text never reaches a file through us; another program may
     // still write it, and loading must turn it away just the same.
     WriteFile("memo1.txt", GetParam().text);
@@ -66,7 +59,8 @@ TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses)
     try {
         LoadParameterFiles(memo1, memo3, memo5);
     } catch (const EFileError& e) {
-        EXPECT_EQ(e.what(), "Text exceeds memo capacity: file \"" + (std::filesystem::current_path() / "memo1.txt").string() +
+        EXPECT_EQ(e.what(), "Text exceeds memo capacity: file \"" +
+                                (std::filesystem::current_path() / "memo1.txt").string() +
                                 "\" holds more than the 256 KiB a value box takes");
         loaded = false;
     }
@@ -80,22 +74,22 @@ TEST_P(MemoCapacityTest, LoadRefusesExactlyWhatSaveRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MemoCapacityTest,
-    ::testing::Values(FitCase{"Empty", "", true},
-                      FitCase{"Full", Filled(kMemoCapacity), true},
+    ::testing::Values(FitCase{"Empty", "", true}, FitCase{"Full", Filled(kMemoCapacity), true},
                       FitCase{"OneOver", Filled(kMemoCapacity + 1), false},
-                      FitCase{"FullOfCrLf", [] {
-                                   std::string text;
-                                   for (std::size_t i = 0; i < kMemoCapacity / 2; ++i)
-                                       text += "\r\n";
-                                   return text;
-                               }(), true},
+                      FitCase{"FullOfCrLf",
+                              [] {
+                                  std::string text;
+                                  for (std::size_t i = 0; i < kMemoCapacity / 2; ++i) text += "\r\n";
+                                  return text;
+                              }(),
+                              true},
                       FitCase{"FullOnlyAfterNormalisingLoneLf", std::string(kMemoCapacity / 2, '\n'), true},
                       FitCase{"OverOnlyAfterNormalisingLoneLf", Filled(kMemoCapacity - 1, "\n"), false},
                       FitCase{"OverOnlyAfterNormalisingLoneCr", "\r" + Filled(kMemoCapacity - 1), false},
                       FitCase{"NulBeforeTheExcess", Filled(kMemoCapacity, std::string("\0", 1) + Filled(100)), true},
                       FitCase{"NulAfterTheExcess", Filled(kMemoCapacity + 1, std::string("\0", 1)), false},
                       FitCase{"NulSplitsCrLfLeavingALoneCr", Filled(kMemoCapacity - 1, std::string("\r\0\n", 3)),
-                               false}),
+                              false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

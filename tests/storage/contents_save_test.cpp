@@ -36,8 +36,7 @@ public:
 
 using ContentsSaveTest = ScratchDirectoryTest;
 
-TEST_F(ContentsSaveTest, NewAndReplacedFilesHoldThePiecesInOrder)
-{
+TEST_F(ContentsSaveTest, NewAndReplacedFilesHoldThePiecesInOrder) {
     const Pieces contents;
     EXPECT_EQ(ContentsSize(contents), contents.Whole().size());
     SaveFileAtomically("table.csv", contents, kWindowExport);
@@ -48,8 +47,7 @@ TEST_F(ContentsSaveTest, NewAndReplacedFilesHoldThePiecesInOrder)
     EXPECT_EQ(DirectoryEntries("."), (std::vector<std::string>{"old.csv", "table.csv"}));
 }
 
-TEST_F(ContentsSaveTest, InPlaceRewriteMeasuresThenWrites)
-{
+TEST_F(ContentsSaveTest, InPlaceRewriteMeasuresThenWrites) {
     WriteFile("table.csv", "an old table longer than nothing");
     ASSERT_EQ(::chmod("table.csv", 0666), 0);
     ASSERT_EQ(::chmod(".", 0555), 0);

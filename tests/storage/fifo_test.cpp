@@ -20,23 +20,20 @@ constexpr unsigned kHangSeconds = 30;
 
 class FifoTest : public ScratchDirectoryTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScratchDirectoryTest::SetUp();
         ASSERT_EQ(::mkfifo("memo1.txt", 0666), 0);
         WriteFile("memo3.txt", "old 3");
         WriteFile("memo5.txt", "old 5");
         ::alarm(kHangSeconds);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::alarm(0);
         ScratchDirectoryTest::TearDown();
     }
 
     // A reader that never reads, with the smallest pipe buffer there is.
-    void OpenIdleReader()
-    {
+    void OpenIdleReader() {
         reader_ = FileHandle(::open("memo1.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         ASSERT_TRUE(reader_.IsOpen());
         ASSERT_GT(::fcntl(reader_.Get(), F_SETPIPE_SZ, 4096), 0);
@@ -55,8 +52,7 @@ struct FifoLoadCase {
 
 class FifoLoadTest : public FifoTest, public ::testing::WithParamInterface<FifoLoadCase> {};
 
-TEST_P(FifoLoadTest, IsRefusedWithoutWaitingForTheWriter)
-{
+TEST_P(FifoLoadTest, IsRefusedWithoutWaitingForTheWriter) {
     FileHandle writer;
     if (GetParam().writerHoldsItOpen) {
         OpenIdleReader();  // a writer may only open a FIFO someone reads
@@ -70,7 +66,8 @@ TEST_P(FifoLoadTest, IsRefusedWithoutWaitingForTheWriter)
         LoadParameterFiles(memo1, memo3, memo5);
         ADD_FAILURE() << "no error";
     } catch (const EFileError& e) {
-        EXPECT_EQ(e.what(), FileMessage("Cannot open file", "memo1.txt", "It is a FIFO (a named pipe), not a regular file"));
+        EXPECT_EQ(e.what(),
+                  FileMessage("Cannot open file", "memo1.txt", "It is a FIFO (a named pipe), not a regular file"));
     }
     EXPECT_FALSE(memo1.Touched());
     EXPECT_FALSE(memo5.Touched());
@@ -84,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, FifoLoadTest,
 
 // ---- Saving into a FIFO fails instead of waiting for a reader -------------
 
-TEST_F(FifoTest, SaveWithNoReaderCannotCreateTheFile)
-{
+TEST_F(FifoTest, SaveWithNoReaderCannotCreateTheFile) {
     try {
         SaveParameterFiles(StringMemo("1"), StringMemo("3"), StringMemo("5"));
         ADD_FAILURE() << "no error";
@@ -95,8 +91,7 @@ TEST_F(FifoTest, SaveWithNoReaderCannotCreateTheFile)
     EXPECT_EQ(ReadFile("memo3.txt"), "old 3");
 }
 
-TEST_F(FifoTest, SaveToAReaderThatDoesNotReadFailsToWrite)
-{
+TEST_F(FifoTest, SaveToAReaderThatDoesNotReadFailsToWrite) {
     OpenIdleReader();
     try {
         SaveParameterFiles(StringMemo(std::string(3 * 4096, '1')), StringMemo("3"), StringMemo("5"));

@@ -28,8 +28,7 @@ struct InPlaceCase {
 
 class InPlaceSaveTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<InPlaceCase> {};
 
-TEST_P(InPlaceSaveTest, EndsWithTheNewBytesExactlyOrTheOldFileWhole)
-{
+TEST_P(InPlaceSaveTest, EndsWithTheNewBytesExactlyOrTheOldFileWhole) {
     const auto& param = GetParam();
     WriteFile("memo1.txt", param.old);
     ASSERT_EQ(::chmod("memo1.txt", 0666), 0);
@@ -44,8 +43,7 @@ TEST_P(InPlaceSaveTest, EndsWithTheNewBytesExactlyOrTheOldFileWhole)
             BecomeUnprivilegedUser();
             const rlimit fileSize{limit, limit};
             ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-                throw std::runtime_error("setrlimit failed");
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) throw std::runtime_error("setrlimit failed");
         },
         [&param] { SaveFileAtomically("memo1.txt", param.bytes, kParameterFile); });
 
@@ -69,14 +67,13 @@ constexpr rlim_t kSmallDisk = 4096;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, InPlaceSaveTest,
-    ::testing::Values(
-        InPlaceCase{"Shrinks", "an old text longer than the new one\r\n", "1\r\n2", RLIM_INFINITY, false},
-        InPlaceCase{"Grows", "1", std::string(100 * 1024, 'n'), RLIM_INFINITY, false},
-        InPlaceCase{"Empties", "old", "", RLIM_INFINITY, false},
-        InPlaceCase{"DiskFullKeepsTheOldFileWhole", "old\r\ntext", std::string(3 * kSmallDisk, 'n'), kSmallDisk,
-                     true},
-        InPlaceCase{"DiskFullKeepsALongerOldFileWhole", std::string(kSmallDisk - 100, 'o'),
-                     std::string(kSmallDisk + 100, 'n'), kSmallDisk, true}),
+    ::testing::Values(InPlaceCase{"Shrinks", "an old text longer than the new one\r\n", "1\r\n2", RLIM_INFINITY, false},
+                      InPlaceCase{"Grows", "1", std::string(100 * 1024, 'n'), RLIM_INFINITY, false},
+                      InPlaceCase{"Empties", "old", "", RLIM_INFINITY, false},
+                      InPlaceCase{"DiskFullKeepsTheOldFileWhole", "old\r\ntext", std::string(3 * kSmallDisk, 'n'),
+                                  kSmallDisk, true},
+                      InPlaceCase{"DiskFullKeepsALongerOldFileWhole", std::string(kSmallDisk - 100, 'o'),
+                                  std::string(kSmallDisk + 100, 'n'), kSmallDisk, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,8 +35,7 @@ struct RoundTripCase {
 
 class RoundTripTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
-TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
-{
+TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte) {
     // Each file its own contents, so that a box filled from the wrong file shows.
     WriteFile("memo1.txt", GetParam().bytes);
     WriteFile("memo3.txt", "3:" + GetParam().bytes);
@@ -57,19 +56,22 @@ TEST_P(RoundTripTest, LoadsNormalisedAndSavesTheBoxTextByteForByte)
     EXPECT_EQ(again1.Text(), memo1.Text());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RoundTripTest,
-    ::testing::Values(
-        RoundTripCase{"CrLfUnchanged", "0,5\r\n2\r\n-1e3", "0,5\r\n2\r\n-1e3"},
-        RoundTripCase{"LfOnly", "1\n2\n3", "1\r\n2\r\n3"},
-        RoundTripCase{"CrOnly", "1\r2\r3", "1\r\n2\r\n3"},
-        RoundTripCase{"LfCrGivesTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
-        RoundTripCase{"StopsAtNul", std::string("1\r\n2\0\r\n3", 8), "1\r\n2"},
-        RoundTripCase{"Utf8BomKept", "\xEF\xBB\xBF" "1\r\n2", "\xEF\xBB\xBF" "1\r\n2"},
-        RoundTripCase{"NotUtf8BackByteForByte", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80"},
-        RoundTripCase{"Empty", "", ""},
-        RoundTripCase{"EndsInBreak", "1\r\n2\n", "1\r\n2\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, RoundTripTest,
+                         ::testing::Values(RoundTripCase{"CrLfUnchanged", "0,5\r\n2\r\n-1e3", "0,5\r\n2\r\n-1e3"},
+                                           RoundTripCase{"LfOnly", "1\n2\n3", "1\r\n2\r\n3"},
+                                           RoundTripCase{"CrOnly", "1\r2\r3", "1\r\n2\r\n3"},
+                                           RoundTripCase{"LfCrGivesTwoBreaks", "1\n\r2", "1\r\n\r\n2"},
+                                           RoundTripCase{"StopsAtNul", std::string("1\r\n2\0\r\n3", 8), "1\r\n2"},
+                                           RoundTripCase{"Utf8BomKept",
+                                                         "\xEF\xBB\xBF"
+                                                         "1\r\n2",
+                                                         "\xEF\xBB\xBF"
+                                                         "1\r\n2"},
+                                           RoundTripCase{"NotUtf8BackByteForByte", "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80",
+                                                         "0,5\r\n\xE9t\xE9\r\n\xFF\xFE\x80"},
+                                           RoundTripCase{"Empty", "", ""},
+                                           RoundTripCase{"EndsInBreak", "1\r\n2\n", "1\r\n2\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files that cannot be opened ----------------------------------------
 
@@ -84,11 +86,9 @@ struct OpenFailureCase {
 
 class OpenFailureTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 
-TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
-{
+TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone) {
     const auto& param = GetParam();
-    for (const auto& file : kFiles)
-        WriteFile(file, "from " + file);
+    for (const auto& file : kFiles) WriteFile(file, "from " + file);
     const int held = param.spoil(kFiles[param.failing]);
 
     std::array<StringMemo, 3> memos{StringMemo("before"), StringMemo("before"), StringMemo("before")};
@@ -98,8 +98,7 @@ TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
     } catch (const EFileError& e) {
         EXPECT_EQ(e.what(), FileMessage("Cannot open file", kFiles[param.failing], param.reason));
     }
-    if (held >= 0)
-        ::close(held);
+    if (held >= 0) ::close(held);
 
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(kFiles[i]);
@@ -108,63 +107,54 @@ TEST_P(OpenFailureTest, StopsAtTheFirstFailureAndLeavesTheLaterBoxesAlone)
     }
 }
 
-int Remove(const std::string& file)
-{
+int Remove(const std::string& file) {
     fs::remove(file);
     return -1;
 }
 
-int MakeDirectory(const std::string& file)
-{
+int MakeDirectory(const std::string& file) {
     fs::remove(file);
     fs::create_directory(file);
     return -1;
 }
 
-int LockForWriting(const std::string& file)
-{
+int LockForWriting(const std::string& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     ::flock(fd, LOCK_EX);
     return fd;
 }
 
-int MakeLinkLoop(const std::string& file)
-{
+int MakeLinkLoop(const std::string& file) {
     fs::remove(file);
     fs::create_symlink(file, file);
     return -1;
 }
 
 // With a writer that has written and holds it open: what it holds is no file.
-int MakeFifo(const std::string& file)
-{
+int MakeFifo(const std::string& file) {
     fs::remove(file);
     ::mkfifo(file.c_str(), 0666);
     const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    if (::write(writer, "1\n2", 3) != 3)
-        ADD_FAILURE() << "the writer could not write";
+    if (::write(writer, "1\n2", 3) != 3) ADD_FAILURE() << "the writer could not write";
     ::close(reader);
     return writer;
 }
 
 // A device that gives NUL bytes for ever.
-int LinkToDevZero(const std::string& file)
-{
+int LinkToDevZero(const std::string& file) {
     fs::remove(file);
     fs::create_symlink("/dev/zero", file);
     return -1;
 }
 
-int MakeSocket(const std::string& file)
-{
+int MakeSocket(const std::string& file) {
     fs::remove(file);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     file.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        ADD_FAILURE() << "bind failed";
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "bind failed";
     return fd;
 }
 
@@ -184,11 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 using LoadTest = ScratchDirectoryTest;
 
-TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened)
-{
+TEST_F(LoadTest, AFileTheUserMayNotReadCannotBeOpened) {
     ASSERT_EQ(::chmod(".", 0755), 0);
-    for (const auto& file : kFiles)
-        WriteFile(file, "x");
+    for (const auto& file : kFiles) WriteFile(file, "x");
     ASSERT_EQ(::chmod("memo3.txt", 0200), 0);
     // Root reads anything, so the load runs as an ordinary user.
     const auto result = RunInChild(BecomeUnprivilegedUser, [] {
@@ -211,8 +199,7 @@ struct CapacityCase {
 
 class CapacityTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<CapacityCase> {};
 
-TEST_P(CapacityTest, RefusesANormalisedTextAboveCapacityBeforeTheBoxSeesIt)
-{
+TEST_P(CapacityTest, RefusesANormalisedTextAboveCapacityBeforeTheBoxSeesIt) {
     WriteFile("memo1.txt", GetParam().head + std::string(GetParam().fillCount, GetParam().fill));
     WriteFile("memo3.txt", "3");
     WriteFile("memo5.txt", "5");

@@ -13,8 +13,7 @@ public:
     explicit StringMemo(std::string text) : text_(std::move(text)) {}
 
     std::string Text() const override { return text_; }
-    void SetText(const std::string& text) override
-    {
+    void SetText(const std::string& text) override {
         text_ = text;
         touched_ = true;
     }

@@ -24,23 +24,16 @@ namespace fs = std::filesystem;
 
 // Everything a save could have changed about path: type, mode, owner, link
 // target, contents.
-std::string Snapshot(const std::string& path)
-{
+std::string Snapshot(const std::string& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return "absent";
+    if (::lstat(path.c_str(), &status) != 0) return "absent";
     std::string description = std::to_string(status.st_mode) + ' ' + std::to_string(status.st_uid) + ' ';
-    if (S_ISLNK(status.st_mode))
-        return description + "-> " + fs::read_symlink(path).string();
-    if (S_ISREG(status.st_mode))
-        return description + ReadFile(path);
+    if (S_ISLNK(status.st_mode)) return description + "-> " + fs::read_symlink(path).string();
+    if (S_ISREG(status.st_mode)) return description + ReadFile(path);
     return description;
 }
 
-void SaveNewTexts()
-{
-    SaveParameterFiles(StringMemo("new 1"), StringMemo("new 3"), StringMemo("new 5"));
-}
+void SaveNewTexts() { SaveParameterFiles(StringMemo("new 1"), StringMemo("new 3"), StringMemo("new 5")); }
 
 // ---- memo3.txt cannot be created: memo1 is saved, memo3 and memo5 stay ---
 
@@ -53,8 +46,7 @@ struct CreateFailureCase {
 
 class CreateFailureTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<CreateFailureCase> {};
 
-TEST_P(CreateFailureTest, StopsAfterMemo1AndLeavesTheLaterFilesAsTheyWere)
-{
+TEST_P(CreateFailureTest, StopsAfterMemo1AndLeavesTheLaterFilesAsTheyWere) {
     const auto& param = GetParam();
     // Open to all, as a shared directory would be.
     ASSERT_EQ(::chmod(".", 0777), 0);
@@ -66,9 +58,9 @@ TEST_P(CreateFailureTest, StopsAfterMemo1AndLeavesTheLaterFilesAsTheyWere)
     const auto entries = DirectoryEntries(".");
     const std::string memo3 = Snapshot("memo3.txt"), memo5 = Snapshot("memo5.txt");
 
-    const auto result = RunInChild(param.unprivileged ? BecomeUnprivilegedUser : [] {}, SaveNewTexts);
-    if (held >= 0)
-        ::close(held);
+    const auto result = RunInChild(
+        param.unprivileged ? BecomeUnprivilegedUser : [] {}, SaveNewTexts);
+    if (held >= 0) ::close(held);
 
     EXPECT_EQ(result.ExitCode, 1) << result.Message;
     EXPECT_EQ(result.Message, FileMessage("Cannot create file", "memo3.txt", param.reason));
@@ -78,20 +70,17 @@ TEST_P(CreateFailureTest, StopsAfterMemo1AndLeavesTheLaterFilesAsTheyWere)
     EXPECT_EQ(DirectoryEntries("."), entries);
 }
 
-int ReadOnly()
-{
+int ReadOnly() {
     ::chmod("memo3.txt", 0444);
     return -1;
 }
 
-int NoAccess()
-{
+int NoAccess() {
     ::chmod("memo3.txt", 0);
     return -1;
 }
 
-int LinkIntoAClosedDirectory()
-{
+int LinkIntoAClosedDirectory() {
     fs::remove("memo3.txt");
     fs::create_directory("closed");
     ::chmod("closed", 0555);
@@ -99,29 +88,25 @@ int LinkIntoAClosedDirectory()
     return -1;
 }
 
-int Directory()
-{
+int Directory() {
     fs::remove("memo3.txt");
     fs::create_directory("memo3.txt");
     return -1;
 }
 
-int LinkLoop()
-{
+int LinkLoop() {
     fs::remove("memo3.txt");
     fs::create_symlink("memo3.txt", "memo3.txt");
     return -1;
 }
 
-int LinkIntoAMissingDirectory()
-{
+int LinkIntoAMissingDirectory() {
     fs::remove("memo3.txt");
     fs::create_symlink("missing/memo3.txt", "memo3.txt");
     return -1;
 }
 
-int LockedByAnotherWriter()
-{
+int LockedByAnotherWriter() {
     const int fd = ::open("memo3.txt", O_RDONLY | O_CLOEXEC);
     ::flock(fd, LOCK_EX);
     return fd;
@@ -150,11 +135,9 @@ struct HalfWayCase {
 
 class HalfWayWriteTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<HalfWayCase> {};
 
-TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
-{
+TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile) {
     const char* files[] = {"memo1.txt", "memo3.txt", "memo5.txt"};
-    for (const char* file : files)
-        WriteFile(file, std::string("old ") + file);
+    for (const char* file : files) WriteFile(file, std::string("old ") + file);
     const int failing = GetParam().failing;
     const auto result = RunInChild(
         [] {
@@ -162,8 +145,7 @@ TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
             // write stops short and then fails with EFBIG.
             const rlimit limit{kFileSizeLimit, kFileSizeLimit};
             ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                throw std::runtime_error("setrlimit failed");
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
         },
         [failing] {
             std::string texts[3] = {"new 1", "new 3", "new 5"};
@@ -174,13 +156,13 @@ TEST_P(HalfWayWriteTest, KeepsTheOldFileWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(result.ExitCode, 1) << result.Message;
     EXPECT_EQ(result.Message, FileMessage("Stream write error in file", files[failing], EFBIG));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadFile(files[i]), i < failing ? "new " + std::to_string(2 * i + 1) : std::string("old ") + files[i]);
+        EXPECT_EQ(ReadFile(files[i]),
+                  i < failing ? "new " + std::to_string(2 * i + 1) : std::string("old ") + files[i]);
     EXPECT_EQ(DirectoryEntries("."), (std::vector<std::string>{"memo1.txt", "memo3.txt", "memo5.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, HalfWayWriteTest,
-                         ::testing::Values(HalfWayCase{"Memo1", 0}, HalfWayCase{"Memo3", 1},
-                                           HalfWayCase{"Memo5", 2}),
+                         ::testing::Values(HalfWayCase{"Memo1", 0}, HalfWayCase{"Memo3", 1}, HalfWayCase{"Memo5", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,8 +10,7 @@ namespace pidstorage::test {
 
 namespace fs = std::filesystem;
 
-void ScratchDirectoryTest::SetUp()
-{
+void ScratchDirectoryTest::SetUp() {
     previous_ = fs::current_path();
     std::string pattern = (fs::temp_directory_path() / "pidstorage-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
@@ -19,11 +18,9 @@ void ScratchDirectoryTest::SetUp()
     fs::current_path(scratch_);
 }
 
-void ScratchDirectoryTest::TearDown()
-{
+void ScratchDirectoryTest::TearDown() {
     fs::current_path(previous_);
-    if (scratch_.empty())
-        return;
+    if (scratch_.empty()) return;
     // Tests lock directories (the scratch one too) against writing; open them
     // again so that an unprivileged run can clean up too.
     std::error_code ignored;
@@ -36,45 +33,37 @@ void ScratchDirectoryTest::TearDown()
     fs::remove_all(scratch_, ignored);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
+void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.flush()) << path;
 }
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-std::vector<std::string> DirectoryEntries(const std::string& directory)
-{
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string Reason(int errnum)
-{
+std::string Reason(int errnum) {
     std::string reason = std::strerror(errnum);
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
-        reason.pop_back();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
     return reason;
 }
 
-std::string FileMessage(const std::string& what, const std::string& name, int errnum)
-{
+std::string FileMessage(const std::string& what, const std::string& name, int errnum) {
     return FileMessage(what, name, Reason(errnum));
 }
 
-std::string FileMessage(const std::string& what, const std::string& name, const std::string& reason)
-{
+std::string FileMessage(const std::string& what, const std::string& name, const std::string& reason) {
     return what + " \"" + (fs::current_path() / name).string() + "\". " + reason;
 }
 

@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::string SaveError(const std::string& name, const std::string& bytes, SaveRules rules)
-{
+std::string SaveError(const std::string& name, const std::string& bytes, SaveRules rules) {
     try {
         SaveFileAtomically(name, bytes, rules);
     } catch (const EFileError& e) {
@@ -42,13 +41,11 @@ std::string SaveError(const std::string& name, const std::string& bytes, SaveRul
 
 using ScriptOutputTest = ScratchDirectoryTest;
 
-TEST_F(ScriptOutputTest, DeviceIsWrittenThroughWhileAnotherHoldsItsLock)
-{
+TEST_F(ScriptOutputTest, DeviceIsWrittenThroughWhileAnotherHoldsItsLock) {
     // Another run writing /dev/null at the same moment.
     FileHandle other(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
-    for (const SaveRules rules : {kScriptOutput, kWindowExport})
-        EXPECT_EQ(SaveError("/dev/null", "table", rules), "");
+    for (const SaveRules rules : {kScriptOutput, kWindowExport}) EXPECT_EQ(SaveError("/dev/null", "table", rules), "");
 }
 
 // A FIFO, device or file under the output's name in "shared", a FIFO readied
@@ -59,29 +56,33 @@ struct SpecialCase {
     const char* name;
     Node node;
     mode_t sharedMode;
-    uid_t owner;        // of the FIFO or device; the save runs as root
-    SaveRules rules;    // a script's output, or the window's export
+    uid_t owner;      // of the FIFO or device; the save runs as root
+    SaveRules rules;  // a script's output, or the window's export
     bool refused;
 };
 
 class PlantedNodeTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<SpecialCase> {};
 
-TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs)
-{
+TEST_P(PlantedNodeTest, IsRefusedAsAPlantedLinkIs) {
     const auto& param = GetParam();
     ASSERT_EQ(::geteuid(), 0u) << "nodes of other users need root to lay out";
     fs::create_directory("shared");
     ASSERT_EQ(::chmod("shared", param.sharedMode), 0);
     const char* name = "shared/out.csv";
     switch (param.node) {
-    case Node::Fifo: ASSERT_EQ(::mkfifo(name, 0666), 0); break;
-    case Node::Device: ASSERT_EQ(::mknod(name, S_IFCHR | 0666, ::makedev(1, 3)), 0); break;
-    case Node::File: WriteFile(name, "planted"); break;
+        case Node::Fifo:
+            ASSERT_EQ(::mkfifo(name, 0666), 0);
+            break;
+        case Node::Device:
+            ASSERT_EQ(::mknod(name, S_IFCHR | 0666, ::makedev(1, 3)), 0);
+            break;
+        case Node::File:
+            WriteFile(name, "planted");
+            break;
     }
     ASSERT_EQ(::chown(name, param.owner, param.owner), 0);
     FileHandle reader;
-    if (param.node == Node::Fifo)
-        reader = FileHandle(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (param.node == Node::Fifo) reader = FileHandle(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 
     const std::string error = SaveError(name, "rows", param.rules);
 
@@ -108,8 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"AnotherUsersDeviceInStickySharedDirectory", Node::Device, 01777, kNobody, kScriptOutput, true},
         SpecialCase{"AnotherUsersFifoForTheWindow", Node::Fifo, 01777, kNobody, kWindowExport, true},
         SpecialCase{"AnotherUsersFifoInGroupSharedDirectory", Node::Fifo, 03770, kNobody, kScriptOutput, true},
-        SpecialCase{"AnotherUsersFifoInGroupSharedDirectoryForTheWindow", Node::Fifo, 03770, kNobody, kWindowExport, true},
-        SpecialCase{"AnotherUsersDeviceInGroupWritableStickyDirectory", Node::Device, 01775, kNobody, kScriptOutput, true},
+        SpecialCase{"AnotherUsersFifoInGroupSharedDirectoryForTheWindow", Node::Fifo, 03770, kNobody, kWindowExport,
+                    true},
+        SpecialCase{"AnotherUsersDeviceInGroupWritableStickyDirectory", Node::Device, 01775, kNobody, kScriptOutput,
+                    true},
         SpecialCase{"AnotherUsersFifoInStickyDirectoryOnlyItsOwnerWrites", Node::Fifo, 01755, kNobody, kScriptOutput,
                     false},
         SpecialCase{"OwnFifoInStickySharedDirectory", Node::Fifo, 01777, 0, kScriptOutput, false},
@@ -132,8 +135,7 @@ struct ReadOnlyFolderCase {
 
 class ReadOnlyFolderTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<ReadOnlyFolderCase> {};
 
-TEST_P(ReadOnlyFolderTest, SaysSoAndLeavesTheOldFileWhole)
-{
+TEST_P(ReadOnlyFolderTest, SaysSoAndLeavesTheOldFileWhole) {
     const auto& param = GetParam();
     WriteFile("out.csv", "old rows");
     ASSERT_EQ(::chmod("out.csv", 0666), 0);
@@ -167,8 +169,7 @@ struct NoReaderCase {
 
 class NoReaderTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<NoReaderCase> {};
 
-TEST_P(NoReaderTest, FailsAtOnce)
-{
+TEST_P(NoReaderTest, FailsAtOnce) {
     ASSERT_EQ(::mkfifo("out.csv", 0666), 0);
     ::alarm(30);  // a save that waited would hang the test; this ends it
     EXPECT_EQ(SaveError("out.csv", "rows", GetParam().rules), FileMessage("Cannot create file", "out.csv", ENXIO));
@@ -183,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, NoReaderTest,
                                            NoReaderCase{"ParameterFile", kParameterFile}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ScriptOutputTest, MessagesNameTheFileAsGivenWithTheReason)
-{
+TEST_F(ScriptOutputTest, MessagesNameTheFileAsGivenWithTheReason) {
     const std::string absolute = (Scratch() / "missing" / "out.csv").string();
     EXPECT_EQ(SaveError(absolute, "x", kScriptOutput),
               "Cannot create file \"" + absolute + "\". No such file or directory");
@@ -193,8 +193,7 @@ TEST_F(ScriptOutputTest, MessagesNameTheFileAsGivenWithTheReason)
         [] {
             const rlimit limit{4096, 4096};
             ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                throw std::runtime_error("setrlimit failed");
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
         },
         [] { SaveFileAtomically("out.csv", std::string(3 * 4096, 'r'), kScriptOutput); });
     EXPECT_EQ(result.Message, FileMessage("Stream write error in file", "out.csv", EFBIG));

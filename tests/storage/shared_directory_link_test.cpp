@@ -45,11 +45,9 @@ struct SharedLinkCase {
     bool followed;
 };
 
-class SharedDirectoryLinkTest : public ScratchDirectoryTest,
-                                public ::testing::WithParamInterface<SharedLinkCase> {};
+class SharedDirectoryLinkTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<SharedLinkCase> {};
 
-TEST_P(SharedDirectoryLinkTest, FollowsALinkOnlyWhereTheKernelsProtectionWould)
-{
+TEST_P(SharedDirectoryLinkTest, FollowsALinkOnlyWhereTheKernelsProtectionWould) {
     const auto& param = GetParam();
     ASSERT_EQ(::geteuid(), 0u) << "links of other users need root to lay out";
     ASSERT_EQ(::chmod(".", 0755), 0);
@@ -66,21 +64,23 @@ TEST_P(SharedDirectoryLinkTest, FollowsALinkOnlyWhereTheKernelsProtectionWould)
 
     fs::create_directory("shared");
     const bool folderLink = param.hop == Hop::Folder || param.hop == Hop::FolderOnTheWay;
-    const std::string link = folderLink ? "shared/proj" : param.hop == Hop::SecondHop ? "shared/link" : "shared/memo1.txt";
+    const std::string link = folderLink                    ? "shared/proj"
+                             : param.hop == Hop::SecondHop ? "shared/link"
+                                                           : "shared/memo1.txt";
     fs::create_symlink(fs::absolute(folderLink ? "victim" : "victim/memo.txt"), link);
     ASSERT_EQ(::lchown(link.c_str(), param.linkOwner, param.linkOwner), 0);
     ASSERT_EQ(::chown("shared", param.sharedOwner, param.sharedOwner), 0);
     ASSERT_EQ(::chmod("shared", param.sharedMode), 0);
     std::string name = link;
-    if (param.hop == Hop::Folder)
-        name = "shared/proj/memo.txt";
+    if (param.hop == Hop::Folder) name = "shared/proj/memo.txt";
     if (param.hop == Hop::SecondHop || param.hop == Hop::FolderOnTheWay) {
         name = "memo1.txt";
         fs::create_symlink(param.hop == Hop::SecondHop ? "shared/link" : "shared/proj/memo.txt", name);
     }
 
-    const auto result = RunInChild(param.savedByNobody ? BecomeUnprivilegedUser : [] {},
-                                   [&name] { SaveFileAtomically(name, "new", kScriptOutput); });
+    const auto result = RunInChild(
+        param.savedByNobody ? BecomeUnprivilegedUser : [] {},
+        [&name] { SaveFileAtomically(name, "new", kScriptOutput); });
 
     if (param.followed) {
         EXPECT_EQ(result.ExitCode, 0) << result.Message;
@@ -113,13 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         SharedLinkCase{"AnotherUsersInGroupSharedDirectory", 03770, kRoot, kNobody, false, Hop::Last, false, false},
         SharedLinkCase{"AnotherUsersInStickyDirectoryOnlyItsOwnerWrites", 01755, kRoot, kNobody, false, Hop::Last,
                        false, true},
-        SharedLinkCase{"TheSavingUsersOwnInStickySharedDirectory", 01777, kRoot, kNobody, true, Hop::Last, false,
-                       true},
+        SharedLinkCase{"TheSavingUsersOwnInStickySharedDirectory", 01777, kRoot, kNobody, true, Hop::Last, false, true},
         SharedLinkCase{"AnotherUsersAsSecondHop", 01777, kRoot, kNobody, false, Hop::SecondHop, false, false},
         SharedLinkCase{"TheSavingUsersOwnAsSecondHop", 01777, kRoot, kNobody, true, Hop::SecondHop, false, true},
         SharedLinkCase{"AnotherUsersFolderLink", 01777, kRoot, kNobody, false, Hop::Folder, false, false},
-        SharedLinkCase{"AnotherUsersFolderLinkInGroupSharedDirectory", 03770, kRoot, kNobody, false, Hop::Folder,
-                       false, false},
+        SharedLinkCase{"AnotherUsersFolderLinkInGroupSharedDirectory", 03770, kRoot, kNobody, false, Hop::Folder, false,
+                       false},
         SharedLinkCase{"AnotherUsersFolderLinkToAFifo", 01777, kRoot, kNobody, false, Hop::Folder, true, false},
         SharedLinkCase{"AnotherUsersFolderLinkOnTheWay", 01777, kRoot, kNobody, false, Hop::FolderOnTheWay, false,
                        false},

@@ -16,8 +16,7 @@ struct TrimCase {
 
 class TrimTrailingBlanksAndStopsTest : public ::testing::TestWithParam<TrimCase> {};
 
-TEST_P(TrimTrailingBlanksAndStopsTest, RemovesOnlyTheTail)
-{
+TEST_P(TrimTrailingBlanksAndStopsTest, RemovesOnlyTheTail) {
     EXPECT_EQ(TrimTrailingBlanksAndStops(GetParam().text), GetParam().trimmed);
 }
 
@@ -26,12 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrimCase{"Untouched", "No such file or directory", "No such file or directory"},
                       TrimCase{"FullStop", "Access is denied.", "Access is denied"},
                       TrimCase{"StopsAndBlanks", "Denied. . \t\r\n", "Denied"},
-                      TrimCase{"InnerStopsStay", "e.g. denied", "e.g. denied"},
-                      TrimCase{"NothingLeft", " . ", ""}),
+                      TrimCase{"InnerStopsStay", "e.g. denied", "e.g. denied"}, TrimCase{"NothingLeft", " . ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SystemErrorTextTest, IsTheSystemsOwnText)
-{
+TEST(SystemErrorTextTest, IsTheSystemsOwnText) {
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
     EXPECT_EQ(SystemErrorText(EACCES), "Permission denied");

@@ -30,30 +30,18 @@ namespace {
 
 const std::vector<std::string> kFiles = {"memo1.txt", "memo3.txt", "memo5.txt"};
 
-std::string OldText(int i)
-{
-    return "old " + kFiles[i];
-}
+std::string OldText(int i) { return "old " + kFiles[i]; }
 
 // Large enough that writing it is a real part of the save.
-std::string NewText(int i)
-{
-    return std::string(64 * 1024, static_cast<char>('1' + 2 * i));
+std::string NewText(int i) { return std::string(64 * 1024, static_cast<char>('1' + 2 * i)); }
+
+void WriteOldFiles() {
+    for (int i = 0; i < 3; ++i) WriteFile(kFiles[i], OldText(i));
 }
 
-void WriteOldFiles()
-{
-    for (int i = 0; i < 3; ++i)
-        WriteFile(kFiles[i], OldText(i));
-}
+void SaveNewTexts() { SaveParameterFiles(StringMemo(NewText(0)), StringMemo(NewText(1)), StringMemo(NewText(2))); }
 
-void SaveNewTexts()
-{
-    SaveParameterFiles(StringMemo(NewText(0)), StringMemo(NewText(1)), StringMemo(NewText(2)));
-}
-
-bool WritesData(std::uint64_t call)
-{
+bool WritesData(std::uint64_t call) {
     return call == SYS_write || call == SYS_pwrite64 || call == SYS_writev || call == SYS_fsync ||
            call == SYS_fdatasync;
 }
@@ -62,11 +50,9 @@ bool WritesData(std::uint64_t call)
 // it enters its nth call that writes or flushes data: a deterministic
 // stand-in for the user or the system ending the program mid-save. Returns
 // the child's wait status.
-int RunKilledAtNthWrite(const std::function<void()>& step, int nth)
-{
+int RunKilledAtNthWrite(const std::function<void()>& step, int nth) {
     const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (child < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (child == 0) {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
@@ -85,15 +71,14 @@ int RunKilledAtNthWrite(const std::function<void()>& step, int nth)
     for (;;) {
         ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
         signal = 0;
-        if (::waitpid(child, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status))
-            return status;
+        if (::waitpid(child, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return status;
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             signal = WSTOPSIG(status);
             continue;
         }
-        __ptrace_syscall_info call {};
-        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 &&
-            call.op == PTRACE_SYSCALL_INFO_ENTRY && WritesData(call.entry.nr) && ++seen == nth) {
+        __ptrace_syscall_info call{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 && call.op == PTRACE_SYSCALL_INFO_ENTRY &&
+            WritesData(call.entry.nr) && ++seen == nth) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             return status;
@@ -103,8 +88,7 @@ int RunKilledAtNthWrite(const std::function<void()>& step, int nth)
 
 using KilledSaveTest = ScratchDirectoryTest;
 
-TEST_F(KilledSaveTest, LeavesNoNewFileAndEveryOldFileWhole)
-{
+TEST_F(KilledSaveTest, LeavesNoNewFileAndEveryOldFileWhole) {
     // Every write and flush of the save in turn, until it gets to finish.
     constexpr int kMaxWrites = 50;
     int kills = 0;
@@ -120,8 +104,7 @@ TEST_F(KilledSaveTest, LeavesNoNewFileAndEveryOldFileWhole)
         }
         if (!WIFSIGNALED(status)) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            for (int i = 0; i < 3; ++i)
-                EXPECT_TRUE(ReadFile(kFiles[i]) == NewText(i)) << kFiles[i];
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(ReadFile(kFiles[i]) == NewText(i)) << kFiles[i];
             break;
         }
         ++kills;
@@ -133,21 +116,17 @@ TEST_F(KilledSaveTest, LeavesNoNewFileAndEveryOldFileWhole)
 
 // ---- Saving where no file can be created without a name -------------------
 
-void WriteProcessFile(const std::string& path, const std::string& text)
-{
+void WriteProcessFile(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0)
-        ::close(fd);
-    if (!written)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    if (!written) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 
 // For prepare: puts an empty file system over /proc, in a mount namespace of
 // the child's own (inside a user namespace when not root), so that an
 // unnamed file could never be given a name.
-void HideProc()
-{
+void HideProc() {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
@@ -170,8 +149,7 @@ struct WithoutProcCase {
 
 class SaveWithoutProcTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<WithoutProcCase> {};
 
-TEST_P(SaveWithoutProcTest, UsesANamedTemporaryFileAndRemovesIt)
-{
+TEST_P(SaveWithoutProcTest, UsesANamedTemporaryFileAndRemovesIt) {
     WriteOldFiles();
     const rlim_t limit = GetParam().fileSizeLimit;
     const auto result = RunInChild(
@@ -179,8 +157,7 @@ TEST_P(SaveWithoutProcTest, UsesANamedTemporaryFileAndRemovesIt)
             HideProc();
             const rlimit fileSize{limit, limit};
             ::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
-                throw std::runtime_error("setrlimit failed");
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) throw std::runtime_error("setrlimit failed");
         },
         SaveNewTexts);
 
@@ -205,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveWithoutProcTest,
 class InterruptedContents final : public FileContents {
 public:
     explicit InterruptedContents(int signal) : signal_(signal) {}
-    void WriteTo(const PieceWriter& write) const override
-    {
+    void WriteTo(const PieceWriter& write) const override {
         write(std::string(64 * 1024, 'n'));
         ::raise(signal_);
         write(std::string(64 * 1024, 'n'));
@@ -218,8 +194,7 @@ private:
 
 class InterruptedWithoutProcTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(InterruptedWithoutProcTest, RemovesTheTemporaryName)
-{
+TEST_P(InterruptedWithoutProcTest, RemovesTheTemporaryName) {
     WriteOldFiles();
     const int signal = GetParam();
     const auto result = RunInChild(

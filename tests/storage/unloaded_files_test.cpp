@@ -28,16 +28,14 @@ const std::array<std::string, 3> kFiles = {"memo1.txt", "memo3.txt", "memo5.txt"
 const std::string kOverCapacity(kMemoCapacity + 1, 'a');
 
 // Loads the three files, expecting a failure; returns the unloaded files.
-UnloadedFiles LoadFailing()
-{
+UnloadedFiles LoadFailing() {
     UnloadedFiles unloaded;
     StringMemo memo1, memo3, memo5;
     EXPECT_THROW(LoadParameterFiles(memo1, memo3, memo5, &unloaded), EFileError);
     return unloaded;
 }
 
-void Save(const std::string& text, UnloadedFiles& unloaded)
-{
+void Save(const std::string& text, UnloadedFiles& unloaded) {
     SaveParameterFiles(StringMemo(text + " 1"), StringMemo(text + " 3"), StringMemo(text + " 5"), &unloaded);
 }
 
@@ -52,15 +50,13 @@ class UnloadedFilesTest : public ScratchDirectoryTest, public ::testing::WithPar
 // The first save keeps the bytes the user never saw, beside an older copy
 // rather than over it; later saves leave the copies alone, and a file that was
 // loaded gets none.
-TEST_P(UnloadedFilesTest, FirstSaveKeepsTheFilesNotLoaded)
-{
+TEST_P(UnloadedFilesTest, FirstSaveKeepsTheFilesNotLoaded) {
     std::array<std::string, 3> original;
     for (std::size_t i = 0; i < kFiles.size(); ++i)
         WriteFile(kFiles[i], "from " + kFiles[i] + "\r\nnotes below the values");
     WriteFile("memo3.txt~", "older copy");
     GetParam().spoil();
-    for (std::size_t i = 0; i < kFiles.size(); ++i)
-        original[i] = ReadFile(kFiles[i]);
+    for (std::size_t i = 0; i < kFiles.size(); ++i) original[i] = ReadFile(kFiles[i]);
 
     UnloadedFiles unloaded = LoadFailing();
     EXPECT_EQ(unloaded.Names(), GetParam().unloaded);
@@ -92,10 +88,10 @@ TEST_P(UnloadedFilesTest, FirstSaveKeepsTheFilesNotLoaded)
 INSTANTIATE_TEST_SUITE_P(
     Files, UnloadedFilesTest,
     ::testing::Values(
-        UnloadedCase{"Memo1OverCapacity", [] { WriteFile("memo1.txt", kOverCapacity); },
-                      {"memo1.txt", "memo3.txt", "memo5.txt"}},
-        UnloadedCase{"Memo3OverCapacity", [] { WriteFile("memo3.txt", kOverCapacity); },
-                      {"memo3.txt", "memo5.txt"}},
+        UnloadedCase{"Memo1OverCapacity",
+                     [] { WriteFile("memo1.txt", kOverCapacity); },
+                     {"memo1.txt", "memo3.txt", "memo5.txt"}},
+        UnloadedCase{"Memo3OverCapacity", [] { WriteFile("memo3.txt", kOverCapacity); }, {"memo3.txt", "memo5.txt"}},
         UnloadedCase{"Memo1MissingTheOthersThere", [] { fs::remove("memo1.txt"); }, {"memo3.txt", "memo5.txt"}},
         UnloadedCase{"Memo5Missing", [] { fs::remove("memo5.txt"); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -112,18 +108,13 @@ struct NumberingCase {
 
 class KeptCopyNumberingTest : public ScratchDirectoryTest, public ::testing::WithParamInterface<NumberingCase> {};
 
-TEST_P(KeptCopyNumberingTest, TakesANameNoFileHadAndLeavesTheOthersAlone)
-{
+TEST_P(KeptCopyNumberingTest, TakesANameNoFileHadAndLeavesTheOthersAlone) {
     const auto& param = GetParam();
-    for (const auto& file : kFiles)
-        WriteFile(file, "from " + file);
+    for (const auto& file : kFiles) WriteFile(file, "from " + file);
     WriteFile("memo5.txt", kOverCapacity);  // the only file not loaded
-    for (const auto& file : param.files)
-        WriteFile(file, file);
-    for (const auto& link : param.links)
-        fs::create_symlink("nowhere/" + link, link);
-    for (const auto& folder : param.folders)
-        fs::create_directory(folder);
+    for (const auto& file : param.files) WriteFile(file, file);
+    for (const auto& link : param.links) fs::create_symlink("nowhere/" + link, link);
+    for (const auto& folder : param.folders) fs::create_directory(folder);
     auto entries = DirectoryEntries(".");
     entries.push_back(param.kept);
     std::sort(entries.begin(), entries.end());
@@ -133,37 +124,38 @@ TEST_P(KeptCopyNumberingTest, TakesANameNoFileHadAndLeavesTheOthersAlone)
     Save("typed", unloaded);
 
     EXPECT_TRUE(ReadFile(param.kept) == kOverCapacity);
-    for (const auto& file : param.files)
-        EXPECT_EQ(ReadFile(file), file);
-    for (const auto& link : param.links)
-        EXPECT_EQ(fs::read_symlink(link), "nowhere/" + link);
+    for (const auto& file : param.files) EXPECT_EQ(ReadFile(file), file);
+    for (const auto& link : param.links) EXPECT_EQ(fs::read_symlink(link), "nowhere/" + link);
     EXPECT_FALSE(fs::exists("nowhere"));
     EXPECT_EQ(DirectoryEntries("."), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, KeptCopyNumberingTest,
-    ::testing::Values(
-        NumberingCase{"None", {}, {}, {}, "memo5.txt~"},
-        NumberingCase{"OneKept", {"memo5.txt~"}, {}, {}, "memo5.txt.~2~"},
-        NumberingCase{"AboveTheHighest", {"memo5.txt~", "memo5.txt.~2~", "memo5.txt.~10~", "memo5.txt.~9~"}, {}, {},
-                      "memo5.txt.~11~"},
-        NumberingCase{"NumberedOnly", {"memo5.txt.~3~"}, {}, {}, "memo5.txt.~4~"},
-        NumberingCase{"ALinkIsTakenNotFollowed", {}, {"memo5.txt~"}, {}, "memo5.txt.~2~"},
-        NumberingCase{"AFolderIsTaken", {}, {}, {"memo5.txt~"}, "memo5.txt.~2~"},
-        NumberingCase{"OtherNamesCountForNothing",
-                      {"memo5.txt.~x~", "memo5.txt.~~", "memo5.txt.~2", "memo50.txt.~9~", "memo1.txt.~5~"}, {}, {},
-                      "memo5.txt~"}),
+    ::testing::Values(NumberingCase{"None", {}, {}, {}, "memo5.txt~"},
+                      NumberingCase{"OneKept", {"memo5.txt~"}, {}, {}, "memo5.txt.~2~"},
+                      NumberingCase{"AboveTheHighest",
+                                    {"memo5.txt~", "memo5.txt.~2~", "memo5.txt.~10~", "memo5.txt.~9~"},
+                                    {},
+                                    {},
+                                    "memo5.txt.~11~"},
+                      NumberingCase{"NumberedOnly", {"memo5.txt.~3~"}, {}, {}, "memo5.txt.~4~"},
+                      NumberingCase{"ALinkIsTakenNotFollowed", {}, {"memo5.txt~"}, {}, "memo5.txt.~2~"},
+                      NumberingCase{"AFolderIsTaken", {}, {}, {"memo5.txt~"}, "memo5.txt.~2~"},
+                      NumberingCase{
+                          "OtherNamesCountForNothing",
+                          {"memo5.txt.~x~", "memo5.txt.~~", "memo5.txt.~2", "memo50.txt.~9~", "memo1.txt.~5~"},
+                          {},
+                          {},
+                          "memo5.txt~"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using KeepTest = ScratchDirectoryTest;
 
 // Two starts with files that do not load: each start's save keeps what the
 // user did not see under a name of its own, the first start's copy untouched.
-TEST_F(KeepTest, EachStartsCopyKeepsItsOwnGeneration)
-{
-    for (const auto& file : kFiles)
-        WriteFile(file, "from " + file + "\r\nnotes below the values");
+TEST_F(KeepTest, EachStartsCopyKeepsItsOwnGeneration) {
+    for (const auto& file : kFiles) WriteFile(file, "from " + file + "\r\nnotes below the values");
     WriteFile("memo3.txt", kOverCapacity);
     UnloadedFiles first = LoadFailing();
     Save("first", first);
@@ -183,20 +175,16 @@ TEST_F(KeepTest, EachStartsCopyKeepsItsOwnGeneration)
 // name of the same file; the file saved in its place its owner may read, so
 // the next start loads it and keeps nothing more. Root reads anything, so
 // this runs as another user.
-TEST_F(KeepTest, AFileTheUserMayNotReadIsKeptAtTheFirstSaveAndLoadsAtTheNext)
-{
+TEST_F(KeepTest, AFileTheUserMayNotReadIsKeptAtTheFirstSaveAndLoadsAtTheNext) {
     ASSERT_EQ(::chmod(".", 0777), 0);
     const auto result = RunInChild(BecomeUnprivilegedUser, [] {
-        for (const auto& file : kFiles)
-            WriteFile(file, "from " + file);
-        if (::chmod("memo3.txt", 0200) != 0)
-            throw std::runtime_error("chmod failed");
+        for (const auto& file : kFiles) WriteFile(file, "from " + file);
+        if (::chmod("memo3.txt", 0200) != 0) throw std::runtime_error("chmod failed");
         UnloadedFiles unloaded;
         StringMemo memo1, memo3, memo5;
         try {
             LoadParameterFiles(memo1, memo3, memo5, &unloaded);
-        } catch (const EFileError&) {
-        }
+        } catch (const EFileError&) {}
         if (unloaded.Names() != std::vector<std::string>{"memo3.txt", "memo5.txt"})
             throw std::runtime_error("unexpected files not loaded");
         Save("typed", unloaded);
@@ -223,8 +211,7 @@ TEST_F(KeepTest, AFileTheUserMayNotReadIsKeptAtTheFirstSaveAndLoadsAtTheNext)
 // before any file is written, and says that the parameters were not saved;
 // the next save, once the folder takes the copy, keeps it and saves. As
 // another user, whom the folder's mode binds.
-TEST_F(KeepTest, ACopyThatCannotBeMadeStopsTheSaveAndSaysSo)
-{
+TEST_F(KeepTest, ACopyThatCannotBeMadeStopsTheSaveAndSaysSo) {
     for (const auto& file : kFiles) {
         WriteFile(file, "from " + file);
         ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
@@ -233,18 +220,15 @@ TEST_F(KeepTest, ACopyThatCannotBeMadeStopsTheSaveAndSaysSo)
     ASSERT_EQ(::chown(".", 65534, 65534), 0) << "the folder's owner must be able to close and open it";
     const auto result = RunInChild(BecomeUnprivilegedUser, [] {
         UnloadedFiles unloaded = LoadFailing();
-        if (::chmod(".", 0555) != 0)
-            throw std::runtime_error("chmod failed");
+        if (::chmod(".", 0555) != 0) throw std::runtime_error("chmod failed");
         std::string refused = "no error";
         try {
             Save("first", unloaded);
         } catch (const EFileError& e) {
             refused = e.what();
         }
-        if (ReadFile("memo1.txt") != "from memo1.txt")
-            throw std::runtime_error("memo1.txt was saved");
-        if (::chmod(".", 0755) != 0)
-            throw std::runtime_error("chmod failed");
+        if (ReadFile("memo1.txt") != "from memo1.txt") throw std::runtime_error("memo1.txt was saved");
+        if (::chmod(".", 0755) != 0) throw std::runtime_error("chmod failed");
         Save("second", unloaded);
         throw std::runtime_error(refused);  // the way back to the test
     });

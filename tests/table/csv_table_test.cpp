@@ -49,7 +49,8 @@ void ExpectSameTable(const std::string& actual, const std::string& expected, con
 std::string OneAtATime(const std::vector<Row>& rows) {
     std::string text;
     CsvRows table([&text](std::string_view piece) { text += piece; });
-    for (const Row& row : rows) table.Row(row.step, Pointer(row.cells[0]), Pointer(row.cells[1]), Pointer(row.cells[2]));
+    for (const Row& row : rows)
+        table.Row(row.step, Pointer(row.cells[0]), Pointer(row.cells[1]), Pointer(row.cells[2]));
     table.Finish();
     return text;
 }
@@ -142,8 +143,8 @@ TEST(CsvRows, EveryTurnOfCellsAndSteps) {
         }
         CsvRowText text;
         std::vector<char> buffer(longSteps.size() * CsvRowText::kRoom);
-        char* const end =
-            text.Rows(buffer.data(), first, {columns[0].data(), columns[1].data(), columns[2].data(), columns[0].size()});
+        char* const end = text.Rows(buffer.data(), first,
+                                    {columns[0].data(), columns[1].data(), columns[2].data(), columns[0].size()});
         ExpectSameTable(std::string(kCsvHeader) + std::string(buffer.data(), end), Plain(longSteps), "long steps");
     }
 

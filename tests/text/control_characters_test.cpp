@@ -18,10 +18,14 @@ TEST(ControlCharacters, EscapedAndNothingElse) {
         {"'1.5' is not a valid floating point value", "'1.5' is not a valid floating point value"},
         {"'\x1b]0;owned\x07\x1b[2J'", "'\\x1B]0;owned\\x07\\x1B[2J'"},
         {std::string("a\0b\tc\r\nd\x7f", 9), "a\\x00b\\x09c\\x0D\\x0Ad\\x7F"},
-        {"\xc2\x9b" "2J \xc2\x80", "\\u009B2J \\u0080"},
+        {"\xc2\x9b"
+         "2J \xc2\x80",
+         "\\u009B2J \\u0080"},
         // The bidirectional formatting characters, each at its range's ends:
         // "txt.exe" reversed by U+202E would read "exe.txt".
-        {"memo\xe2\x80\xae" "exe.txt", "memo\\u202Eexe.txt"},
+        {"memo\xe2\x80\xae"
+         "exe.txt",
+         "memo\\u202Eexe.txt"},
         {"\xd8\x9c \xe2\x80\x8e \xe2\x80\x8f \xe2\x80\xaa \xe2\x81\xa6 \xe2\x81\xa9",
          "\\u061C \\u200E \\u200F \\u202A \\u2066 \\u2069"},
         // Printable characters beyond ASCII, backslashes and the bytes of

@@ -53,12 +53,12 @@ TEST(ErrorText, InvalidBytesShownAsReplacementCharacters) {
         std::string shown;
     } cases[] = {
         {"'\xE9' is", "'" + r + "' is"},
-        {"\xC0\x80", r + r},                          // overlong
-        {"\xED\xA0\x80", r + r + r},                  // a surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},          // beyond U+10FFFF
-        {"\xE2\x82x", r + r + "x"},                   // cut short
+        {"\xC0\x80", r + r},                  // overlong
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+        {"\xE2\x82x", r + r + "x"},           // cut short
         {"\xE1\x80\xE1\x80\x80", r + r + "\xE1\x80\x80"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},     // valid, four bytes
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // valid, four bytes
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(std::runtime_error(c.what))), c.shown) << c.what;
@@ -68,7 +68,12 @@ TEST(Messages, ArgumentsGoInInOrderAndAreNotReadAgain) {
     EXPECT_EQ(Message(kCannotOpenFile, {"/tmp/memo1.txt", "No such file or directory"}),
               "Cannot open file \"/tmp/memo1.txt\". No such file or directory");
     EXPECT_EQ(Message(kNotAnInteger, {"%s"}), "'%s' is not a valid integer value");
-    EXPECT_EQ(Message(kNotAnInteger, {std::string_view("1\0" "2", 3)}), std::string("'1\0" "2' is not a valid integer value", 34));
+    EXPECT_EQ(Message(kNotAnInteger, {std::string_view("1\0"
+                                                       "2",
+                                                       3)}),
+              std::string("'1\0"
+                          "2' is not a valid integer value",
+                          34));
     EXPECT_EQ(Message(kNoEquals, {"--set"}), "--set: no '=' in ''");
     EXPECT_EQ(Message(kStreamWriteError, {"/tmp/a.csv", "No space left on device"}),
               "Stream write error in file \"/tmp/a.csv\". No space left on device");

@@ -60,7 +60,9 @@ TEST(Utf8, EncodesEveryScalarValueAndReplacesTheRest) {
 TEST(Utf8, CodePointsCountInvalidBytesOneEach) {
     EXPECT_EQ(CodePointCount(""), 0u);
     EXPECT_EQ(CodePointCount("Нормальный ПИДР"), 15u);
-    EXPECT_EQ(CodePointCount("a\xE2\x82" "b"), 4u);
+    EXPECT_EQ(CodePointCount("a\xE2\x82"
+                             "b"),
+              4u);
 }
 
 }  // namespace

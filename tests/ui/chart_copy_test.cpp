@@ -20,7 +20,7 @@ private:
     static void Prepare(TForm1& form, const QString& focus, const QString& pointer) {
         ShowOnScreen(form);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QWidget* focused = focus == "chart" ? static_cast<QWidget*>(form.Chart1)
+        QWidget* focused = focus == "chart"    ? static_cast<QWidget*>(form.Chart1)
                            : focus == "button" ? static_cast<QWidget*>(form.Button1)
                                                : form.Memo3;
         if (focused == form.Chart1)
@@ -46,11 +46,16 @@ private slots:
         QTest::addColumn<bool>("selection");  // in the focused text box
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<QString>("copied");  // "chart", or the clipboard's text
-        QTest::newRow("chart focused") << "chart" << false << "panel" << "chart";
-        QTest::newRow("pointer over the chart, box without selection") << "box" << false << "chart" << "chart";
-        QTest::newRow("pointer over the chart, button focused") << "button" << false << "chart" << "chart";
-        QTest::newRow("pointer over the chart, box with selection") << "box" << true << "chart" << "2";
-        QTest::newRow("pointer elsewhere, box without selection") << "box" << false << "panel" << "before";
+        QTest::newRow("chart focused") << "chart" << false << "panel"
+                                       << "chart";
+        QTest::newRow("pointer over the chart, box without selection") << "box" << false << "chart"
+                                                                       << "chart";
+        QTest::newRow("pointer over the chart, button focused") << "button" << false << "chart"
+                                                                << "chart";
+        QTest::newRow("pointer over the chart, box with selection") << "box" << true << "chart"
+                                                                    << "2";
+        QTest::newRow("pointer elsewhere, box without selection") << "box" << false << "panel"
+                                                                  << "before";
     }
     void copies() {
         QFETCH(QString, focus);

@@ -81,7 +81,9 @@ void Save(QFileDialog& dialog, const QString& filter, const QString& name) {
     static_cast<QDialog&>(dialog).accept();  // as its Save button does
 }
 
-void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) { pidui::MemoFileText(*memo).SetText(bytes.toStdString()); }
+void SetMemoText(QPlainTextEdit* memo, const QByteArray& bytes) {
+    pidui::MemoFileText(*memo).SetText(bytes.toStdString());
+}
 
 // For its lifetime, the process acts as user 65534 in the file system, whom
 // permission bits bind (they do not bind root).
@@ -165,24 +167,23 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(Entries(*menu), (QStringList{"Copy image", "Save image as...", "Export points as CSV...", "-",
                                               "Reset zoom", "Legend and axis titles", "-", "Keep as reference",
-                                              "Clear reference", "-", "Step-response metrics...",
-                                              "Stability..."}));
-        QCOMPARE(Enabled(*menu),
-                 (QStringList{"Copy image", "Save image as...", "Legend and axis titles", "Step-response metrics...",
-                              "Stability..."}));
+                                              "Clear reference", "-", "Step-response metrics...", "Stability..."}));
+        QCOMPARE(Enabled(*menu), (QStringList{"Copy image", "Save image as...", "Legend and axis titles",
+                                              "Step-response metrics...", "Stability..."}));
         QVERIFY(Action(form, "Legend and axis titles")->isCheckable());
         QVERIFY(!Action(form, "Legend and axis titles")->isChecked());
         menu->close();
 
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QTest::mouseClick(form.Chart1, Qt::LeftButton);  // focused by a click
-        for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
             QVERIFY(!menu->isVisible());
             QTest::keyClick(form.Chart1, key, modifiers);
             QTRY_VERIFY(menu->isVisible());
-            QCOMPARE(Enabled(*menu), (QStringList{"Copy image", "Save image as...", "Export points as CSV...",
-                                                  "Legend and axis titles", "Keep as reference",
-                                                  "Step-response metrics...", "Stability..."}));
+            QCOMPARE(Enabled(*menu),
+                     (QStringList{"Copy image", "Save image as...", "Export points as CSV...", "Legend and axis titles",
+                                  "Keep as reference", "Step-response metrics...", "Stability..."}));
             menu->close();
         }
         QVERIFY2(errors.texts.isEmpty(), qPrintable(errors.texts.join('\n')));
@@ -217,10 +218,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("png") << "" << "chart.png" << "chart.png" << QByteArray("png");
-        QTest::newRow("bmp by its suffix") << "" << "chart.BMP" << "chart.BMP" << QByteArray("bmp");
-        QTest::newRow("bmp by the type") << "BMP image (*.bmp)" << "chart" << "chart.bmp" << QByteArray("bmp");
-        QTest::newRow("another suffix") << "" << "chart.jpg" << "chart.jpg.png" << QByteArray("png");
+        QTest::newRow("png") << ""
+                             << "chart.png"
+                             << "chart.png" << QByteArray("png");
+        QTest::newRow("bmp by its suffix") << ""
+                                           << "chart.BMP"
+                                           << "chart.BMP" << QByteArray("bmp");
+        QTest::newRow("bmp by the type") << "BMP image (*.bmp)"
+                                         << "chart"
+                                         << "chart.bmp" << QByteArray("bmp");
+        QTest::newRow("another suffix") << ""
+                                        << "chart.jpg"
+                                        << "chart.jpg.png" << QByteArray("png");
     }
     void savesTheImage() {
         QFETCH(QString, filter);
@@ -378,10 +387,14 @@ private slots:
     void exportsIntoAFolderThatTakesNoNewFileAreRefused_data() {
         QTest::addColumn<QString>("command");  // of the chart's menu, or a double-click
         QTest::addColumn<QString>("name");
-        QTest::newRow("points") << "Export points as CSV..." << "points.csv";
-        QTest::newRow("png image") << "Save image as..." << "chart.png";
-        QTest::newRow("bmp image") << "Save image as..." << "chart.bmp";
-        QTest::newRow("tmp.bmp") << "double-click" << "tmp.bmp";
+        QTest::newRow("points") << "Export points as CSV..."
+                                << "points.csv";
+        QTest::newRow("png image") << "Save image as..."
+                                   << "chart.png";
+        QTest::newRow("bmp image") << "Save image as..."
+                                   << "chart.bmp";
+        QTest::newRow("tmp.bmp") << "double-click"
+                                 << "tmp.bmp";
     }
     void exportsIntoAFolderThatTakesNoNewFileAreRefused() {
         QFETCH(QString, command);

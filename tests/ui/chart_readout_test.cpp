@@ -83,13 +83,13 @@ private slots:
         const QString red = QString::fromUtf8("Нормальный ПИДР: "), green = QString::fromUtf8("ПИДР VEL'a: ");
         QTest::newRow("all three") << 12347.3
                                    << Lines{{QString::fromUtf8("Шаг: 12.347"), Qt::black},
-                                             {red + "1.234,5", QColor(255, 0, 0)},
-                                             {green + "0,30000000000000004", QColor(0, 128, 0)},
-                                             {QString::fromUtf8("график: -2,5E-07"), QColor(0, 0, 255)}};
+                                            {red + "1.234,5", QColor(255, 0, 0)},
+                                            {green + "0,30000000000000004", QColor(0, 128, 0)},
+                                            {QString::fromUtf8("график: -2,5E-07"), QColor(0, 0, 255)}};
         QTest::newRow("the setpoint stopped before") << 12354.6
                                                      << Lines{{QString::fromUtf8("Шаг: 12.355"), Qt::black},
-                                                               {red + "1.015", QColor(255, 0, 0)},
-                                                               {green + "1,5", QColor(0, 128, 0)}};
+                                                              {red + "1.015", QColor(255, 0, 0)},
+                                                              {green + "1,5", QColor(0, 128, 0)}};
     }
     void readsTheNearestStep() {
         QFETCH(double, pointerAt);
@@ -137,7 +137,8 @@ private slots:
         form.Chart1->removeEventFilter(&counter);
 
         // Gone during a zoom's rubber band and a pan, back after them.
-        for (const auto& [button, move] : {std::pair{Qt::LeftButton, QPoint(3, 3)}, {Qt::RightButton, QPoint(30, 30)}}) {
+        for (const auto& [button, move] :
+             {std::pair{Qt::LeftButton, QPoint(3, 3)}, {Qt::RightButton, QPoint(30, 30)}}) {
             QTest::mouseMove(form.Chart1, at);
             QTest::mousePress(form.Chart1, button, {}, at);
             QVERIFY(!ReadoutShown(*form.Chart1));
@@ -185,8 +186,9 @@ private slots:
             QTest::mouseMove(form.Chart1, at);
             QVERIFY(ReadoutShown(*form.Chart1));
             const QRect shown = Readout(*form.Chart1)->frameGeometry();
-            QVERIFY2(chart.contains(shown), qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
-                                                            .arg(shown.width()).arg(shown.height())));
+            QVERIFY2(chart.contains(shown),
+                     qPrintable(
+                         QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
             QVERIFY(!shown.contains(form.Chart1->mapToGlobal(at)));
         }
         QVERIFY(errors.texts.isEmpty());

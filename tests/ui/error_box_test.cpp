@@ -63,13 +63,19 @@ private slots:
     void titleRule_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain name") << "/usr/bin/pidcompare" << "pidcompare";
-        QTest::newRow("first kept, rest lowered") << "/opt/PIDCompare" << "Pidcompare";
-        QTest::newRow("cut at first full stop") << "/x/Project1.Tool.exe" << "Project1";
-        QTest::newRow("directory with dots") << "/a.b/c.d/MyApp" << "Myapp";
-        QTest::newRow("lower first stays lower") << "rel/dir/aBC" << "abc";
+        QTest::newRow("plain name") << "/usr/bin/pidcompare"
+                                    << "pidcompare";
+        QTest::newRow("first kept, rest lowered") << "/opt/PIDCompare"
+                                                  << "Pidcompare";
+        QTest::newRow("cut at first full stop") << "/x/Project1.Tool.exe"
+                                                << "Project1";
+        QTest::newRow("directory with dots") << "/a.b/c.d/MyApp"
+                                             << "Myapp";
+        QTest::newRow("lower first stays lower") << "rel/dir/aBC"
+                                                 << "abc";
         QTest::newRow("Cyrillic") << QString::fromUtf8("/x/ПИДР.bin") << QString::fromUtf8("Пидр");
-        QTest::newRow("starts with a full stop") << "/x/.hidden" << "";
+        QTest::newRow("starts with a full stop") << "/x/.hidden"
+                                                 << "";
     }
     void titleRule() {
         QFETCH(QString, path);
@@ -105,8 +111,7 @@ private slots:
             QCOMPARE(box.findChildren<QAbstractButton*>().size(), 1);
             QCOMPARE(box.focusWidget(), box.Buttons()->button(QDialogButtonBox::Ok));
             const int iconSize = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-            const QImage critical =
-                box.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize).toImage();
+            const QImage critical = box.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize).toImage();
             bool hasIcon = false;
             for (const QLabel* label : box.findChildren<QLabel*>())
                 hasIcon = hasIcon || label->pixmap().toImage() == critical;
@@ -129,10 +134,11 @@ private slots:
         QFETCH(bool, scrolls);
         ShowInBox(message, [&](ErrorDialog& box) {
             const QRect available = box.screen()->availableGeometry();
-            QVERIFY2(available.contains(box.frameGeometry()),
-                     qPrintable(QString("%1x%2 on %3x%4").arg(box.frameGeometry().width())
-                                    .arg(box.frameGeometry().height()).arg(available.width())
-                                    .arg(available.height())));
+            QVERIFY2(available.contains(box.frameGeometry()), qPrintable(QString("%1x%2 on %3x%4")
+                                                                             .arg(box.frameGeometry().width())
+                                                                             .arg(box.frameGeometry().height())
+                                                                             .arg(available.width())
+                                                                             .arg(available.height())));
             const QPushButton* ok = box.Buttons()->button(QDialogButtonBox::Ok);
             QVERIFY(ok->isVisible());
             QVERIFY(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));

@@ -32,9 +32,7 @@ const QStringList kFiles{"memo1.txt", "memo3.txt", "memo5.txt"};
 
 QByteArray Text(const QPlainTextEdit* memo) { return QByteArray::fromStdString(MemoBytes(*memo)); }
 
-void SetText(QPlainTextEdit* memo, const QByteArray& bytes) {
-    MemoFileText(*memo).SetText(bytes.toStdString());
-}
+void SetText(QPlainTextEdit* memo, const QByteArray& bytes) { MemoFileText(*memo).SetText(bytes.toStdString()); }
 
 void ClickOk(TForm1& form) { QTest::mouseClick(form.Button1, Qt::LeftButton); }
 
@@ -168,8 +166,11 @@ private slots:
             QCOMPARE(frame, QRect(expected[0].toInt(), expected[1].toInt(), expected[2].toInt(), expected[3].toInt()));
         }
         QVERIFY2(available.contains(frame), qPrintable(QString("%1,%2 %3x%4 on %5x%6")
-                                                           .arg(frame.x()).arg(frame.y()).arg(frame.width())
-                                                           .arg(frame.height()).arg(available.width())
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())
+                                                           .arg(available.width())
                                                            .arg(available.height())));
         // The panel at the right, full height, the chart left of it. Where
         // the window is lower than the panel, the panel scrolls, with its
@@ -202,8 +203,8 @@ private slots:
         QTest::newRow("moved in") << QRect(0, 0, 1366, 768) << small << QRect(419, 183, 947, 585);
         QTest::newRow("larger") << QRect(0, 0, 960, 540) << small << QRect(13, 0, 947, 540);
         QTest::newRow("a screen to the right") << QRect(1920, 0, 800, 600) << small << QRect(1920, 15, 800, 585);
-        QTest::newRow("minimum higher than the design") << QRect(0, 0, 1920, 1080) << QSize(200, 620)
-                                                        << QRect(835, 256, 947, 620);
+        QTest::newRow("minimum higher than the design")
+            << QRect(0, 0, 1920, 1080) << QSize(200, 620) << QRect(835, 256, 947, 620);
         QTest::newRow("minimum higher than the screen") << QRect(0, 0, 683, 384) << small << QRect(0, 0, 683, 400);
     }
     void fittedFrame() {
@@ -223,7 +224,9 @@ private slots:
         QCOMPARE(Text(form.Memo3), ExampleBytes("memo3.txt"));
         QCOMPARE(Text(form.Memo5), ExampleBytes("memo5.txt"));
         // Edits since loading are what gets saved.
-        SetText(form.Memo1, Text(form.Memo1) + "\r\nnote \xC2\xA0" "kept");
+        SetText(form.Memo1, Text(form.Memo1) +
+                                "\r\nnote \xC2\xA0"
+                                "kept");
         for (const QString& name : kFiles) QFile::remove(name);
 
         ClickOk(form);
@@ -231,7 +234,10 @@ private slots:
         for (TLineSeries* series : {form.Series1, form.Series2, form.Series3}) QCOMPARE(series->Count(), 401u);
         const PointList setpoint = Points(*form.Series3);
         // All three levels and the ramp are shown; both loops start at 0 and settle.
-        const struct { int step; double value; } schedule[] = {{0, 10}, {100, -5}, {201, 20.1}, {300, 30}, {301, 25}};
+        const struct {
+            int step;
+            double value;
+        } schedule[] = {{0, 10}, {100, -5}, {201, 20.1}, {300, 30}, {301, 25}};
         for (const auto& s : schedule) QCOMPARE(setpoint[s.step].second, s.value);
         for (TLineSeries* series : {form.Series1, form.Series2}) {
             QCOMPARE(series->Y(0), 0.0);
@@ -239,7 +245,9 @@ private slots:
             QVERIFY(qAbs(series->Y(400) - 25) < 0.1);
         }
         QCOMPARE(FileBytes(), (QList<QByteArray>{Text(form.Memo1), Text(form.Memo3), Text(form.Memo5)}));
-        QCOMPARE(ReadBytes("memo1.txt"), ExampleBytes("memo1.txt") + "\r\nnote \xC2\xA0" "kept");
+        QCOMPARE(ReadBytes("memo1.txt"), ExampleBytes("memo1.txt") +
+                                             "\r\nnote \xC2\xA0"
+                                             "kept");
     }
 
     // A value that does not convert is shown with a full stop; the series keep
@@ -258,14 +266,18 @@ private slots:
         const QByteArray memo3 = ExampleBytes("memo3.txt");
         const QByteArray memo1 = ExampleBytes("memo1.txt");
         QTest::newRow("empty Memo5") << QByteArray() << memo3 << memo1 << "'' is not a valid integer value." << 0u
-                                     << "Memo5" << "";
+                                     << "Memo5"
+                                     << "";
         QTest::newRow("text as Limit") << "abc\r\n" + memo5.mid(5) << memo3 << memo1
-                                       << "'abc' is not a valid integer value." << 0u << "Memo5" << "abc";
-        QTest::newRow("Kd between good lines") << memo5 << QByteArray("2\r\n0.5\r\n0,05 \xC2\xA0x\r\n0.1\r\nnote")
-                                               << memo1 << QString::fromUtf8("'0,05 \u00A0x' is not a valid floating point value.")
-                                               << 0u << "Memo3" << QString::fromUtf8("0,05 \u00A0x");
+                                       << "'abc' is not a valid integer value." << 0u << "Memo5"
+                                       << "abc";
+        QTest::newRow("Kd between good lines")
+            << memo5 << QByteArray("2\r\n0.5\r\n0,05 \xC2\xA0x\r\n0.1\r\nnote") << memo1
+            << QString::fromUtf8("'0,05 \u00A0x' is not a valid floating point value.") << 0u << "Memo3"
+            << QString::fromUtf8("0,05 \u00A0x");
         QTest::newRow("Memo1 with three lines") << memo5 << memo3 << QByteArray("0.3\r\n0.1\r\n0.05")
-                                                << "'' is not a valid floating point value." << 401u << "Memo1" << "";
+                                                << "'' is not a valid floating point value." << 401u << "Memo1"
+                                                << "";
     }
     void badValue() {
         QFETCH(QByteArray, memo5);
@@ -349,8 +361,8 @@ private slots:
     // an earlier start survives too.
     void filesNotLoadedAreKeptAtTheFirstSave() {
         CopyExamples();
-        const QByteArray tooLarge = ExampleBytes("memo3.txt") + "\r\n" +
-                                    QByteArray(int(pidstorage::kMemoCapacity), 'n');
+        const QByteArray tooLarge =
+            ExampleBytes("memo3.txt") + "\r\n" + QByteArray(int(pidstorage::kMemoCapacity), 'n');
         const QByteArray memo5 = ExampleBytes("memo5.txt") + "\r\nnotes kept below the values";
         WriteBytes("memo3.txt", tooLarge);
         WriteBytes("memo5.txt", memo5);
@@ -369,8 +381,8 @@ private slots:
         ClickOk(form);
         ClickOk(form);
         QCOMPARE(errors.texts.size(), 1);
-        QCOMPARE(FileBytes(), (QList<QByteArray>{ExampleBytes("memo1.txt"), ExampleBytes("memo3.txt"),
-                                                 ExampleBytes("memo5.txt")}));
+        QCOMPARE(FileBytes(),
+                 (QList<QByteArray>{ExampleBytes("memo1.txt"), ExampleBytes("memo3.txt"), ExampleBytes("memo5.txt")}));
         QCOMPARE(ReadBytes("memo3.txt~"), tooLarge);
         QCOMPARE(ReadBytes("memo5.txt.~2~"), memo5);
         QCOMPARE(ReadBytes("memo5.txt~"), "kept at an earlier start");
@@ -427,8 +439,8 @@ private slots:
         for (const char* way : {"paste", "drop"}) {
             QTest::newRow(qPrintable(QString(way) + ", fits exactly")) << way << 3 << "abc" << true;
             QTest::newRow(qPrintable(QString(way) + ", one byte over")) << way << 3 << "abcd" << false;
-            QTest::newRow(qPrintable(QString(way) + ", two-byte letter over")) << way << 1 << QString::fromUtf8("ж")
-                                                                                << false;
+            QTest::newRow(qPrintable(QString(way) + ", two-byte letter over"))
+                << way << 1 << QString::fromUtf8("ж") << false;
         }
         // Each key press is an insertion of its own.
         QTest::newRow("type, fits exactly") << "type" << 2 << QString::fromUtf8("ж") << true;

@@ -37,20 +37,29 @@ private slots:
         QTest::newRow("values") << QByteArray("400\r\n100\r\n0,5\r\n-7");
         QTest::newRow("final break") << QByteArray("1\r\n2\r\n");
         QTest::newRow("empty lines") << QByteArray("\r\n\r\n3\r\n");
-        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF" "12\r\n3");
-        QTest::newRow("non-breaking space") << QByteArray("1\xC2\xA0" "2");
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray(
+            "\xEF\xBB\xBF"
+            "12\r\n3");
+        QTest::newRow("non-breaking space") << QByteArray(
+            "1\xC2\xA0"
+            "2");
         QTest::newRow("Cyrillic") << QByteArray("\xD0\x9F\xD0\x98\xD0\x94");
         QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80 x");
         QTest::newRow("tab and control bytes") << QByteArray("\t1\x01\x1F\x7F");
         QTest::newRow("Latin-1 text") << QByteArray("caf\xE9 12\xB0");
-        QTest::newRow("lone continuation bytes") << QByteArray("\x80\xBF" "a");
+        QTest::newRow("lone continuation bytes") << QByteArray(
+            "\x80\xBF"
+            "a");
         QTest::newRow("bytes never in UTF-8") << QByteArray("\xC0\xC1\xF5\xFF\xFE");
         QTest::newRow("overlong form") << QByteArray("\xC0\x80\xE0\x80\xAF");
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80\xED\xBF\xBF");
         QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
         QTest::newRow("truncated at the end") << QByteArray("1\xE2\x82");
         QTest::newRow("truncated before a break") << QByteArray("\xF0\x9F\x98\r\n1");
-        QTest::newRow("line and paragraph separators") << QByteArray("1\xE2\x80\xA8" "2\xE2\x80\xA9" "3");
+        QTest::newRow("line and paragraph separators") << QByteArray(
+            "1\xE2\x80\xA8"
+            "2\xE2\x80\xA9"
+            "3");
         QTest::newRow("noncharacters that break blocks") << QByteArray("\xEF\xB7\x90\xEF\xB7\x91");
         QTest::newRow("bytes that look like carried ones") << QByteArray("\xED\xB2\x80");
     }

@@ -118,8 +118,9 @@ private slots:
             return true;
         });
         QVERIFY(shownAfter >= 500);
-        QVERIFY2(label.startsWith(kNormalCaption + "\nStep ") && label.endsWith(" of " + QLocale().toString(kLongLimit)),
-                 qPrintable(label));
+        QVERIFY2(
+            label.startsWith(kNormalCaption + "\nStep ") && label.endsWith(" of " + QLocale().toString(kLongLimit)),
+            qPrintable(label));
         QCOMPARE(ShownProgress(), nullptr);
         QVERIFY2(errors_->texts.isEmpty(), qPrintable(errors_->texts.join('\n')));
         QVERIFY(form.Series1->Count() > 0);
@@ -178,10 +179,10 @@ private slots:
     // where it is.
     void progressNamesEachRunAtAFixedWidth() {
         TForm1& form = *form_;
-        const QRegularExpression labelForm(
-            QString("^(%1|%2)\nStep ([\\d,]+) of %3$")
-                .arg(QRegularExpression::escape(kNormalCaption), QRegularExpression::escape(kScaledCaption),
-                     QLocale().toString(kLongLimit)));
+        const QRegularExpression labelForm(QString("^(%1|%2)\nStep ([\\d,]+) of %3$")
+                                               .arg(QRegularExpression::escape(kNormalCaption),
+                                                    QRegularExpression::escape(kScaledCaption),
+                                                    QLocale().toString(kLongLimit)));
         QStringList labels;
         QList<QSize> sizes;
         ClickOkPolling(form, [&] {
@@ -241,8 +242,8 @@ private slots:
                 return true;
             });
             const QPoint off = dialogFrame.center() - form.frameGeometry().center();
-            QVERIFY2(off.manhattanLength() <= 2, qPrintable(QString("run %1: %2, %3 off the centre")
-                                                                 .arg(run).arg(off.x()).arg(off.y())));
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QString("run %1: %2, %3 off the centre").arg(run).arg(off.x()).arg(off.y())));
             QVERIFY(form.screen()->availableGeometry().contains(dialogFrame));
         }
     }

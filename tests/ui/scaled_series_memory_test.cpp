@@ -42,8 +42,8 @@ private slots:
             try {
                 pidcore::RunCommand(pidcore::TextLines(memo5),
                                     pidcore::TextLines(ExampleBytes("memo3.txt").toStdString()),
-                                    pidcore::TextLines(ExampleBytes("memo1.txt").toStdString()), *series[0],
-                                    *series[1], *series[2], '.');
+                                    pidcore::TextLines(ExampleBytes("memo1.txt").toStdString()), *series[0], *series[1],
+                                    *series[2], '.');
             } catch (const EOutOfMemory& e) {
                 error = e.what();
             }

@@ -87,9 +87,9 @@ inline PointList Points(const pidplot::TLineSeries& series) {
     return points;
 }
 
-#define PIDCOMPARE_TEST_MAIN(TestClass)          \
-    int main(int argc, char** argv) {            \
-        pidui::TApplication app(argc, argv);     \
-        TestClass test;                          \
-        return QTest::qExec(&test, argc, argv);  \
+#define PIDCOMPARE_TEST_MAIN(TestClass)         \
+    int main(int argc, char** argv) {           \
+        pidui::TApplication app(argc, argv);    \
+        TestClass test;                         \
+        return QTest::qExec(&test, argc, argv); \
     }

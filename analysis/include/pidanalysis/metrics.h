@@ -67,9 +67,9 @@ struct LargestError {
 // infinity. A NaN error makes the sums NaN and is the largest error from the
 // first step it occurs.
 struct ControllerMetrics {
-    double iae = 0;   // sum of |e_i|
-    double ise = 0;   // sum of e_i^2
-    double itae = 0;  // sum of i * |e_i|
+    double iae = 0;                            // sum of |e_i|
+    double ise = 0;                            // sum of e_i^2
+    double itae = 0;                           // sum of i * |e_i|
     std::optional<LargestError> largestError;  // empty for a run of no steps
 
     friend bool operator==(const ControllerMetrics&, const ControllerMetrics&) = default;
@@ -77,7 +77,7 @@ struct ControllerMetrics {
 
 struct RunMetrics {
     std::int64_t steps = 0;
-    std::vector<LevelMetrics> levels;  // in step order, at most the accumulator's limit
+    std::vector<LevelMetrics> levels;    // in step order, at most the accumulator's limit
     std::int64_t levelsNotReported = 0;  // levels past that limit, only counted
     ControllerMetrics normal, scaled;
 
@@ -133,13 +133,13 @@ private:
     struct Stretch {
         double value;
         std::int64_t first;
-        double start;  // the setpoint before, or the normal output at step 0
+        double start;        // the setpoint before, or the normal output at step 0
         long double change;  // for the thresholds; reported as value - start
-        bool relative;  // the change is finite and not zero
-        double sign;    // the change's direction, +1 or -1
-        double at10;    // (start + 10 % of the change) times the sign
-        double at90;    // (start + 90 % of the change) times the sign
-        double low, high;  // the settling band, +-2 % of |change| around the level
+        bool relative;       // the change is finite and not zero
+        double sign;         // the change's direction, +1 or -1
+        double at10;         // (start + 10 % of the change) times the sign
+        double at90;         // (start + 90 % of the change) times the sign
+        double low, high;    // the settling band, +-2 % of |change| around the level
         Tracking normal, scaled;
     };
     struct LevelList {
@@ -153,15 +153,13 @@ private:
     };
 
     // Defined in error_sums.cpp.
-    static void SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint,
-                          const double* output, std::size_t count);
+    static void SumErrors(ErrorSums& sums, std::int64_t first, const double* setpoint, const double* output,
+                          std::size_t count);
     static ControllerMetrics WholeRun(const ErrorSums& sums);
     // Defined in level_tracking.cpp.
     static Stretch NewStretch(std::int64_t first, double value, double start);
-    static void TrackLevels(Stretch& stretch, LevelList& list, std::size_t reportedLevels,
-                            const Slice& slice);
-    static void CloseStretch(const Stretch& stretch, std::int64_t end, LevelList& list,
-                         std::size_t reportedLevels);
+    static void TrackLevels(Stretch& stretch, LevelList& list, std::size_t reportedLevels, const Slice& slice);
+    static void CloseStretch(const Stretch& stretch, std::int64_t end, LevelList& list, std::size_t reportedLevels);
 
     Slice Pending() const;
     void Take(const Slice& slice);

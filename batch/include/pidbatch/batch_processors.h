@@ -12,7 +12,8 @@ namespace pidbatch {
 // (SLURM_CPUS_PER_TASK's text; ignored when it is not a count from 1). A
 // Slurm job whose node binds no task (task/none) gives neither an affinity
 // nor a control group of its size; the count Slurm sets is what it was given.
-unsigned BatchProcessors(std::optional<unsigned> jobs, unsigned usable, std::optional<std::string_view> slurmCpusPerTask);
+unsigned BatchProcessors(std::optional<unsigned> jobs, unsigned usable,
+                         std::optional<std::string_view> slurmCpusPerTask);
 
 // The same for this process and its environment.
 unsigned BatchProcessors(std::optional<unsigned> jobs);

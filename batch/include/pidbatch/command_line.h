@@ -81,7 +81,7 @@ struct SweepRequest {
 
 struct BatchOptions {
     char32_t decimalSeparator = U'.';
-    std::vector<LineSetting> settings;  // applied in this order
+    std::vector<LineSetting> settings;   // applied in this order
     std::optional<std::string> csvFile;  // "-" for standard output
     MetricsFormat metrics = MetricsFormat::None;
     std::optional<ImageRequest> image;

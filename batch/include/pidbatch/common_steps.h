@@ -34,8 +34,8 @@ public:
 
     // After the run: each step that not all three series reached, in step
     // order, with the values of those that did (null for the others).
-    using PartialStep = std::function<void(std::size_t step, const double* normal, const double* scaled,
-                                           const double* setpoint)>;
+    using PartialStep =
+        std::function<void(std::size_t step, const double* normal, const double* scaled, const double* setpoint)>;
     void ForEachPartialStep(const PartialStep& take) const;
 
 private:

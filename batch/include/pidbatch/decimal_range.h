@@ -17,8 +17,8 @@ public:
     // positive and to at least from. Throws EUsageError naming the fault, also
     // when there would be more than maxCount values or the numbers need more
     // than 36 digits side by side.
-    static DecimalRange Parse(std::string_view from, std::string_view to, std::string_view step,
-                               char32_t separator, std::size_t maxCount);
+    static DecimalRange Parse(std::string_view from, std::string_view to, std::string_view step, char32_t separator,
+                              std::size_t maxCount);
 
     std::size_t Count() const { return count_; }
 

@@ -21,8 +21,8 @@ public:
     // texts, budget and progress (when given) must outlive it. withMetrics:
     // also measure the steps all three series reach (Metrics()). threads:
     // the processors it may keep busy (pidlimits::UsableProcessors()).
-    StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                bool withMetrics, unsigned threads, pidcore::RunProgress* progress = nullptr);
+    StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget, bool withMetrics,
+                unsigned threads, pidcore::RunProgress* progress = nullptr);
 
     // Runs the command and hands over its table, the same bytes as
     // pidtable::CsvTable of its series: when the run stops, the rows it

@@ -34,6 +34,6 @@ std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers);
 // stopped, or failed in any other way, gets its message as the error box
 // shows it. Returns how many runs did not complete.
 std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
-              const std::function<void(std::string_view)>& deliver);
+                     const std::function<void(std::string_view)>& deliver);
 
 }  // namespace pidbatch

@@ -49,7 +49,9 @@ void BM_BareRun(benchmark::State& state) {
 // The window in a folder of its own that holds its three parameter files.
 class WindowAt {
 public:
-    WindowAt() : folder_(std::filesystem::temp_directory_path() / "pidcompare-click-bench"), previous_(std::filesystem::current_path()) {
+    WindowAt()
+        : folder_(std::filesystem::temp_directory_path() / "pidcompare-click-bench"),
+          previous_(std::filesystem::current_path()) {
         std::filesystem::create_directories(folder_);
         for (const auto& [name, text] : {std::pair{"memo1.txt", kMemo1}, {"memo3.txt", kMemo3}, {"memo5.txt", "40"}})
             std::ofstream(folder_ / name) << text;
@@ -131,9 +133,8 @@ void BM_BytesPerPoint(benchmark::State& state) {
         std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
         const std::size_t before = StatusBytes("VmRSS");
         if (state.range(0) < 2) {
-            pidcore::RunCommand(pidcore::TextLines(memo5s[state.range(0)]),
-                                pidcore::TextLines("2\n0.5\n0.05\n0.1"), pidcore::TextLines("0.1\n0.1\n0.01\n1"),
-                                *series[0], *series[1], *series[2], '.');
+            pidcore::RunCommand(pidcore::TextLines(memo5s[state.range(0)]), pidcore::TextLines("2\n0.5\n0.05\n0.1"),
+                                pidcore::TextLines("0.1\n0.1\n0.01\n1"), *series[0], *series[1], *series[2], '.');
         } else {
             series[0]->Add(noise);
         }
@@ -152,8 +153,14 @@ int main(int argc, char** argv) {
     // BENCHMARK macro registers once, where the loop would reach it twice).
     for (const std::int64_t steps : {10'000'000, 100'000'000}) {
         // Processor time of the whole process: the click uses two threads.
-        benchmark::RegisterBenchmark("BM_BareRun", BM_BareRun)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_Click", BM_Click)->Arg(steps)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BareRun", BM_BareRun)
+            ->Arg(steps)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Click", BM_Click)
+            ->Arg(steps)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
     }
     BENCHMARK(BM_NextClick)->Arg(100'000'000)->Iterations(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_BytesPerPoint)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -164,8 +171,8 @@ int main(int argc, char** argv) {
         const auto bare = reporter.Seconds(std::string("BM_BareRun/") + steps);
         const auto click = reporter.Seconds(std::string("BM_Click/") + steps);
         if (bare && click)
-            std::cout << "click of " << steps << " steps over the bare run: processor time " << click->second / bare->second
-                      << " x, wall time " << click->first / bare->first << " x\n";
+            std::cout << "click of " << steps << " steps over the bare run: processor time "
+                      << click->second / bare->second << " x, wall time " << click->first / bare->first << " x\n";
     }
     if (const auto next = reporter.Seconds("BM_NextClick/100000000"))  // in its unit, ms
         std::cout << "next click after 100000000 steps: processor time " << next->second << " ms, wall time "

@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
         const auto small = reporter.Seconds(std::string(r.name) + "/" + r.small);
         const auto large = reporter.Seconds(std::string(r.name) + "/10000000");
         if (small && large)
-            std::cout << r.name << ": 10^7 points per series take " << large->first / small->first
-                      << " x the time of " << r.smallName << " (" << large->second / small->second
-                      << " x in processor time)\n";
+            std::cout << r.name << ": 10^7 points per series take " << large->first / small->first << " x the time of "
+                      << r.smallName << " (" << large->second / small->second << " x in processor time)\n";
     }
     benchmark::Shutdown();
     return 0;

@@ -134,8 +134,7 @@ std::int64_t RunSteps(const MemoLines& memo5);
 // the series the points handed before the failure. decimalSeparator is the
 // user's decimal symbol (a Unicode code point; the lines are UTF-8). progress,
 // when given, is told of the steps done and may cancel.
-void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1,
-                SeriesSink& series1, SeriesSink& series2, SeriesSink& series3,
-                char32_t decimalSeparator, RunProgress* progress = nullptr);
+void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1, SeriesSink& series1,
+                SeriesSink& series2, SeriesSink& series3, char32_t decimalSeparator, RunProgress* progress = nullptr);
 
 }  // namespace pidcore

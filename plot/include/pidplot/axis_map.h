@@ -23,8 +23,8 @@ struct AxisMap {
 
     double min = 0;  // the value range shown
     double max = 0;
-    int from = 0;    // the pixel of min and the pixel of max (to < from on a
-    int to = 0;      // vertical axis, whose values grow upwards)
+    int from = 0;  // the pixel of min and the pixel of max (to < from on a
+    int to = 0;    // vertical axis, whose values grow upwards)
 
     // All values lie on the middle when the range is empty.
     bool Degenerate() const { return !(max > min); }

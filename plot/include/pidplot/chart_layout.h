@@ -39,8 +39,8 @@ struct ChartRoom {
     int bottom = 0;
 };
 
-ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale,
-                         ValueRange x, ValueRange y, ChartRoom room = {});
+ChartLayout LayoutChart(QSize size, const QFontMetrics& metrics, const QLocale& locale, ValueRange x, ValueRange y,
+                        ChartRoom room = {});
 
 // The margins of the chart's edges around the plot and its labels: 3 % of the
 // width left and right, 4 % of the height above and below.

@@ -57,7 +57,6 @@ public:
     void Changed();
 
 private:
-
     QColor color_;
     QString title_;
     pidseries::MemoryBudget* budget_ = nullptr;

@@ -16,7 +16,7 @@ struct ReadoutLine {
 };
 
 struct Readout {
-    double x;                         // the X the lines are read at
+    double x;                        // the X the lines are read at
     std::vector<ReadoutLine> lines;  // in the order the series were given
 };
 

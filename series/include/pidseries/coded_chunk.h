@@ -17,7 +17,8 @@ namespace pidseries {
 struct CodedChunk {
     static constexpr std::size_t kBits = 16;
     static constexpr std::size_t kSize = std::size_t{1} << kBits;
-    static constexpr std::size_t kSummary1 = blockcodec::kPoints;  // points per first-level summary entry: a coded block
+    static constexpr std::size_t kSummary1 =
+        blockcodec::kPoints;                        // points per first-level summary entry: a coded block
     static constexpr std::size_t kSummary2 = 1024;  // points per second-level summary entry
     static constexpr std::size_t kSummary3 = 8192;  // points per third-level summary entry
     static constexpr std::size_t kBlocks = kSize / blockcodec::kPoints;

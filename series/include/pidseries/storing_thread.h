@@ -130,11 +130,11 @@ private:
     // Under mutex_:
     std::vector<std::unique_ptr<Parcel>> ready_;  // handed over, in order
     std::vector<std::unique_ptr<Parcel>> free_;
-    std::size_t parcels_ = 0;  // made so far
+    std::size_t parcels_ = 0;     // made so far
     bool handerWaiting_ = false;  // for a free parcel or for Finish
     bool storing_ = false;        // the thread is at a parcel, outside the lock
     bool stop_ = false;
-    std::size_t pauses_ = 0;  // Pause objects alive
+    std::size_t pauses_ = 0;                // Pause objects alive
     std::atomic<bool> pauseAsked_ = false;  // also read between entries without the lock
     std::atomic<bool> failed_ = false;      // read by the sinks without the lock
     std::exception_ptr error_;              // set once, before failed_

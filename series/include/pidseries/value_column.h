@@ -49,7 +49,6 @@ public:
     }
 
 private:
-
     void AddChunk();
 
     MemoryBudget* budget_;

@@ -61,8 +61,7 @@ private:
 // locked, holds more than a box takes, or is no regular file (a FIFO or
 // device, which is never opened). Before it throws, unloaded (when given)
 // learns which files did not reach their boxes.
-void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5,
-                        UnloadedFiles* unloaded = nullptr);
+void LoadParameterFiles(MemoText& memo1, MemoText& memo3, MemoText& memo5, UnloadedFiles* unloaded = nullptr);
 
 // Saves the three boxes in the same order; the first failure throws and the
 // later files keep their old contents. A text that would not load back is

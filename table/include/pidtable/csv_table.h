@@ -87,7 +87,7 @@ using RowProgress = std::function<void(std::size_t done, std::size_t rows)>;
 class CsvTable final : public pidstorage::FileContents {
 public:
     CsvTable(const SeriesValues& normal, const SeriesValues& scaled, const SeriesValues& setpoint,
-              RowProgress progress = {})
+             RowProgress progress = {})
         : normal_(&normal), scaled_(&scaled), setpoint_(&setpoint), progress_(std::move(progress)) {}
     void WriteTo(const pidstorage::PieceWriter& write) const override;
 

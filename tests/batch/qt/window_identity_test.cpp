@@ -44,9 +44,7 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(previous_); }
 
-    static void Write(const char* name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
+    static void Write(const char* name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
     static std::string Read(const char* name) {
         std::ifstream in(name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -116,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Every kind of line break, bytes that are not UTF-8 after the values,
         // and everything after a NUL ignored.
         FilesCase{"BreaksOddBytesAndNul", "0.1\n0.01\r0.05\r\n0.7\r\n\xFF\xFE caf\xE9\r",
-                   kMemo3 + "\n\xED\xA0\x80\xF4\x90\x80\x80", "400\n100\r200\r\n300\n0.05\r10\n5\r\n25" +
-                   std::string(1, '\0') + "\r\n7\r\nafter the NUL", true},
+                  kMemo3 + "\n\xED\xA0\x80\xF4\x90\x80\x80",
+                  "400\n100\r200\r\n300\n0.05\r10\n5\r\n25" + std::string(1, '\0') + "\r\n7\r\nafter the NUL", true},
         // Odd bytes in a value itself: the message carries them as the box does.
         FilesCase{"OddBytesInAValue", "0.1\r\n0.01\xA0\r\n0.05\r\n0.7", kMemo3, kMemo5, false},
         FilesCase{"ByteOrderMarkBeforeAValue", kMemo1, "\xEF\xBB\xBF" + kMemo3, kMemo5, false},

@@ -2,7 +2,6 @@
 // spans of one unit in the last place and sub-normal spans, under zoom and pan.
 #include "chart_fixture.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -59,8 +58,14 @@ protected:
         EXPECT_LT(range.min, range.max) << what;
     }
 
-    ValueRange X() const { const auto m = f.chart.Layout().x.map; return {m.min, m.max}; }
-    ValueRange Y() const { const auto m = f.chart.Layout().y.map; return {m.min, m.max}; }
+    ValueRange X() const {
+        const auto m = f.chart.Layout().x.map;
+        return {m.min, m.max};
+    }
+    ValueRange Y() const {
+        const auto m = f.chart.Layout().y.map;
+        return {m.min, m.max};
+    }
 
     ChartFixture f;
 };
@@ -103,16 +108,15 @@ TEST_P(AxisExtremesTest, ZoomAndPanKeepFiniteNonEmptyRanges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, AxisExtremesTest,
-    ::testing::Values(ExtremeCase{"UnstableRun", -1.62e308, 1.78e308},
-                      ExtremeCase{"AllDoubles", -DBL_MAX, DBL_MAX},
-                      ExtremeCase{"SmallestSubnormal", 0, 4.9406564584124654e-324},
-                      ExtremeCase{"SubnormalSpan", 4.9406564584124654e-324, 1e-320},
-                      ExtremeCase{"OneUnitInTheLastPlace", 1, std::nextafter(1.0, 2.0)},
-                      ExtremeCase{"TinyNormals", 1e-300, 3e-300},
-                      ExtremeCase{"NearTheLargest", std::nextafter(DBL_MAX, 0.0), DBL_MAX}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ranges, AxisExtremesTest,
+                         ::testing::Values(ExtremeCase{"UnstableRun", -1.62e308, 1.78e308},
+                                           ExtremeCase{"AllDoubles", -DBL_MAX, DBL_MAX},
+                                           ExtremeCase{"SmallestSubnormal", 0, 4.9406564584124654e-324},
+                                           ExtremeCase{"SubnormalSpan", 4.9406564584124654e-324, 1e-320},
+                                           ExtremeCase{"OneUnitInTheLastPlace", 1, std::nextafter(1.0, 2.0)},
+                                           ExtremeCase{"TinyNormals", 1e-300, 3e-300},
+                                           ExtremeCase{"NearTheLargest", std::nextafter(DBL_MAX, 0.0), DBL_MAX}),
+                         [](const auto& info) { return info.param.name; });
 
 // A pan that would leave the doubles stops at their edge, keeping the width.
 TEST(AxisExtremes, PanStopsAtTheEdgeOfTheDoubles) {

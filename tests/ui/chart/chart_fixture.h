@@ -41,8 +41,7 @@ inline std::size_t CountColour(const QImage& image, QColor colour, QRect area = 
 }
 
 // Mouse input as the window system delivers it to the widget.
-inline void SendMouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                      QPoint at) {
+inline void SendMouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
     QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
@@ -50,8 +49,7 @@ inline void SendMouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button
 // Press at from, move in a few steps to to, release there.
 inline void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to) {
     SendMouse(widget, QEvent::MouseButtonPress, button, button, from);
-    for (int k = 1; k <= 4; ++k)
-        SendMouse(widget, QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * k / 4);
+    for (int k = 1; k <= 4; ++k) SendMouse(widget, QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * k / 4);
     SendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, to);
 }
 

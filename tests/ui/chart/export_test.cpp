@@ -67,16 +67,15 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The independent reader's verdict on a file against the expected picture.
 std::string CheckBitmap(const std::string& bmp, const QImage& expected, int bits, const char* mode) {
     const QString png = QString::fromStdString(bmp) + ".expected.png";
     if (!expected.save(png)) return "cannot save the expected picture";
     QProcess checker;
-    checker.start(PIDCHART_PYTHON3, {PIDCHART_CHECK_BMP, QString::fromStdString(bmp), png, QString::number(bits), mode});
+    checker.start(PIDCHART_PYTHON3,
+                  {PIDCHART_CHECK_BMP, QString::fromStdString(bmp), png, QString::number(bits), mode});
     if (!checker.waitForFinished(60000)) return "the checker did not finish";
     QFile::remove(png);
     const std::string output = checker.readAll().toStdString();

@@ -71,11 +71,13 @@ TEST(SeriesDrawing, AggregatedEqualsEverySegment) {
         {"automatic", [] {}},
         {"zoomed", [&] { zoomAtPoint(30000, 150); }},
         {"zoomed to a few points", [&] { zoomAtPoint(70000, 20); }},
-        {"about two points per column", [&] {
+        {"about two points per column",
+         [&] {
              zoomAtPoint(60000, 42);
              zoomAtPoint(60000, 42);
          }},
-        {"far zoomed", [&] {
+        {"far zoomed",
+         [&] {
              for (int k = 0; k < 4; ++k) zoomAtPoint(50000, 20);
          }},
         {"panned", [&] { Drag(f.chart, Qt::RightButton, plot.center(), plot.center() + QPoint(-150, 90)); }},

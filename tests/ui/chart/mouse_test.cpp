@@ -23,8 +23,14 @@ struct MouseFixture : ChartFixture {
         AddPoint(*series[2], 999, -100);
         plot = chart.Layout().plot;
     }
-    ValueRange X() const { const auto m = chart.Layout().x.map; return {m.min, m.max}; }
-    ValueRange Y() const { const auto m = chart.Layout().y.map; return {m.min, m.max}; }
+    ValueRange X() const {
+        const auto m = chart.Layout().x.map;
+        return {m.min, m.max};
+    }
+    ValueRange Y() const {
+        const auto m = chart.Layout().y.map;
+        return {m.min, m.max};
+    }
     QRect plot;
 };
 
@@ -49,8 +55,7 @@ TEST(ChartMouse, RubberBandNeedsMoreThanSixteenPixelsBothWays) {
         QPoint move;
         bool zoomed;
     } cases[] = {
-        {{17, 17}, true},    {{16, 100}, false}, {{100, 16}, false},
-        {{100, 0}, false},   {{17, 200}, true},  {{0, 0}, false},
+        {{17, 17}, true}, {{16, 100}, false}, {{100, 16}, false}, {{100, 0}, false}, {{17, 200}, true}, {{0, 0}, false},
     };
     for (const auto& c : cases) {
         MouseFixture f;
@@ -164,8 +169,8 @@ TEST(ChartMouse, MenuKeysAskForTheMenu) {
 TEST(ChartMouse, WheelDoesNothing) {
     MouseFixture f;
     const QImage before = f.chart.Render();
-    QWheelEvent wheel(QPointF(f.plot.center()), f.chart.mapToGlobal(QPointF(f.plot.center())), QPoint(),
-                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(f.plot.center()), f.chart.mapToGlobal(QPointF(f.plot.center())), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&f.chart, &wheel);
     EXPECT_TRUE(wheel.isAccepted());  // not passed on to the window either
     EXPECT_TRUE(f.chart.AutomaticRanges());

@@ -149,8 +149,7 @@ TEST(ChartRender, LabelStepIsTheSmallestThatFits) {
             const double step = axis->step;
             const double exponent = std::floor(std::log10(step) + 1e-9);
             const double mantissa = step / std::pow(10.0, exponent);
-            ASSERT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 ||
-                        std::abs(mantissa - 5) < 1e-6)
+            ASSERT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 5) < 1e-6)
                 << step;
             if (r.max - r.min >= 1) {
                 EXPECT_GE(step, 1.0);

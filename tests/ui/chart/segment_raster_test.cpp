@@ -45,7 +45,8 @@ TEST_P(SegmentGeometryTest, PixelsLieOnTheTrueLine) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) == kInk) {
-                EXPECT_TRUE(x >= kClip.left && x <= kClip.right && y >= kClip.top && y <= kClip.bottom) << x << "," << y;
+                EXPECT_TRUE(x >= kClip.left && x <= kClip.right && y >= kClip.top && y <= kClip.bottom)
+                    << x << "," << y;
                 drawn[alongX ? x : y].push_back(alongX ? y : x);
             }
     EXPECT_EQ(!drawn.empty(), c.visible);
@@ -67,22 +68,22 @@ TEST_P(SegmentGeometryTest, PixelsLieOnTheTrueLine) {
         }
         ASSERT_TRUE(found != drawn.end()) << "gap at " << (double)k;
         ASSERT_EQ(found->second.size(), 1u) << (double)k;
-        EXPECT_LE(std::fabs(found->second[0] - minor), 0.5L + 1e-9L) << "at " << (double)k << ": true "
-                                                                      << (double)minor;
+        EXPECT_LE(std::fabs(found->second[0] - minor), 0.5L + 1e-9L)
+            << "at " << (double)k << ": true " << (double)minor;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Segments, SegmentGeometryTest,
-    ::testing::Values(SegmentCase{"SteepFarBothWays", 50.3L, -1e12L, 60.7L, 2e12L, true},
-                      SegmentCase{"ShallowFarBothWays", -1e12L, 20.2L, 1e12L, 70.9L, true},
-                      SegmentCase{"DiagonalFar", -1e9L, -1e9L + 3, 1e9L, 1e9L + 3, true},
-                      SegmentCase{"OneEndInside", 100.4L, 50.6L, 1e11L, -3e11L, true},
-                      SegmentCase{"FarBeyondLongDoublePixels", -1e15L, 30.25L, 1e15L, 60.75L, true},
-                      SegmentCase{"PassesBesideTheClip", 0, -1e12L, 5, 1e12L, false},
-                      SegmentCase{"IntegerEndsInside", 20, 30, 150, 77, true},
-                      SegmentCase{"FractionalEndsInside", 20.4L, 30.6L, 150.5L, 76.5L, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Segments, SegmentGeometryTest,
+                         ::testing::Values(SegmentCase{"SteepFarBothWays", 50.3L, -1e12L, 60.7L, 2e12L, true},
+                                           SegmentCase{"ShallowFarBothWays", -1e12L, 20.2L, 1e12L, 70.9L, true},
+                                           SegmentCase{"DiagonalFar", -1e9L, -1e9L + 3, 1e9L, 1e9L + 3, true},
+                                           SegmentCase{"OneEndInside", 100.4L, 50.6L, 1e11L, -3e11L, true},
+                                           SegmentCase{"FarBeyondLongDoublePixels", -1e15L, 30.25L, 1e15L, 60.75L,
+                                                       true},
+                                           SegmentCase{"PassesBesideTheClip", 0, -1e12L, 5, 1e12L, false},
+                                           SegmentCase{"IntegerEndsInside", 20, 30, 150, 77, true},
+                                           SegmentCase{"FractionalEndsInside", 20.4L, 30.6L, 150.5L, 76.5L, true}),
+                         [](const auto& info) { return info.param.name; });
 
 // Integer ends draw exactly as integer arithmetic says: each column's row is
 // the start row plus the offset rounded to nearest, halves upwards.
@@ -91,7 +92,8 @@ TEST(SegmentRaster, IntegerEndsAreExact) {
     for (const auto& e : cases) {
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::white);
-        SegmentRaster(image, kClip, kInk).Draw(std::int64_t{e[0]}, std::int64_t{e[1]}, std::int64_t{e[2]}, std::int64_t{e[3]});
+        SegmentRaster(image, kClip, kInk)
+            .Draw(std::int64_t{e[0]}, std::int64_t{e[1]}, std::int64_t{e[2]}, std::int64_t{e[3]});
         const bool alongX = std::abs(e[2] - e[0]) >= std::abs(e[3] - e[1]);
         const int a0 = alongX ? e[0] : e[1], a1 = alongX ? e[2] : e[3];
         const int b0 = alongX ? e[1] : e[0], b1 = alongX ? e[3] : e[2];

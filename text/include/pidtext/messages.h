@@ -75,7 +75,8 @@ inline constexpr char kCsvAndImageOneFile[] = "--csv and --image name the same f
 inline constexpr char kIsAParameterFile[] = "%s: '%s' is the parameter file %s";
 inline constexpr char kSweepWithFiles[] = "--sweep takes neither --csv nor --image";
 inline constexpr char kMetricsAndJson[] = "--metrics and --json print the same figures in two forms; give one of them";
-inline constexpr char kSweepWithMetrics[] = "--sweep prints its own metrics rows; it takes neither --metrics nor --json";
+inline constexpr char kSweepWithMetrics[] =
+    "--sweep prints its own metrics rows; it takes neither --metrics nor --json";
 inline constexpr char kNotARange[] = "--sweep: '%s' is not FROM:TO:STEP";
 inline constexpr char kNotADecimal[] = "--sweep: %s '%s' is not a decimal number";
 inline constexpr char kTooManyDigits[] = "--sweep: %s has more than %s significant digits";
