@@ -6,7 +6,6 @@
 #include <pidtext/utf8.h>
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <string>
 
@@ -28,16 +27,11 @@ struct Decimal {
     int exponent = 0;  // the value is mantissa · 10^exponent
 };
 
-// A real as a value box reads it, with the separator in use or a full stop.
-std::optional<pidcore::RealSyntax> ScanDecimal(std::string_view text, const std::string& separator) {
+// One of FROM, TO, STEP, read as a value box reads a real, with the
+// separator in use or a full stop; name says which, for the message.
+Decimal ParseDecimal(std::string_view text, const std::string& separator, const char* name) {
     auto real = pidcore::ScanReal(text, separator);
     if (!real) real = pidcore::ScanReal(text, ".");
-    return real;
-}
-
-// One of FROM, TO, STEP; name says which, for the message.
-Decimal ParseDecimal(std::string_view text, const std::string& separator, const char* name) {
-    const auto real = ScanDecimal(text, separator);
     if (!real) throw EUsageError(pidtext::Message(pidtext::kNotADecimal, {name, text}));
     std::string digits = std::string(real->integerDigits) + std::string(real->fractionDigits);
     int exponent =
@@ -123,19 +117,8 @@ std::string DecimalRange::Text(std::size_t k) const {
 }
 
 std::optional<long double> ReadDecimal(std::string_view text, char32_t separator) {
-    const auto real = ScanDecimal(text, pidtext::EncodeUtf8(separator));
-    if (!real) return std::nullopt;
-    // The same number in the C library's form, which from_chars rounds
-    // correctly, as the box's conversion does.
-    std::string plain = real->negative ? "-" : "";
-    plain += real->integerDigits.empty() ? "0" : real->integerDigits;
-    plain += '.';
-    plain += real->fractionDigits.empty() ? "0" : real->fractionDigits;
-    plain += (real->negativeExponent ? "e-" : "e") + std::to_string(real->exponent);
-    long double value = 0;
-    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
-    return value;
+    if (const std::optional<long double> value = pidcore::ParseReal(text, separator)) return value;
+    return pidcore::ParseReal(text, U'.');
 }
 
 }  // namespace pidbatch

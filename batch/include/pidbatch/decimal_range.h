@@ -36,9 +36,9 @@ private:
     std::string separator_;  // UTF-8
 };
 
-// A number read as DecimalRange::Parse reads FROM, TO and STEP (with
-// separator or a full stop), correctly rounded to the extended format, as a
-// value box's real converts; nothing when text is not one, or its value lies
+// A number read as DecimalRange::Parse reads FROM, TO and STEP, with
+// separator or a full stop, and converted as a value box's real is
+// (pidcore::ParseReal); nothing when text is not one, or its value lies
 // beyond the extended range. For the ends of --stability-map's ranges.
 std::optional<long double> ReadDecimal(std::string_view text, char32_t separator);
 
