@@ -13,12 +13,6 @@ void ReadInto(std::optional<Values>& values, std::exception_ptr& error, Read rea
 }
 
 template <class Values>
-std::optional<pidanalysis::LoopSummary> SummaryOf(const std::optional<Values>& values) {
-    if (!values) return std::nullopt;
-    return pidanalysis::SummaryOf(*values);
-}
-
-template <class Values>
 std::optional<pidanalysis::LoopStability> StabilityOf(const std::optional<Values>& values) {
     if (!values) return std::nullopt;
     return pidanalysis::StabilityOf(*values);
@@ -33,6 +27,16 @@ LoopValues ReadLoops(const BoxTexts& texts, char32_t decimalSeparator) {
     ReadInto(loops.scaled, loops.scaledError,
              [&] { return pidcore::ReadScaledPid(pidcore::TextLines(texts.memo1), decimalSeparator); });
     return loops;
+}
+
+std::optional<pidanalysis::LoopSummary> SummaryOf(const std::optional<pidcore::TNormalPidParams>& values) {
+    if (!values) return std::nullopt;
+    return pidanalysis::SummaryOf(*values);
+}
+
+std::optional<pidanalysis::LoopSummary> SummaryOf(const std::optional<pidcore::TScaledPidParams>& values) {
+    if (!values) return std::nullopt;
+    return pidanalysis::SummaryOf(*values);
 }
 
 pidanalysis::SweepStability SummariesOf(const LoopValues& loops) {

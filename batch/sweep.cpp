@@ -128,17 +128,32 @@ BoxTexts TextsOf(const BoxTexts& texts, const SweepRequest& sweep, const std::ve
 
 std::string MessageOf(std::exception_ptr error) { return pidtext::EscapedControls(pidtext::ErrorText(error)); }
 
+// Rows to a job of the pool in a sweep that does not simulate.
+constexpr std::size_t kRowsPerJob = 64;
+
 // The rows of a sweep that does not simulate.
 std::size_t StabilityOnlySweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator,
                                unsigned threads, const std::function<void(std::string_view)>& deliver) {
     std::atomic<std::size_t> failed{0};
-    const auto row = [&](std::size_t k, unsigned) {
+    // A loop whose box holds no swept line has the same values in every
+    // row: its figures are worked out once. Read by every worker, written
+    // by none.
+    const auto swept = [&sweep](Box box) {
+        return std::any_of(sweep.lines.begin(), sweep.lines.end(),
+                           [box](const SweptLine& line) { return line.where.box == box; });
+    };
+    const bool normalSwept = swept(Box::Memo3), scaledSwept = swept(Box::Memo1);
+    const LoopValues fixed = ReadLoops(texts, decimalSeparator);
+    const pidanalysis::SweepStability fixedFigures = SummariesOf(fixed);
+    const auto row = [&](std::size_t k) {
         const std::vector<std::string> values = sweep.ValueTexts(sweep.FirstRow() + k);
-        pidanalysis::SweepStability stability;
+        pidanalysis::SweepStability stability = fixedFigures;
         std::exception_ptr error;
         try {
-            const LoopValues loops = ReadLoops(TextsOf(texts, sweep, values), decimalSeparator);
-            stability = SummariesOf(loops);
+            const LoopValues loops =
+                normalSwept || scaledSwept ? ReadLoops(TextsOf(texts, sweep, values), decimalSeparator) : fixed;
+            if (normalSwept) stability.normal = SummaryOf(loops.normal);
+            if (scaledSwept) stability.scaled = SummaryOf(loops.scaled);
             error = loops.normalError ? loops.normalError : loops.scaledError;
         } catch (...) {
             error = std::current_exception();
@@ -147,8 +162,21 @@ std::size_t StabilityOnlySweep(const BoxTexts& texts, const SweepRequest& sweep,
         ++failed;
         return pidanalysis::StabilityOnlyRow(values, stability, MessageOf(error));
     };
+    // The pool's jobs are blocks of rows: one row a job, its lock and
+    // wake-ups took a tenth of the sweep's time. Each row is still handed on
+    // alone, one line (values and messages hold no line break).
+    const std::size_t rows = sweep.EndRow() - sweep.FirstRow();
+    const auto block = [&](std::size_t b, unsigned) {
+        std::string text;
+        for (std::size_t k = b * kRowsPerJob; k < std::min(rows, (b + 1) * kRowsPerJob); ++k) text += row(k);
+        return text;
+    };
+    const auto deliverRows = [&deliver](std::string_view text) {
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+            deliver(text.substr(0, end + 1));
+    };
     deliver(SweepHeaderOf(sweep));
-    RunInOrder(sweep.EndRow() - sweep.FirstRow(), threads, row, deliver);
+    RunInOrder((rows + kRowsPerJob - 1) / kRowsPerJob, threads, block, deliverRows);
     return failed;
 }
 

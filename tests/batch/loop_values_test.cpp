@@ -54,8 +54,12 @@ TEST(LoopValues, AValueThatDoesNotConvertLeavesTheOtherLoopRead) {
         const LoopValues loops = ReadLoops(texts, U',');
         EXPECT_EQ(!loops.normal, c.normalError != nullptr) << c.name;
         EXPECT_EQ(!loops.scaled, c.scaledError != nullptr) << c.name;
-        if (c.normalError) EXPECT_EQ(pidtext::ErrorText(loops.normalError), c.normalError) << c.name;
-        if (c.scaledError) EXPECT_EQ(pidtext::ErrorText(loops.scaledError), c.scaledError) << c.name;
+        if (c.normalError) {
+            EXPECT_EQ(pidtext::ErrorText(loops.normalError), c.normalError) << c.name;
+        }
+        if (c.scaledError) {
+            EXPECT_EQ(pidtext::ErrorText(loops.scaledError), c.scaledError) << c.name;
+        }
         const std::optional<pidanalysis::LoopStability> normal =
             c.normalError ? std::nullopt : std::optional(pidanalysis::StabilityOf(kNormal));
         const std::optional<pidanalysis::LoopStability> scaled =

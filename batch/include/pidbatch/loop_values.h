@@ -28,6 +28,10 @@ struct LoopValues {
 // leaves the other loop's values read.
 LoopValues ReadLoops(const BoxTexts& texts, char32_t decimalSeparator);
 
+// The three columns' figures of a loop; none without values.
+std::optional<pidanalysis::LoopSummary> SummaryOf(const std::optional<pidcore::TNormalPidParams>& values);
+std::optional<pidanalysis::LoopSummary> SummaryOf(const std::optional<pidcore::TScaledPidParams>& values);
+
 // The six columns' figures of both loops; a loop without values leaves its
 // three empty.
 pidanalysis::SweepStability SummariesOf(const LoopValues& loops);
