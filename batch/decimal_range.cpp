@@ -116,9 +116,4 @@ std::string DecimalRange::Text(std::size_t k) const {
     return text + digits.substr(0, digits.size() - fraction) + separator_ + digits.substr(digits.size() - fraction);
 }
 
-std::optional<long double> ReadDecimal(std::string_view text, char32_t separator) {
-    if (const std::optional<long double> value = pidcore::ParseReal(text, separator)) return value;
-    return pidcore::ParseReal(text, U'.');
-}
-
 }  // namespace pidbatch

@@ -1,5 +1,6 @@
 #include "option_values.h"
 
+#include <pidcore/real_syntax.h>
 #include <pidstorage/parameter_file_names.h>
 #include <pidtext/messages.h>
 #include <pidtext/utf8.h>
@@ -100,6 +101,11 @@ SweepText ParseSweep(const std::string& value) {
     sweep.to = range.substr(first + 1, second - first - 1);
     sweep.step = range.substr(second + 1);
     return sweep;
+}
+
+std::optional<long double> ReadDecimal(std::string_view text, char32_t separator) {
+    if (const std::optional<long double> value = pidcore::ParseReal(text, separator)) return value;
+    return pidcore::ParseReal(text, U'.');
 }
 
 namespace {

@@ -38,6 +38,12 @@ struct SweepText {
 };
 SweepText ParseSweep(const std::string& value);
 
+// A number read as DecimalRange::Parse reads FROM, TO and STEP, with
+// separator or a full stop, and converted as a value box's real is
+// (pidcore::ParseReal); nothing when text is not one, or its value lies
+// beyond the extended range. For the ends of --stability-map's ranges.
+std::optional<long double> ReadDecimal(std::string_view text, char32_t separator);
+
 // --stability-map FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]: two lines of
 // one loop (checked here), the ranges kept as text until the separator is
 // known.

@@ -1,7 +1,9 @@
-// The values of a sweep, as line texts.
+// The values of a sweep, as line texts, and the ends of a map's ranges.
 #include <pidbatch/command_line.h>
 #include <pidbatch/decimal_range.h>
 #include <pidcore/pidcore.h>
+
+#include "option_values.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,11 +34,5 @@ private:
     std::size_t count_ = 0;
     std::string separator_;  // UTF-8
 };
-
-// A number read as DecimalRange::Parse reads FROM, TO and STEP, with
-// separator or a full stop, and converted as a value box's real is
-// (pidcore::ParseReal); nothing when text is not one, or its value lies
-// beyond the extended range. For the ends of --stability-map's ranges.
-std::optional<long double> ReadDecimal(std::string_view text, char32_t separator);
 
 }  // namespace pidbatch
