@@ -36,6 +36,9 @@ struct Given {
     std::optional<std::size_t> level;
     std::optional<unsigned> jobs;
     std::optional<std::vector<std::string>> merge;
+    bool stability = false;
+    bool stabilityOnly = false;
+    std::optional<StabilityMapText> stabilityMap;
 };
 
 // What an option takes after its name.
@@ -97,6 +100,10 @@ constexpr Option kOptions[] = {
          SetOnce(g.level, ParseLevel(f.Value(), pidanalysis::MetricsAccumulator::kReportedLevels), f.name);
      }},
     {"--jobs", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.jobs, ParseJobs(f.Value()), f.name); }},
+    {"--stability", Takes::Nothing, [](Given& g, const Found&) { g.stability = true; }},
+    {"--stability-only", Takes::Nothing, [](Given& g, const Found&) { g.stabilityOnly = true; }},
+    {"--stability-map", Takes::Value,
+     [](Given& g, const Found& f) { SetOnce(g.stabilityMap, ParseStabilityMap(f.Value()), f.name); }},
     {"--merge", Takes::Values,
      [](Given& g, const Found& f) {
          SetOnce(g.merge, f.values, f.name);
@@ -172,11 +179,20 @@ std::optional<ImageRequest> CheckedImage(Given& given) {
     return std::move(given.image);
 }
 
-void CheckOutputs(const BatchOptions& options) {
+void CheckOutputs(const Given& given, const BatchOptions& options) {
     if (options.csvFile == "-" && options.metrics != MetricsFormat::None)
         throw EUsageError(pidtext::kBothOnStandardOutput);
+    if (options.csvFile == "-" && given.stability) throw EUsageError(pidtext::kCsvAndStabilityOnStandardOutput);
     if (options.csvFile && options.image && *options.csvFile == options.image->file)
         throw EUsageError(pidtext::kCsvAndImageOneFile);
+}
+
+// The map is drawn into the --image file instead of the chart.
+void CheckStabilityMap(const Given& given) {
+    if (!given.stabilityMap) return;
+    if (!given.image) throw EUsageError(pidtext::kMapNeedsImage);
+    if (given.csv || !given.sweeps.empty()) throw EUsageError(pidtext::kMapWithCsvOrSweep);
+    if (given.legend) throw EUsageError(pidtext::kMapWithLegend);
 }
 
 // What goes with a sweep only, and what does not go with one.
@@ -188,6 +204,13 @@ void CheckSweepOptions(const Given& given, const BatchOptions& options) {
     if (given.merge && given.shard) throw EUsageError(pidtext::kMergeWithShard);
     if (sweep && (options.csvFile || options.image)) throw EUsageError(pidtext::kSweepWithFiles);
     if (sweep && options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
+    if (given.stabilityOnly && !sweep) throw EUsageError(pidtext::kStabilityOnlyNeedsSweep);
+    if (given.stabilityOnly && given.level) throw EUsageError(pidtext::kLevelWithStabilityOnly);
+}
+
+SweepFigures FiguresOf(const Given& given) {
+    if (given.stabilityOnly) return SweepFigures::StabilityOnly;
+    return given.stability ? SweepFigures::MetricsAndStability : SweepFigures::Metrics;
 }
 
 // The sweep's lines with their values read with separator.
@@ -205,6 +228,7 @@ SweepRequest SweepOf(const Given& given, char32_t separator) {
     }
     request.shard = given.shard.value_or(Shard{});
     request.level = given.level;
+    request.figures = FiguresOf(given);
     return request;
 }
 
@@ -218,10 +242,19 @@ BatchOptions Checked(Given given, char32_t localeSeparator) {
     options.settings = std::move(given.settings);
     options.csvFile = std::move(given.csv);
     options.metrics = given.metrics;
+    CheckStabilityMap(given);
     options.image = CheckedImage(given);
-    CheckOutputs(options);
+    CheckOutputs(given, options);
     CheckSweepOptions(given, options);
     if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator);
+    if (given.stability && given.sweeps.empty()) {
+        // --json names the form of the loops' figures, which then stand
+        // alone on standard output as one JSON object; --metrics adds the
+        // run's table before theirs.
+        options.stability = options.metrics == MetricsFormat::Json ? MetricsFormat::Json : MetricsFormat::Table;
+        if (options.metrics == MetricsFormat::Json) options.metrics = MetricsFormat::None;
+    }
+    if (given.stabilityMap) options.stabilityMap = StabilityMapOf(*given.stabilityMap, options.decimalSeparator);
     options.mergeParts = given.merge.value_or(std::vector<std::string>{});
     options.jobs = given.jobs;
     options.quiet = given.quiet;

@@ -4,13 +4,15 @@ namespace pidbatch {
 
 const char* const kUsageText =
     R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
-                        [--csv FILE] [--metrics | --json]
+                        [--csv FILE] [--metrics | --json] [--stability]
                         [--image FILE [--size WxH] [--legend]]
+                        [--stability-map
+                             FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]]
                         [--sweep FILE:LINE=FROM:TO:STEP]... [--shard K/N]
-                        [--level K] [--jobs N] [--quiet]
+                        [--level K] [--stability-only] [--jobs N] [--quiet]
        pidcompare --batch [--decimal-separator C]
                         [--sweep FILE:LINE=FROM:TO:STEP]... [--level K]
-                        --merge PART...
+                        [--stability | --stability-only] --merge PART...
        pidcompare --help | -h | --version)";
 
 const char* const kHelpText = R"(Usage: pidcompare [QT-OPTION]...       start the window
@@ -71,7 +73,27 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             step N: MESSAGE" (steps 0 to N-1)
   --json                    the same metrics as one JSON object, "stopped"
                             being null or {"step": N, "message": MESSAGE};
-                            give --metrics or --json, not both
+                            give --metrics or --json, not both. With
+                            --stability, the loops' figures as JSON instead
+  --stability               print the stability of both closed loops, worked
+                            out from their values alone (see Stability
+                            below): a table of both side by side, or with
+                            --json one JSON object {"normal": {...},
+                            "scaled": {...}}, and then not the run's metrics.
+                            The values are read from the files and --set as
+                            a run reads them. A loop with a value that does
+                            not convert has no figures ("-" in the table,
+                            null in JSON): its message comes on standard
+                            error, with exit status 1, and the other loop's
+                            figures are printed. Nothing runs unless --csv,
+                            --image (of the chart) or --metrics asks for a
+                            run; with --metrics the run's table comes first,
+                            then a blank line and the loops'. With --sweep,
+                            each row gets six columns before "error":
+                            normal_spectral_radius, normal_gain_margin,
+                            normal_phase_margin and the same three scaled_
+                            (empty for a loop with no loop or a value that
+                            does not convert). Not with --csv -.
   --image FILE              draw the chart into FILE as the window draws it
                             before any zoom or pan: FILE ends in .png, or in
                             .bmp for the format of the window's tmp.bmp. Drawn
@@ -82,6 +104,27 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             window's chart shows them with "Legend and axis
                             titles": each curve named by its group box's
                             caption in its colour, the X axis titled "Шаг"
+  --stability-map FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]
+                            draw into the --image file, instead of the
+                            chart, the stable-region map of one controller's
+                            loop as the window's "Stability..." window draws
+                            it: the spectral radius over two of its values
+                            (two lines from 0 to 3 of memo3: Kp, Ki, Kd, Dt,
+                            or of memo1: Kp, Ki, Kd, Pot; the first across),
+                            the other two held, a point for each pixel: blues
+                            where the loop is stable, from light orange at 1
+                            to dark red at 2 and beyond where it is not, grey
+                            where there is no loop, the boundary black and the
+                            current values marked. LOW and HIGH are read as
+                            --sweep reads its numbers, LOW below HIGH;
+                            without them, the stretch of that value over which
+                            the loop is stable with the other three held
+                            around the current value, widened by a fifth on
+                            each side. At --size, on the processors a sweep
+                            uses; no run. A value of that loop that does not
+                            convert: its message, no image, exit status 1.
+                            Needs --image; takes neither --csv, --sweep nor
+                            --legend
   --sweep FILE:LINE=FROM:TO:STEP
                             run once for each value FROM, FROM+STEP, ... up to
                             TO (computed exactly in decimal; at most 1000000
@@ -133,6 +176,17 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             first step, length, setpoint and change, then each
                             controller's overshoot, rise, settling and final
                             error; all empty when the run has no level K
+  --stability-only          a sweep that runs nothing: each row holds the value
+                            columns, the six stability columns of --stability
+                            and "error", the message of the first of its
+                            values that does not convert (memo3's before
+                            memo1's; empty when all do). Its rows are made on
+                            the processors a sweep's runs use, in grid order,
+                            with --shard and --merge as for the sweep;
+                            standard error counts the rows that hold an error
+                            ("3 of 1,000,000 rows hold a value that does not
+                            convert; see the error column"), with exit
+                            status 1. Takes no --level
   --merge PART...           the whole sweep's output from the files of its
                             parts, part 1 first (the arguments after --merge
                             up to the next option): given with the sweep's
@@ -147,9 +201,11 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             pipe). A part that is missing, short, longer or
                             not of this sweep is named on standard error and
                             nothing is written (exit status 1). Rows that
-                            hold a run's error are counted on standard error
-                            as the sweep counts them. Runs no simulation and
-                            reads no parameter file.
+                            hold an error are counted on standard error as
+                            the sweep counts them. Given --stability or
+                            --stability-only as the sweep was, for its
+                            columns. Runs no simulation and reads no
+                            parameter file.
   --help, -h                print this text and exit
   --version                 print the program's name and version and exit
 
@@ -165,6 +221,27 @@ Metrics (README.md, "Step-response metrics", defines each fully):
   |change| (edges inside); final error at the level's last step. "never": not
   reached within the level; "-" (JSON null, CSV empty): undefined (no change);
   "inf", "-inf", "nan": beyond the double range or not a number.
+
+Stability (README.md, "Stability of the loops", defines each fully), from each
+loop's four values, one step being the time unit:
+  normal L(z) = (Kp + Ki Dt z/(z-1) + Kd (z-1)/(Dt z)) Dt/(z-1),
+  scaled L(z) = Pot (Kp + Ki z/(z-1) + Kd (z-1)/z)/z;
+  the closed loop's characteristic polynomial (monic, highest power first, a
+  factor common to L's numerator and denominator cancelled), its poles [re,
+  im] by decreasing magnitude, the spectral radius (the largest |pole|), the
+  verdict (stable below 1, marginal within 1e-9 of it, unstable above), the
+  dominant pair's damping ratio and period, settling steps to 2 % of the
+  slowest mode, the gain margin (a factor, in dB and its frequency in
+  radians per step), the phase margin in degrees and its frequency, the delay
+  margin in steps, and each value's stable ranges with the other three held.
+  JSON keys: polynomial, poles, spectral_radius, stable, verdict,
+  damping_ratio, period_steps, settling_steps, gain_margin, gain_margin_db,
+  gain_margin_frequency, phase_margin, phase_margin_frequency,
+  delay_margin_steps, stable_ranges (kp, ki, kd, then dt or pot: lists of
+  [low, high], "-inf" and "inf" for an open end). Numbers in the shortest
+  form that reads back; "-" (JSON null, CSV empty): undefined (no loop: Dt or
+  Pot 0, or all three gains 0); "inf": an infinite margin; "never": a loop
+  that is not stable does not settle.
 
 Every output file is replaced atomically: a new file is written beside it and
 renamed over it, so a failure or an interruption (Ctrl+C, SIGTERM) leaves the
@@ -185,9 +262,11 @@ Exit status:
      full disk, a closed standard output, a pipe whose reader is gone): the
      error message, as the window's error box shows it, with the file and the
      system's reason for a failed write, comes on standard error after the
-     rows written so far. For --sweep and --merge: rows hold a run's
-     error, and standard error holds only the line that counts them; or a
-     part of --merge is missing or not whole, and nothing is written.
+     rows written so far. With --stability or --stability-map: a loop
+     they need has a value that does not convert. For --sweep and --merge:
+     rows hold an error, and standard error holds only the line that counts
+     them; or a part of --merge is missing or not whole, and nothing is
+     written.
   2  a usage error; a short usage text comes on standard error
 
 Examples:
@@ -196,6 +275,10 @@ Examples:
   pidcompare --batch --sweep memo3:0=0.5:3:0.25
   pidcompare --batch --sweep memo3:0=0.5:3:0.25 --sweep memo3:1=0:0.5:0.1 \
              --level 2 --shard 3/8 > part3.csv
+  pidcompare --batch --stability --json
+  pidcompare --batch --sweep memo3:0=0:25:0.025 --sweep memo3:1=0:400:0.4 \
+             --stability-only > map.csv
+  pidcompare --batch --image map.png --stability-map memo3:0=0:25,memo3:1=0:400
 )";
 
 }  // namespace pidbatch

@@ -1,5 +1,6 @@
 #include "option_values.h"
 
+#include <pidcore/real_syntax.h>
 #include <pidstorage/parameter_file_names.h>
 #include <pidtext/messages.h>
 #include <pidtext/utf8.h>
@@ -100,6 +101,60 @@ SweepText ParseSweep(const std::string& value) {
     sweep.to = range.substr(first + 1, second - first - 1);
     sweep.step = range.substr(second + 1);
     return sweep;
+}
+
+std::optional<long double> ReadDecimal(std::string_view text, char32_t separator) {
+    if (const std::optional<long double> value = pidcore::ParseReal(text, separator)) return value;
+    return pidcore::ParseReal(text, U'.');
+}
+
+namespace {
+
+MapAxisText ParseMapAxis(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    MapAxisText axis{ParseLineRef(text.substr(0, equals), "--stability-map"), {}};
+    if (axis.where.box == Box::Memo5) throw EUsageError(Message(pidtext::kMapNotALoop, {LineName(axis.where)}));
+    if (axis.where.line >= 4) throw EUsageError(Message(pidtext::kMapLineNotAValue, {LineName(axis.where)}));
+    if (equals == std::string_view::npos) return axis;
+    const std::string_view range = text.substr(equals + 1);
+    const std::size_t colon = range.find(':');
+    if (colon == std::string_view::npos || range.find(':', colon + 1) != std::string_view::npos)
+        throw EUsageError(Message(pidtext::kNotAMapRange, {range}));
+    axis.range.emplace(range.substr(0, colon), range.substr(colon + 1));
+    return axis;
+}
+
+MapAxisRequest MapAxisOf(const MapAxisText& text, char32_t separator) {
+    MapAxisRequest axis{text.where.line, {}};
+    if (!text.range) return axis;
+    const auto& [lowText, highText] = *text.range;
+    const std::optional<long double> low = ReadDecimal(lowText, separator);
+    if (!low) throw EUsageError(Message(pidtext::kMapNotADecimal, {"LOW", lowText}));
+    const std::optional<long double> high = ReadDecimal(highText, separator);
+    if (!high) throw EUsageError(Message(pidtext::kMapNotADecimal, {"HIGH", highText}));
+    if (!(*low < *high)) throw EUsageError(Message(pidtext::kMapHighNotAbove, {lowText + ':' + highText}));
+    axis.range = MapRange{*low, *high};
+    return axis;
+}
+
+}  // namespace
+
+StabilityMapText ParseStabilityMap(const std::string& value) {
+    // The second line's name ends the first axis: a range's numbers may
+    // hold a comma, never "memo".
+    const std::size_t second = value.find(",memo");
+    if (second == std::string::npos) throw EUsageError(Message(pidtext::kNotAMap, {value}));
+    const std::string_view text(value);
+    StabilityMapText map{ParseMapAxis(text.substr(0, second)), ParseMapAxis(text.substr(second + 1))};
+    if (map.x.where.box != map.y.where.box)
+        throw EUsageError(Message(pidtext::kMapTwoLoops, {LineName(map.x.where), LineName(map.y.where)}));
+    if (map.x.where.line == map.y.where.line)
+        throw EUsageError(Message(pidtext::kMapOneLineTwice, {LineName(map.x.where)}));
+    return map;
+}
+
+StabilityMapRequest StabilityMapOf(const StabilityMapText& text, char32_t separator) {
+    return {text.x.where.box, MapAxisOf(text.x, separator), MapAxisOf(text.y, separator)};
 }
 
 Shard ParseShard(const std::string& value) {

@@ -38,6 +38,26 @@ struct SweepText {
 };
 SweepText ParseSweep(const std::string& value);
 
+// A number read as DecimalRange::Parse reads FROM, TO and STEP, with
+// separator or a full stop, and converted as a value box's real is
+// (pidcore::ParseReal); nothing when text is not one, or its value lies
+// beyond the extended range. For the ends of --stability-map's ranges.
+std::optional<long double> ReadDecimal(std::string_view text, char32_t separator);
+
+// --stability-map FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]: two lines of
+// one loop (checked here), the ranges kept as text until the separator is
+// known.
+struct MapAxisText {
+    LineRef where;
+    std::optional<std::pair<std::string, std::string>> range;  // LOW, HIGH
+};
+struct StabilityMapText {
+    MapAxisText x, y;
+};
+StabilityMapText ParseStabilityMap(const std::string& value);
+// Its ranges read with separator as the sweep's ranges read their numbers.
+StabilityMapRequest StabilityMapOf(const StabilityMapText& text, char32_t separator);
+
 // --shard K/N.
 Shard ParseShard(const std::string& value);
 

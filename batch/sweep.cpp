@@ -3,6 +3,7 @@
 #include "ordered_parallel.h"
 
 #include <pidbatch/common_steps.h>
+#include <pidbatch/loop_values.h>
 #include <pidseries/coded_column.h>
 #include <pidseries/memory_budget.h>
 #include <pidlimits/memory_limits.h>
@@ -72,6 +73,19 @@ struct Worker {
 
 }  // namespace
 
+std::string SweepHeaderOf(const SweepRequest& sweep) {
+    const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);
+    switch (sweep.figures) {
+        case SweepFigures::Metrics:
+            break;
+        case SweepFigures::MetricsAndStability:
+            return pidanalysis::StabilitySweepHeader(layout);
+        case SweepFigures::StabilityOnly:
+            return pidanalysis::StabilityOnlyHeader(layout);
+    }
+    return pidanalysis::SweepHeader(layout);
+}
+
 pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep) {
     pidanalysis::SweepLayout layout;
     if (sweep.lines.size() > 1) {
@@ -100,8 +114,78 @@ unsigned SweepWorkers(const SweepRequest& sweep, const BoxTexts& texts, unsigned
     return workers;
 }
 
+namespace {
+
+// texts with row's values in their lines.
+BoxTexts TextsOf(const BoxTexts& texts, const SweepRequest& sweep, const std::vector<std::string>& values) {
+    BoxTexts changed = texts;
+    for (std::size_t i = 0; i < sweep.lines.size(); ++i) {
+        std::string& text = changed.Of(sweep.lines[i].where.box);
+        text = WithLine(text, sweep.lines[i].where.line, values[i]);
+    }
+    return changed;
+}
+
+std::string MessageOf(std::exception_ptr error) { return pidtext::EscapedControls(pidtext::ErrorText(error)); }
+
+// Rows to a job of the pool in a sweep that does not simulate.
+constexpr std::size_t kRowsPerJob = 64;
+
+// The rows of a sweep that does not simulate.
+std::size_t StabilityOnlySweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator,
+                               unsigned threads, const std::function<void(std::string_view)>& deliver) {
+    std::atomic<std::size_t> failed{0};
+    // A loop whose box holds no swept line has the same values in every
+    // row: its figures are worked out once. Read by every worker, written
+    // by none.
+    const auto swept = [&sweep](Box box) {
+        return std::any_of(sweep.lines.begin(), sweep.lines.end(),
+                           [box](const SweptLine& line) { return line.where.box == box; });
+    };
+    const bool normalSwept = swept(Box::Memo3), scaledSwept = swept(Box::Memo1);
+    const LoopValues fixed = ReadLoops(texts, decimalSeparator);
+    const pidanalysis::SweepStability fixedFigures = SummariesOf(fixed);
+    const auto row = [&](std::size_t k) {
+        const std::vector<std::string> values = sweep.ValueTexts(sweep.FirstRow() + k);
+        pidanalysis::SweepStability stability = fixedFigures;
+        std::exception_ptr error;
+        try {
+            const LoopValues loops =
+                normalSwept || scaledSwept ? ReadLoops(TextsOf(texts, sweep, values), decimalSeparator) : fixed;
+            if (normalSwept) stability.normal = SummaryOf(loops.normal);
+            if (scaledSwept) stability.scaled = SummaryOf(loops.scaled);
+            error = loops.normalError ? loops.normalError : loops.scaledError;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!error) return pidanalysis::StabilityOnlyRow(values, stability);
+        ++failed;
+        return pidanalysis::StabilityOnlyRow(values, stability, MessageOf(error));
+    };
+    // The pool's jobs are blocks of rows: one row a job, its lock and
+    // wake-ups took a tenth of the sweep's time. Each row is still handed on
+    // alone, one line (values and messages hold no line break).
+    const std::size_t rows = sweep.EndRow() - sweep.FirstRow();
+    const auto block = [&](std::size_t b, unsigned) {
+        std::string text;
+        for (std::size_t k = b * kRowsPerJob; k < std::min(rows, (b + 1) * kRowsPerJob); ++k) text += row(k);
+        return text;
+    };
+    const auto deliverRows = [&deliver](std::string_view text) {
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+            deliver(text.substr(0, end + 1));
+    };
+    deliver(SweepHeaderOf(sweep));
+    RunInOrder((rows + kRowsPerJob - 1) / kRowsPerJob, threads, block, deliverRows);
+    return failed;
+}
+
+}  // namespace
+
 std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
                      const std::function<void(std::string_view)>& deliver) {
+    if (sweep.figures == SweepFigures::StabilityOnly)
+        return StabilityOnlySweep(texts, sweep, decimalSeparator, threads, deliver);
     const std::size_t memory = pidseries::MemoryBudget::SystemBudget();
     const unsigned workers = SweepWorkers(sweep, texts, threads, memory);
     const pidanalysis::SweepLayout layout = SweepLayoutOf(sweep);
@@ -111,20 +195,20 @@ std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t 
     std::vector<std::unique_ptr<Worker>> state(workers);
     std::atomic<std::size_t> stopped{0};
 
+    const bool stable = sweep.figures == SweepFigures::MetricsAndStability;
     const auto run = [&](std::size_t k, unsigned worker) {
         const std::vector<std::string> values = sweep.ValueTexts(sweep.FirstRow() + k);
         std::exception_ptr error;
+        pidanalysis::SweepStability stability;
         try {
-            BoxTexts changed = texts;
-            for (std::size_t i = 0; i < sweep.lines.size(); ++i) {
-                std::string& text = changed.Of(sweep.lines[i].where.box);
-                text = WithLine(text, sweep.lines[i].where.line, values[i]);
-            }
+            const BoxTexts changed = TextsOf(texts, sweep, values);
+            if (stable) stability = SummariesOf(ReadLoops(changed, decimalSeparator));
             if (!state[worker]) state[worker] = std::make_unique<Worker>(SweepWorkerBudget(memory, workers));
             Worker& w = *state[worker];
             w.metrics = pidanalysis::MetricsAccumulator();
             StreamedSteps& steps = w.StepsFor(pidcore::RunSteps(pidcore::TextLines(changed.memo5)));
             error = RunOnTexts(changed, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator);
+            if (!error && stable) return pidanalysis::StabilitySweepRow(layout, values, w.metrics.Result(), stability);
             if (!error) return pidanalysis::SweepRow(layout, values, w.metrics.Result());
         } catch (...) {
             // Outside the run itself (its texts, its metrics): that run's
@@ -132,9 +216,10 @@ std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t 
             error = std::current_exception();
         }
         ++stopped;
-        return pidanalysis::SweepErrorRow(layout, values, pidtext::EscapedControls(pidtext::ErrorText(error)));
+        if (stable) return pidanalysis::StabilitySweepErrorRow(layout, values, MessageOf(error), stability);
+        return pidanalysis::SweepErrorRow(layout, values, MessageOf(error));
     };
-    deliver(pidanalysis::SweepHeader(layout));
+    deliver(SweepHeaderOf(sweep));
     RunInOrder(sweep.EndRow() - sweep.FirstRow(), workers, run, deliver);
     return stopped;
 }

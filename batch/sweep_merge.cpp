@@ -99,7 +99,7 @@ bool HoldsError(std::string_view row) { return row.size() < 2 || row[row.size() 
 // One reading of every part; deliver is null while only checking.
 std::size_t ReadParts(const SweepRequest& sweep, std::span<const std::string> parts,
                       const std::function<void(std::string_view)>* deliver) {
-    const std::string header = pidanalysis::SweepHeader(SweepLayoutOf(sweep));
+    const std::string header = SweepHeaderOf(sweep);
     SweepRequest shard = sweep;
     std::size_t stopped = 0;
     for (std::size_t k = 1; k <= parts.size(); ++k) {

@@ -6,6 +6,7 @@
 #include <pidbatch/command_line.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const pidbatch::Shard& shard = o.sweep->shard;
                 Check(shard.part >= 1 && shard.part <= shard.parts);
                 Check(o.sweep->FirstRow() <= o.sweep->EndRow() && o.sweep->EndRow() <= o.sweep->Runs());
+            }
+            if (o.sweep && o.sweep->figures == pidbatch::SweepFigures::StabilityOnly) Check(!o.sweep->level);
+            if (o.stability != pidbatch::MetricsFormat::None) {
+                Check(!o.sweep && o.csvFile != "-");
+                if (o.stability == pidbatch::MetricsFormat::Json) Check(o.metrics == pidbatch::MetricsFormat::None);
+            }
+            if (o.stabilityMap) {
+                const pidbatch::StabilityMapRequest& map = *o.stabilityMap;
+                Check(o.image && !o.image->legend && !o.csvFile && !o.sweep);
+                Check(map.box != pidbatch::Box::Memo5 && map.x.line < 4 && map.y.line < 4 && map.x.line != map.y.line);
+                for (const pidbatch::MapAxisRequest* axis : {&map.x, &map.y})
+                    if (axis->range)
+                        Check(axis->range->low < axis->range->high && std::isfinite(axis->range->low) &&
+                              std::isfinite(axis->range->high));
             }
             if (!o.mergeParts.empty()) Check(o.sweep && o.sweep->shard.parts == 1);
             if (o.jobs) Check(*o.jobs >= 1 && *o.jobs <= pidbatch::kMaxJobs);

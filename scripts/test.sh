@@ -25,7 +25,7 @@ echo "== The ordered worker pool, the sweep, the CSV rows' workers and the stori
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIDCOMPARE_WITHOUT_QT=ON -DPIDCOMPARE_SANITIZE=thread -DPIDCOMPARE_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target batch_tests series_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --no-tests=error -R '^(RunInOrder|RowsInOrder|StoringThread|Sweep|BatchRunLong)\.'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --no-tests=error -R '^(RunInOrder|RowsInOrder|StoringThread|Sweep|SweepStability|BatchRunLong)\.'
 
 echo "== Fuzzing: value conversions, block codec, point store, command line, decimal ranges, number text (clang, libFuzzer) =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

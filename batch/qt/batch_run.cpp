@@ -1,12 +1,14 @@
 #include "batch_run.h"
 
 #include "chart_export.h"
+#include "map_export.h"
 
 #include <pidanalysis/metrics.h>
 #include <pidbatch/batch_processors.h>
 #include <pidbatch/box_texts.h>
 #include <pidbatch/common_steps.h>
 #include <pidbatch/discarding_sink.h>
+#include <pidbatch/loop_values.h>
 #include <pidbatch/output_files.h>
 #include <pidbatch/progress_bar.h>
 #include <pidbatch/standard_streams.h>
@@ -153,24 +155,67 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
 }
 
 // The status of a sweep's rows or of a merged grid. Rows that hold a run's
-// error say so on standard error, after them, in one line: a sweep whose
-// rows are whole is then told apart from one that failed.
-int SweepStatus(std::size_t stopped, std::size_t runs) {
+// error (or, without runs, a value's) say so on standard error, after them,
+// in one line: a sweep whose rows are whole is then told apart from one that
+// failed.
+int SweepStatus(const SweepRequest& sweep, std::size_t stopped, std::size_t rows) {
     if (stopped == 0) return kExitCompleted;
     const QLocale grouped = pidtextqt::Grouped(QLocale::system());
     const auto text = [&grouped](std::size_t n) { return grouped.toString(qulonglong{n}).toStdString(); };
-    PrintErrorLine(pidtext::Message(pidtext::kRunsStopped, {text(stopped), text(runs)}));
+    const char* pattern =
+        sweep.figures == SweepFigures::StabilityOnly ? pidtext::kValuesNotConverted : pidtext::kRunsStopped;
+    PrintErrorLine(pidtext::Message(pattern, {text(stopped), text(rows)}));
     return kExitStopped;
 }
 
+// The figures that need only the loops' values: --stability's text, then the
+// map. A loop they need whose value did not convert gets its message, in the
+// runs' order; false then, or when an output failed.
+bool WriteLoopFigures(const BatchOptions& options, const BoxTexts& texts) {
+    const LoopValues loops = ReadLoops(texts, options.decimalSeparator);
+    bool written = true;
+    // After the run's metrics table, a blank line, as between its sections.
+    const std::string_view gap = options.metrics == MetricsFormat::Table ? "\n" : "";
+    if (options.stability != MetricsFormat::None)
+        written &= Attempt([&] { PrintOut(std::string(gap) + StabilityText(loops, options.stability)); });
+    const bool all = options.stability != MetricsFormat::None;
+    const auto mapped = [&options](Box box) { return options.stabilityMap && options.stabilityMap->box == box; };
+    for (const auto& [box, error] :
+         {std::pair{Box::Memo3, loops.normalError}, std::pair{Box::Memo1, loops.scaledError}})
+        if (error && (all || mapped(box))) {
+            PrintError(error);
+            written = false;
+        }
+    if (!options.stabilityMap) return written;
+    std::optional<pidplot::MapLoop> loop;
+    if (mapped(Box::Memo3) && loops.normal) loop = pidplot::MapLoopOf(*loops.normal);
+    if (mapped(Box::Memo1) && loops.scaled) loop = pidplot::MapLoopOf(*loops.scaled);
+    if (!loop) return false;
+    const OffscreenApplication app;
+    return Attempt([&] {
+               SaveStabilityMap(*options.image, *options.stabilityMap, *loop, BatchProcessors(options.jobs));
+           }) &&
+           written;
+}
+
 int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
-    // The same share of the machine's memory as the window's chart takes.
-    pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
-    std::exception_ptr error;
-    const bool written = RunAndWrite(options, texts, budget, error);
-    // After the rows the run handed over.
-    if (error) PrintError(error);
-    return !error && written ? kExitCompleted : kExitStopped;
+    const bool loopFigures = options.stability != MetricsFormat::None || options.stabilityMap;
+    // With the map, --image is the map's: the run draws no chart.
+    BatchOptions run = options;
+    if (options.stabilityMap) run.image.reset();
+    bool completed = true;
+    // Nothing runs for the loops' figures alone.
+    if (!loopFigures || run.csvFile || run.image || run.metrics != MetricsFormat::None) {
+        // The same share of the machine's memory as the window's chart takes.
+        pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
+        std::exception_ptr error;
+        const bool written = RunAndWrite(run, texts, budget, error);
+        // After the rows the run handed over.
+        if (error) PrintError(error);
+        completed = !error && written;
+    }
+    if (loopFigures) completed &= WriteLoopFigures(options, texts);
+    return completed ? kExitCompleted : kExitStopped;
 }
 
 }  // namespace
@@ -183,7 +228,7 @@ int RunBatch(const BatchOptions& options) {
         // The parts' rows as they are: no run, no parameter file.
         const std::size_t stopped =
             MergeParts(*options.sweep, options.mergeParts, [](std::string_view text) { PrintOut(text); });
-        return SweepStatus(stopped, options.sweep->Runs());
+        return SweepStatus(*options.sweep, stopped, options.sweep->Runs());
     }
 
     BoxTexts texts;
@@ -209,14 +254,14 @@ int RunBatch(const BatchOptions& options) {
                 bar.Show([&](double elapsed) {
                     return CountProgressParts(
                         static_cast<std::int64_t>(delivered - 1),
-                        static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()), "runs",
-                        elapsed);
+                        static_cast<std::int64_t>(options.sweep->EndRow() - options.sweep->FirstRow()),
+                        options.sweep->figures == SweepFigures::StabilityOnly ? "rows" : "runs", elapsed);
                 });
         };
         const std::size_t stopped =
             RunSweep(texts, *options.sweep, options.decimalSeparator, BatchProcessors(options.jobs), deliver);
         bar.Clear();
-        return SweepStatus(stopped, options.sweep->EndRow() - options.sweep->FirstRow());
+        return SweepStatus(*options.sweep, stopped, options.sweep->EndRow() - options.sweep->FirstRow());
     }
     return RunOnce(options, texts);
 }

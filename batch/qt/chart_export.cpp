@@ -15,11 +15,15 @@
 
 namespace pidbatchqt {
 
-QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series, bool legend) {
+QImage NewScreenImage(QSize size) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpiX = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
     const int dpiY = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
-    QImage image = pidplot::NewChartImage(size, dpiX, dpiY, screen ? screen->devicePixelRatio() : 1.0);
+    return pidplot::NewChartImage(size, dpiX, dpiY, screen ? screen->devicePixelRatio() : 1.0);
+}
+
+QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& series, bool legend) {
+    QImage image = NewScreenImage(size);
     pidplot::ChartScene scene = pidplot::AutoRangedScene(series, QLocale::system());
     scene.legend = legend;
     scene.xTitle = QString::fromUtf8(pidtext::kStepTitle);
@@ -27,13 +31,16 @@ QImage DrawChart(QSize size, const std::vector<const pidplot::TLineSeries*>& ser
     return image;
 }
 
-void SaveChartImage(const pidbatch::ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
-    const QImage image = DrawChart(QSize(request.width, request.height), series, request.legend);
+void SaveImage(const pidbatch::ImageRequest& request, const QImage& image) {
     if (request.format == pidbatch::ImageFormat::Bmp) {
         pidplot::SaveBitmapFile(request.file, image, QGuiApplication::primaryScreen(), pidstorage::kScriptOutput);
         return;
     }
     pidplot::SavePngFile(request.file, image, pidstorage::kScriptOutput);
+}
+
+void SaveChartImage(const pidbatch::ImageRequest& request, const std::vector<const pidplot::TLineSeries*>& series) {
+    SaveImage(request, DrawChart(QSize(request.width, request.height), series, request.legend));
 }
 
 }  // namespace pidbatchqt

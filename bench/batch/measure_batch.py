@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The batch run's outputs measured from outside the real program, each beside
 the bare run of the same Limit: `--csv /dev/null`, `--csv` to a file on disk,
-`--metrics`, `--image` and sweeps (`--sweep`) against `--batch` alone, in turns
+`--metrics`, `--image`, sweeps (`--sweep`, with `--stability` or
+`--stability-only`) and the loops' figures alone (`--stability`) against
+`--batch` alone, in turns
 (output, bare, output, bare, ...) after one run of each not counted, so that a
 drift of the machine's speed touches both alike. For each pair the ratios of
 CPU time (user + system, from the kernel's accounting of the finished process)
@@ -15,6 +17,8 @@ the first program's.
 
     bench/batch/measure_batch.py build/app/pidcompare [other/pidcompare ...] --limit 10000000 --runs 9 [--only csv]
     bench/batch/measure_batch.py a/pidcompare b/pidcompare --limit 10000 --only sweep --sweep memo3:0=0.5:3:0.005
+    bench/batch/measure_batch.py build/app/pidcompare --limit 400 --only stability-only \
+        --sweep memo3:0=0:25:0.025 --sweep memo3:1=0:400:0.4
 """
 import argparse
 import os
@@ -23,7 +27,8 @@ import subprocess
 import tempfile
 import time
 
-OUTPUTS = ("csv", "csv-file", "metrics", "image", "sweep")
+OUTPUTS = ("csv", "csv-file", "metrics", "image", "stability", "sweep", "sweep-stability", "stability-only")
+SWEEPS = ("sweep", "sweep-stability", "stability-only")
 
 
 def write_files(folder, limit):
@@ -58,7 +63,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", choices=OUTPUTS, action="append",
                         help="measure only these outputs (may be given several times); "
-                             "without it, all but the sweep")
+                             "without it, all but the sweeps")
     parser.add_argument("--sweep", action="append", default=[],
                         help="the sweep's --sweep argument (may be given several times; default memo3:0=0.5:3:0.25)")
     args = parser.parse_args()
@@ -70,9 +75,10 @@ def main():
         sweep = [a for s in (args.sweep or ["memo3:0=0.5:3:0.25"]) for a in ("--sweep", s)]
         outputs = {"csv": ["--csv", "/dev/null"], "csv-file": ["--csv", os.path.join(folder, "run.csv")],
                    "metrics": ["--metrics"], "image": ["--image", os.path.join(folder, "chart.png")],
-                   "sweep": sweep}
+                   "stability": ["--stability"], "sweep": sweep, "sweep-stability": [*sweep, "--stability"],
+                   "stability-only": [*sweep, "--stability-only"]}
         for name, output in outputs.items():
-            if (args.only and name not in args.only) or (not args.only and name == "sweep"):
+            if (args.only and name not in args.only) or (not args.only and name in SWEEPS):
                 continue
             print(f"== --batch {' '.join(output)}  vs  --batch (Limit {args.limit})", flush=True)
             pairs = {program: [] for program in programs}

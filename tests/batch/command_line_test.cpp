@@ -139,6 +139,69 @@ TEST(CommandLine, GridShardAndLevel) {
     EXPECT_EQ(o.sweep->level, 4u);
 }
 
+// --stability alone prints the loops' table; --json makes it their JSON
+// object in place of the run's metrics; --metrics keeps the run's table
+// before it. With --sweep it names the rows' figures.
+TEST(CommandLine, StabilityAndItsForms) {
+    struct Case {
+        Args args;
+        MetricsFormat stability, metrics;
+    };
+    for (const Case& c : {Case{{"--stability"}, MetricsFormat::Table, MetricsFormat::None},
+                          Case{{"--stability", "--json"}, MetricsFormat::Json, MetricsFormat::None},
+                          Case{{"--json", "--csv", "a.csv", "--stability"}, MetricsFormat::Json, MetricsFormat::None},
+                          Case{{"--metrics", "--stability"}, MetricsFormat::Table, MetricsFormat::Table},
+                          Case{{"--json"}, MetricsFormat::None, MetricsFormat::Json}}) {
+        Args args{"--batch"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BatchOptions o = Parse(args).batch;
+        EXPECT_EQ(o.stability, c.stability) << args[1];
+        EXPECT_EQ(o.metrics, c.metrics) << args[1];
+    }
+    const auto figures = [](const Args& more) {
+        Args args{"--batch", "--sweep", "memo3:0=1:2:1"};
+        args.insert(args.end(), more.begin(), more.end());
+        const BatchOptions o = Parse(args).batch;
+        EXPECT_EQ(o.stability, MetricsFormat::None);
+        return o.sweep->figures;
+    };
+    EXPECT_EQ(figures({}), SweepFigures::Metrics);
+    EXPECT_EQ(figures({"--stability"}), SweepFigures::MetricsAndStability);
+    EXPECT_EQ(figures({"--stability-only"}), SweepFigures::StabilityOnly);
+    EXPECT_EQ(figures({"--stability-only", "--stability", "--shard", "2/3"}), SweepFigures::StabilityOnly);
+    EXPECT_EQ(figures({"--stability-only", "--merge", "p1", "p2"}), SweepFigures::StabilityOnly);
+}
+
+// The ranges read as the sweep reads its numbers, with the separator in use
+// (given after the map here) or a full stop, a comma in a range no end of
+// the first axis.
+TEST(CommandLine, StabilityMapAxesAndRanges) {
+    const BatchOptions o = Parse({"--batch", "--image", "m.bmp", "--size", "300x200", "--stability-map",
+                                  "memo1.txt:3=0,5:1e1,memo1:0=-2.5:-0,25", "--decimal-separator", ","},
+                                 U'.')
+                               .batch;
+    ASSERT_TRUE(o.stabilityMap);
+    EXPECT_EQ(o.stabilityMap->box, Box::Memo1);
+    EXPECT_EQ(o.stabilityMap->x.line, 3u);
+    ASSERT_TRUE(o.stabilityMap->x.range);
+    EXPECT_EQ(o.stabilityMap->x.range->low, 0.5L);
+    EXPECT_EQ(o.stabilityMap->x.range->high, 10.0L);
+    EXPECT_EQ(o.stabilityMap->y.line, 0u);
+    EXPECT_EQ(o.stabilityMap->y.range->low, -2.5L);
+    EXPECT_EQ(o.stabilityMap->y.range->high, -0.25L);
+    EXPECT_EQ(o.image->width, 300);
+    EXPECT_EQ(o.image->format, ImageFormat::Bmp);
+    // Without ranges the map picks its own; the value as a box reads it.
+    const StabilityMapRequest automatic =
+        *Parse({"--batch", "--stability-map", "memo3:2,memo3:0=0.1:0.3", "--image", "m.png"}, U',').batch.stabilityMap;
+    EXPECT_EQ(automatic.box, Box::Memo3);
+    EXPECT_EQ(automatic.x.line, 2u);
+    EXPECT_FALSE(automatic.x.range);
+    EXPECT_EQ(automatic.y.range->low, 0.1L);
+    EXPECT_EQ(automatic.y.range->high, 0.3L);
+    EXPECT_FALSE(Parse({"--batch", "--image", "c.png"}).batch.stabilityMap);
+}
+
 struct UsageCase {
     const char* name;
     Args args;
@@ -243,7 +306,70 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--batch", "--sweep", "memo3:0=1:2:1", "--merge", "a", "--merge", "b"},
                   "--merge given twice"},
         UsageCase{
-            "MergeWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a", "--merge", "b"}, "neither --csv"}),
+            "MergeWithCsv", {"--batch", "--sweep", "memo3:0=1:2:1", "--csv", "a", "--merge", "b"}, "neither --csv"},
+        UsageCase{"StabilityWithCsvOnStandardOutput",
+                  {"--batch", "--stability", "--csv", "-"},
+                  "--csv - and --stability would both write to standard output"},
+        UsageCase{"StabilityJsonAndMetrics", {"--batch", "--stability", "--json", "--metrics"}, "give one of them"},
+        UsageCase{"StabilitySweepWithJson",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--stability", "--json"},
+                  "neither --metrics nor --json"},
+        UsageCase{"StabilityOnlyWithoutSweep",
+                  {"--batch", "--stability-only"},
+                  "--stability-only needs --sweep; without one, --stability alone runs nothing"},
+        UsageCase{"StabilityOnlyWithLevel",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--stability-only", "--level", "1"},
+                  "--level is of the runs' figures; --stability-only runs nothing"},
+        UsageCase{
+            "MapWithoutImage", {"--batch", "--stability-map", "memo3:0,memo3:1"}, "--stability-map needs --image"},
+        UsageCase{"MapWithCsv",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0,memo3:1", "--csv", "a.csv"},
+                  "takes neither --csv nor --sweep"},
+        UsageCase{"MapWithSweep",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0,memo3:1", "--sweep", "memo3:2=0:1:1"},
+                  "takes neither --csv nor --sweep"},
+        UsageCase{"MapWithLegend",
+                  {"--batch", "--image", "m.png", "--legend", "--stability-map", "memo3:0,memo3:1"},
+                  "--legend is the chart's"},
+        UsageCase{
+            "MapTwice",
+            {"--batch", "--image", "m.png", "--stability-map", "memo3:0,memo3:1", "--stability-map=memo1:0,memo1:1"},
+            "--stability-map given twice"},
+        UsageCase{"MapOfOneAxis",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0=0:1"},
+                  "'memo3:0=0:1' is not FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]"},
+        UsageCase{"MapOfTwoControllers",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0,memo1:1"},
+                  "memo3:0 and memo1:1 are of two controllers"},
+        UsageCase{"MapOfTheSchedule",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo5:0,memo5:1"},
+                  "memo5:0 holds no loop's value"},
+        UsageCase{"MapBeyondTheLoopsValues",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo1:0,memo1:4"},
+                  "memo1:4 is not one of its loop's values"},
+        UsageCase{"MapOfOneLineTwice",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:1,memo3.txt:1"},
+                  "both axes are memo3:1"},
+        UsageCase{"MapAxisNotALine",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3,memo3:1"},
+                  "--stability-map: no FILE:LINE in 'memo3'"},
+        UsageCase{"MapRangeNotLowHigh",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0=0:1:2,memo3:1"},
+                  "'0:1:2' is not LOW:HIGH"},
+        UsageCase{"MapLowNotANumber",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0=a:1,memo3:1"},
+                  "--stability-map: LOW 'a' is not a decimal number"},
+        UsageCase{"MapHighBeyondTheRange",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0=0:1e5000,memo3:1"},
+                  "HIGH '1e5000' is not a decimal number of the extended range"},
+        UsageCase{"MapHighNotAboveLow",
+                  {"--batch", "--image", "m.png", "--stability-map", "memo3:0,memo3:1=2:2.0"},
+                  "HIGH is not above LOW in '2:2.0'"},
+        // The locale's separator is a full stop: the comma ends the axis.
+        UsageCase{
+            "MapCommaOfAnotherSeparator",
+            {"--batch", "--image", "m.png", "--stability-map", "memo3:0=0,5:1,memo3:1", "--decimal-separator", "."},
+            "LOW '0,5' is not a decimal number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, TheLastLineOfAFullBoxIsAccepted) {

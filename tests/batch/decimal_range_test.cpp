@@ -1,9 +1,13 @@
-// The values of a sweep, as line texts.
+// The values of a sweep, as line texts, and the ends of a map's ranges.
 #include <pidbatch/command_line.h>
 #include <pidbatch/decimal_range.h>
+#include <pidcore/pidcore.h>
+
+#include "option_values.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,49 @@ INSTANTIATE_TEST_SUITE_P(
                                "more than 36 significant digits"},
                       BadRange{"TooFarApart", "1e30", "2e30", "1e-10", "digits side by side"},
                       BadRange{"TooManyValues", "0", "1000", "1", "more than 1000 values"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A range's end of --stability-map: read as the ranges read their numbers,
+// and the value a box's line of the same number converts to.
+struct DecimalCase {
+    const char* name;
+    const char* text;
+    char32_t separator;
+    const char* line;  // the same number as a box's line, with separator; null: none
+};
+
+void PrintTo(const DecimalCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadDecimalValues : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(ReadDecimalValues, IsTheValueABoxConvertsTheNumberTo) {
+    const DecimalCase& c = GetParam();
+    const std::optional<long double> value = ReadDecimal(c.text, c.separator);
+    if (c.line == nullptr) {
+        EXPECT_FALSE(value) << static_cast<double>(*value);
+        return;
+    }
+    const std::string memo3 = std::string(c.line) + "\n1\n1\n1";
+    const long double expected = pidcore::ReadNormalPid(pidcore::TextLines(memo3), c.separator).Kp;
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadDecimalValues,
+    ::testing::Values(DecimalCase{"Tenth", "0.1", U'.', "0.1"}, DecimalCase{"SeparatorInUse", "-0,25", U',', "-0,25"},
+                      DecimalCase{"FullStopBesideAComma", "2.5e-3", U',', "2,5e-3"},
+                      DecimalCase{"SeparatorOfSeveralBytes", "1٫5", U'٫', "1٫5"},
+                      DecimalCase{"AsABoxReadsIt", " 3e ", U'.', "3"}, DecimalCase{"SeparatorAlone", ".", U'.', "0"},
+                      // Rounded once, to the extended format, not to a double.
+                      DecimalCase{"RoundedToExtended", "0.30000000000000000001", U'.', "0.30000000000000000001"},
+                      DecimalCase{"ManyDigits", "123456789012345678901234567890.5", U'.',
+                                  "123456789012345678901234567890.5"},
+                      DecimalCase{"NearTheLargest", "1.1e4932", U'.', "1.1e4932"},
+                      DecimalCase{"BeyondTheLargest", "1.2e4932", U'.', nullptr},
+                      DecimalCase{"Subnormal", "1e-4940", U'.', "1e-4940"},
+                      DecimalCase{"NotANumber", "x", U'.', nullptr}, DecimalCase{"Empty", "", U'.', nullptr},
+                      DecimalCase{"ExponentPastTheBoxes", "1e5000", U'.', nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -91,6 +91,32 @@ TEST_F(SweepMerge, WholePartsAreTheWholeSweepByteForByte) {
     }
 }
 
+// The parts of a sweep with the loops' columns, and of one without runs:
+// their header is that sweep's, so the parts of another sweep are refused.
+TEST_F(SweepMerge, StabilitySweepsPartsAreTheirWholeSweep) {
+    struct Case {
+        SweepFigures figures;
+        std::size_t stopped;
+    };
+    for (const Case& c : {Case{SweepFigures::MetricsAndStability, 6}, Case{SweepFigures::StabilityOnly, 0}}) {
+        SweepRequest grid = Grid();
+        grid.figures = c.figures;
+        if (c.figures == SweepFigures::StabilityOnly) grid.level.reset();
+        const std::string whole = Output(grid);
+        std::string merged;
+        EXPECT_EQ(MergeParts(grid, WriteParts(grid, 5), [&](std::string_view piece) { merged += piece; }), c.stopped);
+        EXPECT_EQ(merged, whole);
+        const std::vector<std::string> metricsParts = WriteParts(Grid(), 5);
+        try {
+            MergeParts(grid, metricsParts, [](std::string_view) {});
+            ADD_FAILURE() << "merged";
+        } catch (const EPartError& e) {
+            EXPECT_NE(std::string(e.what()).find("does not start with this sweep's header"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST_F(SweepMerge, ALineLongerThanAReadIsWhole) {
     // A row whose error holds a value of 3 MB: longer than a piece read at once.
     SweepRequest sweep;

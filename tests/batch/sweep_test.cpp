@@ -6,6 +6,7 @@
 
 #include "recording_sink.h"
 
+#include <pidanalysis/stability.h>
 #include <pidbatch/command_line.h>
 
 #include <gtest/gtest.h>
@@ -44,9 +45,11 @@ std::vector<double> Ys(const RecordingSink& sink) {
 }
 
 // The row of one run, worked out without the sweep: the whole series kept,
-// their metrics from the analysis library.
+// their metrics from the analysis library; with stability, the loops'
+// columns given.
 std::string ExpectedRow(const pidanalysis::SweepLayout& layout, const std::vector<LineRef>& lines,
-                        const std::vector<std::string>& values) {
+                        const std::vector<std::string>& values,
+                        const pidanalysis::SweepStability* stability = nullptr) {
     BoxTexts texts = kTexts;
     for (std::size_t i = 0; i < lines.size(); ++i)
         texts.Of(lines[i].box) = WithLine(texts.Of(lines[i].box), lines[i].line, values[i]);
@@ -55,12 +58,15 @@ std::string ExpectedRow(const pidanalysis::SweepLayout& layout, const std::vecto
         pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
                             pidcore::TextLines(texts.memo1), series1, series2, series3, U',');
     } catch (const std::exception& e) {
-        return pidanalysis::SweepErrorRow(layout, values, std::string(e.what()) + ".");
+        const std::string message = std::string(e.what()) + ".";
+        if (stability) return pidanalysis::StabilitySweepErrorRow(layout, values, message, *stability);
+        return pidanalysis::SweepErrorRow(layout, values, message);
     }
     pidanalysis::MetricsAccumulator metrics;
     const std::vector<double> normal = Ys(series1), scaled = Ys(series2), setpoint = Ys(series3);
     for (std::size_t k = 0; k < normal.size() && k < scaled.size() && k < setpoint.size(); ++k)
         metrics.Add({.normal = normal[k], .scaled = scaled[k], .setpoint = setpoint[k]});
+    if (stability) return pidanalysis::StabilitySweepRow(layout, values, metrics.Result(), *stability);
     return pidanalysis::SweepRow(layout, values, metrics.Result());
 }
 
@@ -169,6 +175,93 @@ TEST(Sweep, ALevelTheRunDoesNotReachLeavesItsFieldsEmpty) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], ExpectedRow(SweepLayoutOf(sweep), {{Box::Memo5, 0}}, {"100"}));
     EXPECT_NE(rows[1].find(std::string(12, ',') + '\n'), std::string::npos) << rows[1];
+}
+
+// Dt x the scaled PID's Kp, 6 rows: Dt 0 stops the run and leaves the normal
+// PID no loop. The loops' values of a row as literals, not read from texts.
+SweepRequest LoopGrid(SweepFigures figures) {
+    SweepRequest grid;
+    grid.lines = {Line({Box::Memo3, 3}, "0", "0,3", "0,3"), Line({Box::Memo1, 0}, "0,1", "0,3", "0,1")};
+    grid.figures = figures;
+    return grid;
+}
+
+const long double kDts[] = {0, 0.3L};
+const long double kScaledKps[] = {0.1L, 0.2L, 0.3L};
+
+pidanalysis::SweepStability LoopGridStability(std::size_t row) {
+    const long double dt = kDts[row / 3], kp = kScaledKps[row % 3];
+    return {pidanalysis::SummaryOf(pidanalysis::NormalLoop{0.1L, 0.1L, 0.01L, dt}),
+            pidanalysis::SummaryOf(pidanalysis::ScaledLoop{kp, 0.01L, 0.05L, 0.7L})};
+}
+
+// Each row is the metrics sweep's, the loops' figures of its values before
+// the error, a run that stopped holding them too.
+TEST(SweepStability, RowsAreTheMetricsRowsWithTheLoopsFiguresBeforeTheError) {
+    const SweepRequest grid = LoopGrid(SweepFigures::MetricsAndStability);
+    std::size_t stopped = 0;
+    const std::vector<std::string> rows = Sweep(grid, 3, stopped);
+    EXPECT_EQ(stopped, 3u);
+    const pidanalysis::SweepLayout layout = SweepLayoutOf(grid);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], pidanalysis::StabilitySweepHeader(layout));
+    for (std::size_t k = 0; k < 6; ++k) {
+        const pidanalysis::SweepStability stability = LoopGridStability(k);
+        EXPECT_EQ(rows[k + 1], ExpectedRow(layout, {{Box::Memo3, 3}, {Box::Memo1, 0}}, grid.ValueTexts(k), &stability))
+            << k;
+    }
+    // No loop at Dt 0: the normal PID's three fields are empty.
+    EXPECT_TRUE(
+        rows[1].ends_with(",,,0.9934593432166254,6.968641114982578,93.8130326745602,"
+                          "Floating point division by zero.\n"))
+        << rows[1];
+}
+
+// Without runs: the values, the same figures and the error column, whatever
+// the number of threads.
+TEST(SweepStability, StabilityOnlyRowsHoldTheSameFiguresOnAnyNumberOfThreads) {
+    const SweepRequest grid = LoopGrid(SweepFigures::StabilityOnly);
+    std::size_t failed = 1;
+    const std::vector<std::string> rows = Sweep(grid, 1, failed);
+    EXPECT_EQ(failed, 0u);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0],
+              "memo3:3,memo1:0,normal_spectral_radius,normal_gain_margin,normal_phase_margin,"
+              "scaled_spectral_radius,scaled_gain_margin,scaled_phase_margin,error\n");
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(rows[k + 1], pidanalysis::StabilityOnlyRow(grid.ValueTexts(k), LoopGridStability(k))) << k;
+    for (const unsigned threads : {2u, 4u}) EXPECT_EQ(Sweep(grid, threads, failed), rows) << threads;
+}
+
+// A value that does not convert: the first in the runs' order (memo3's,
+// then memo1's) is the row's error; the other loop keeps its figures.
+TEST(SweepStability, AValueThatDoesNotConvertIsTheRowsError) {
+    struct Case {
+        const char* name;
+        std::vector<LineSetting> settings;
+        const char* message;
+        bool normalFigures;
+    };
+    for (const Case& c : {Case{"scaled", {{{Box::Memo1, 2}, "x"}}, "'x' is not a valid floating point value.", true},
+                          Case{"both",
+                               {{{Box::Memo1, 2}, "x"}, {{Box::Memo3, 1}, "y"}},
+                               "'y' is not a valid floating point value.",
+                               false}}) {
+        BoxTexts texts = kTexts;
+        ApplySettings(texts, c.settings);
+        const SweepRequest grid = LoopGrid(SweepFigures::StabilityOnly);
+        std::vector<std::string> rows;
+        const std::size_t failed =
+            RunSweep(texts, grid, U',', 2, [&](std::string_view row) { rows.emplace_back(row); });
+        EXPECT_EQ(failed, 6u) << c.name;
+        ASSERT_EQ(rows.size(), 7u) << c.name;
+        for (std::size_t k = 0; k < 6; ++k) {
+            pidanalysis::SweepStability stability{LoopGridStability(k).normal, std::nullopt};
+            if (!c.normalFigures) stability.normal.reset();
+            EXPECT_EQ(rows[k + 1], pidanalysis::StabilityOnlyRow(grid.ValueTexts(k), stability, c.message))
+                << c.name << ' ' << k;
+        }
+    }
 }
 
 std::size_t VmSize() {

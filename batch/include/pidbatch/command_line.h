@@ -61,12 +61,20 @@ struct Shard {
     std::size_t parts = 1;
 };
 
+// What each row of a sweep holds besides its values.
+enum class SweepFigures {
+    Metrics,              // the run's metrics, then the error
+    MetricsAndStability,  // --stability: the loops' six columns before the error
+    StabilityOnly,        // --stability-only: the loops' columns, no run
+};
+
 // The runs of a sweep: the grid of all combinations of the lines' values, the
 // first line's outermost, or the rows of one shard of it.
 struct SweepRequest {
     std::vector<SweptLine> lines;
     Shard shard;
     std::optional<std::size_t> level;  // --level: from 1
+    SweepFigures figures = SweepFigures::Metrics;
 
     std::size_t Runs() const;  // rows of the whole grid
     // The rows of shard, [first, end) of the whole grid's.
@@ -79,12 +87,38 @@ struct SweepRequest {
     std::vector<std::string> ValueTexts(std::size_t row) const;
 };
 
+// One axis of --stability-map: a value of the loop (line 0 to 3 of its box)
+// over [low, high], both finite, low < high; without a range, the map picks
+// one around the loop's stable stretch.
+struct MapRange {
+    long double low = 0;
+    long double high = 1;
+};
+struct MapAxisRequest {
+    std::size_t line = 0;
+    std::optional<MapRange> range;
+};
+
+// --stability-map: two values of one controller's loop (memo3's or memo1's),
+// the first across, drawn into the --image file.
+struct StabilityMapRequest {
+    Box box = Box::Memo3;
+    MapAxisRequest x, y;
+};
+
 struct BatchOptions {
     char32_t decimalSeparator = U'.';
     std::vector<LineSetting> settings;   // applied in this order
     std::optional<std::string> csvFile;  // "-" for standard output
+    // The run's metrics. With --stability, --json is the form of the loops'
+    // figures instead: this is then None.
     MetricsFormat metrics = MetricsFormat::None;
+    // --stability without --sweep: the loops' figures as a table or JSON,
+    // printed after the run's metrics; None without it.
+    MetricsFormat stability = MetricsFormat::None;
+    // The file the chart is drawn into, or with stabilityMap the map.
     std::optional<ImageRequest> image;
+    std::optional<StabilityMapRequest> stabilityMap;
     std::optional<SweepRequest> sweep;
     // --merge: the files of the sweep's parts, part 1 first; empty without it.
     std::vector<std::string> mergeParts;

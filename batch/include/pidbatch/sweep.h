@@ -16,6 +16,8 @@ namespace pidbatch {
 
 // The sweep table's columns: one value column per swept line, and the level's.
 pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep);
+// The table's first line, with the columns of the sweep's figures.
+std::string SweepHeaderOf(const SweepRequest& sweep);
 
 // How many runs go at a time: at most threads and the shard's rows, and no
 // more than the memory the machine allows holds side by side, each with the
@@ -33,6 +35,12 @@ std::size_t SweepWorkerBudget(std::size_t memory, unsigned workers);
 // then each row to deliver, in grid order, on the calling thread: a run that
 // stopped, or failed in any other way, gets its message as the error box
 // shows it. Returns how many runs did not complete.
+//
+// With SweepFigures::MetricsAndStability each row also holds the loops'
+// figures of its values (empty for a loop whose value does not convert).
+// SweepFigures::StabilityOnly runs nothing: each row holds the values, the
+// loops' figures and the message of the first value that does not convert,
+// on threads threads; it returns how many rows hold one.
 std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t decimalSeparator, unsigned threads,
                      const std::function<void(std::string_view)>& deliver);
 

@@ -100,7 +100,8 @@ class TestBatch(unittest.TestCase):
             self.assertEqual(out.returncode, 0)
             text = out.stdout.decode()
             for option in ("--decimal-separator", "--set", "--csv", "--metrics", "--json", "--image",
-                           "--size", "--sweep", "--merge", "--jobs", "SLURM_CPUS_PER_TASK", "Exit status"):
+                           "--size", "--sweep", "--merge", "--jobs", "SLURM_CPUS_PER_TASK", "--stability",
+                           "--stability-only", "--stability-map", "Exit status"):
                 self.assertIn(option, text)
             # Why the green curve moves when only memo3.txt or Limit changes.
             self.assertIn("starts from the integral and previous error", " ".join(text.split()))
@@ -340,6 +341,210 @@ class TestBatch(unittest.TestCase):
                                    ((), {"SLURM_CPUS_PER_TASK": "none"}, usable)):
             with self.subTest(args=args, env=env):
                 self.assertEqual(threads(*args, env=env), workers)
+
+    def stability_json(self, *args):
+        out = self.run_program("--batch", "--stability", "--json", *args)
+        return out, json.loads(out.stdout)
+
+    def test_stability_of_the_examples_as_a_table_and_as_json(self):
+        table = self.run_program("--batch", "--stability")
+        self.assertEqual((table.returncode, table.stderr), (0, b""))
+        lines = [line.split() for line in table.stdout.decode().splitlines()]
+        self.assertEqual(lines[0], ["Closed", "loop", "Нормальный", "ПИДР", "ПИДР", "VEL'a"])
+        self.assertIn(["Spectral", "radius", "0.97142", "0.909814"], lines)
+        self.assertIn(["Stable", "Kp", "(-0.00238095,", "18.975)", "(-1.00099,", "0.93)"], lines)
+        out, figures = self.stability_json()
+        self.assertEqual((out.returncode, out.stderr), (0, b""))
+        self.assertEqual(out.stdout.count(b"\n"), 1)
+        self.assertEqual(list(figures), ["normal", "scaled"])
+        keys = ["polynomial", "poles", "spectral_radius", "stable", "verdict", "damping_ratio", "period_steps",
+                "settling_steps", "gain_margin", "gain_margin_db", "gain_margin_frequency", "phase_margin",
+                "phase_margin_frequency", "delay_margin_steps", "stable_ranges"]
+        normal, scaled = figures["normal"], figures["scaled"]
+        self.assertEqual((list(normal), list(scaled)), (keys, keys))
+        # The README's figures of the examples.
+        self.assertEqual(normal["polynomial"], [1, -1.745, 0.7, 0.05])
+        self.assertEqual(scaled["polynomial"], [1, -0.79, -0.12, 0.01])
+        self.assertEqual([[round(re, 6), im] for re, im in normal["poles"]],
+                         [[0.97142, 0], [0.835206, 0], [-0.061627, 0]])
+        self.assertEqual(normal["spectral_radius"], normal["poles"][0][0])
+        for loop, settling in ((normal, 135), (scaled, 42)):
+            self.assertEqual((loop["stable"], loop["verdict"], loop["settling_steps"]), (True, "stable", settling))
+            self.assertIsNone(loop["damping_ratio"])
+            self.assertEqual(loop["gain_margin_frequency"], 3.141592653589793)
+        self.assertEqual(round(normal["phase_margin"], 4), 80.1457)
+        self.assertEqual(normal["stable_ranges"], {"kp": [[-0.002380952380952381, 18.975]], "ki": [[0, 340]],
+                                                   "kd": [[-0.975609756097561, 0.89875]],
+                                                   "dt": [[0, 0.8579831205964477]]})
+        self.assertEqual(list(scaled["stable_ranges"]), ["kp", "ki", "kd", "pot"])
+        # Nothing runs: a schedule that does not convert changes nothing.
+        unrun = self.run_program("--batch", "--stability", "--json", "--set", "memo5:0=x")
+        self.assertEqual((unrun.returncode, unrun.stdout, unrun.stderr), (0, out.stdout, b""))
+        # The values as a run reads them, --set included.
+        out, changed = self.stability_json("--set", "memo3:0=19")
+        self.assertEqual((changed["normal"]["verdict"], changed["normal"]["stable"]), ("unstable", False))
+        self.assertEqual(changed["normal"]["settling_steps"], "never")
+        self.assertEqual(changed["scaled"], scaled)
+
+    def test_stability_of_a_value_that_does_not_convert(self):
+        _, whole = self.stability_json()
+        for setting, message, failed, kept in (("memo1:0=x", "'x' is not a valid floating point value.", "scaled",
+                                                "normal"),
+                                               ("memo3:3=", "'' is not a valid floating point value.", "normal",
+                                                "scaled")):
+            with self.subTest(setting=setting):
+                out, figures = self.stability_json("--set", setting)
+                self.assertEqual((out.returncode, out.stderr.decode()), (1, message + "\n"))
+                self.assertIsNone(figures[failed])
+                self.assertEqual(figures[kept], whole[kept])
+                table = self.run_program("--batch", "--stability", "--set", setting)
+                self.assertEqual((table.returncode, table.stderr.decode()), (1, message + "\n"))
+                radius = next(line.split() for line in table.stdout.decode().splitlines()
+                              if line.startswith("Spectral radius"))
+                self.assertEqual(radius[2:], ["0.97142", "-"] if failed == "scaled" else ["-", "0.909814"])
+
+    def test_stability_beside_a_runs_outputs(self):
+        metrics = self.run_program("--batch", "--metrics")
+        table = self.run_program("--batch", "--stability")
+        both = self.run_program("--batch", "--metrics", "--stability")
+        self.assertEqual((both.returncode, both.stderr), (0, b""))
+        # The run's table first, then a blank line and the loops'.
+        self.assertEqual(both.stdout, metrics.stdout + b"\n" + table.stdout)
+        # --json is the loops' form: one object, the run writing its file.
+        alone = self.run_program("--batch", "--stability", "--json")
+        self.run_program("--batch", "--csv", "alone.csv")
+        out = self.run_program("--batch", "--stability", "--json", "--csv", "run.csv")
+        self.assertEqual((out.returncode, out.stdout), (0, alone.stdout))
+        with open(self.path("run.csv"), "rb") as a, open(self.path("alone.csv"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        # A run that stops says so; the loops' figures need only their
+        # values (Dt 0 is no loop, not a fault).
+        out = self.run_program("--batch", "--metrics", "--stability", "--set", "memo3:3=0")
+        self.assertEqual((out.returncode, out.stderr), (1, b"Floating point division by zero.\n"))
+        text = out.stdout.decode()
+        self.assertTrue(text.startswith("Run stopped at step 0: Floating point division by zero.\n"), text)
+        self.assertIn("\n\nClosed loop", text)
+        out = self.run_program("--batch", "--stability", "--csv", "-")
+        self.assertEqual(out.returncode, 2)
+        self.assertIn("--csv - and --stability would both write to standard output", out.stderr.decode())
+
+    def test_sweep_stability_columns_are_the_loops_figures_of_each_rows_values(self):
+        grid = ("--batch", "--sweep", "memo3:0=0.5:3:0.5", "--sweep", "memo1:3=0.5:6:5.5")
+        plain = list(csv.reader(self.run_program(*grid).stdout.decode().splitlines()))
+        out = self.run_program(*grid, "--stability")
+        self.assertEqual((out.returncode, out.stderr), (0, b""))
+        rows = list(csv.reader(out.stdout.decode().splitlines()))
+        columns = [f"{loop}_{figure}" for loop in ("normal", "scaled")
+                   for figure in ("spectral_radius", "gain_margin", "phase_margin")]
+        self.assertEqual(rows[0], plain[0][:-1] + columns + ["error"])
+        self.assertEqual(len(rows), 13)
+        # The runs' figures are the sweep's without --stability.
+        self.assertEqual([row[:-7] + row[-1:] for row in rows], plain)
+        for row in rows[1:]:
+            kp, pot = row[:2]
+            with self.subTest(kp=kp, pot=pot):
+                _, figures = self.stability_json("--set", f"memo3:0={kp}", "--set", f"memo1:3={pot}")
+                self.assertEqual([float(v) for v in row[-7:-1]],
+                                 [float(figures[loop][key]) for loop in ("normal", "scaled")
+                                  for key in ("spectral_radius", "gain_margin", "phase_margin")])
+        # Pot 6 is beyond the scaled loop's stable range: a radius above 1.
+        self.assertGreater(float(rows[2][-4]), 1)
+        # Without runs: the value columns, the same six and an empty error.
+        only = self.run_program(*grid, "--stability-only")
+        self.assertEqual((only.returncode, only.stderr), (0, b""))
+        only_rows = list(csv.reader(only.stdout.decode().splitlines()))
+        self.assertEqual(only_rows, [row[:2] + row[-7:] for row in rows])
+
+    def test_stability_only_shards_merged_are_the_whole_grid(self):
+        # A memo1 value that does not convert: every row holds its message
+        # and the normal loop's figures.
+        grid = ("--batch", "--sweep", "memo3:0=0.5:3:0.25", "--sweep", "memo3:3=0:0.2:0.1", "--stability-only",
+                "--set", "memo1:2=x")
+        whole = self.run_program(*grid)
+        self.assertEqual((whole.returncode, whole.stderr),
+                         (1, b"33 of 33 rows hold a value that does not convert; see the error column\n"))
+        rows = list(csv.reader(whole.stdout.decode().splitlines()))
+        self.assertEqual(len(rows), 34)
+        self.assertEqual(rows[1], ["0.5", "0", "", "", "", "", "", "", "'x' is not a valid floating point value."])
+        self.assertNotEqual(rows[2][2], "")
+        parts = []
+        for k in range(1, 5):
+            parts.append(f"part-{k}.csv")
+            with open(self.path(parts[-1]), "wb") as f:
+                f.write(self.run_program(*grid, "--shard", f"{k}/4").stdout)
+        merged = self.run_program(*grid, "--merge", *parts)
+        self.assertEqual((merged.returncode, merged.stdout, merged.stderr),
+                         (whole.returncode, whole.stdout, whole.stderr))
+        # Their header is the stability-only sweep's, not the runs' sweep's.
+        out = self.run_program(*grid[:5], "--merge", *parts)
+        self.assertEqual(out.returncode, 1)
+        self.assertIn("does not start with this sweep's header", out.stderr.decode())
+
+    def bmp_rows(self, name):
+        """The pixel rows of a 32-bit BMP, top first, as lists of (r, g, b)."""
+        with open(self.path(name), "rb") as f:
+            bmp = f.read()
+        self.assertEqual(bmp[:2], b"BM")
+        offset = struct.unpack("<I", bmp[10:14])[0]
+        width, height = struct.unpack("<ii", bmp[18:26])
+        self.assertEqual(struct.unpack("<H", bmp[28:30])[0], 32)
+        return [[tuple(reversed(bmp[start + 4 * x:start + 4 * x + 3])) for x in range(width)]
+                for start in (offset + (height - 1 - row) * width * 4 for row in range(height))]
+
+    @staticmethod
+    def plot_span(row):
+        """The plot's columns in a pixel row: the longest run of colours and
+        black (the boundary, the axis)."""
+        best, start = (0, 0), None
+        for x, pixel in enumerate(row + [(255, 255, 255)]):
+            coloured = max(pixel) - min(pixel) > 30 or pixel == (0, 0, 0)
+            if coloured and start is None:
+                start = x
+            if not coloured and start is not None:
+                best, start = max(best, (x - start, start)), None
+        return best[1], best[1] + best[0]
+
+    def test_stability_map_image(self):
+        env = {"DISPLAY": ":31999", "QT_QPA_PLATFORM": "xcb"}
+        # The normal loop over Kp 0 to 40 and Ki 0 to 0.2: stable up to Kp
+        # 18.975 with these Ki, beyond it not; the current Ki (0.5) is above
+        # the map, so no mark covers it.
+        out = self.run_program("--batch", "--image", "map.bmp", "--size", "400x300", "--stability-map",
+                               "memo3:0=0:40,memo3:1=0:0.2", env=env)
+        self.assertEqual((out.returncode, out.stdout, out.stderr), (0, b"", b""))
+        image = self.bmp_rows("map.bmp")
+        self.assertEqual((len(image[0]), len(image)), (400, 300))
+        middle = image[150]
+        left, right = self.plot_span(middle)
+        self.assertGreater(right - left, 200)
+        stable = middle[left + (right - left) // 10]     # Kp 4
+        unstable = middle[left + (right - left) * 9 // 10]  # Kp 36
+        self.assertGreater(stable[2], stable[0] + 30, stable)  # a blue
+        self.assertGreater(unstable[0], unstable[2] + 100, unstable)  # a red
+        # Without ranges: the stable region's edges around the current
+        # values, which are marked in the loop's colour.
+        out = self.run_program("--batch", "--image", "automatic.bmp", "--stability-map", "memo3:0,memo3:1")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        pixels = [pixel for row in self.bmp_rows("automatic.bmp") for pixel in row]
+        self.assertEqual(len(pixels), 760 * 558)
+        self.assertIn((255, 0, 0), pixels)
+        self.assertGreater(sum(1 for r, g, b in pixels if b > r + 30), 10000)
+        self.assertGreater(sum(1 for r, g, b in pixels if r > b + 100), 10000)
+        # A value of the mapped loop that does not convert: its message, once
+        # beside the table too, and no image; the other loop's map is drawn.
+        for extra in ((), ("--stability",)):
+            with self.subTest(extra=extra):
+                out = self.run_program("--batch", "--image", "bad.png", "--stability-map", "memo3:0,memo3:1",
+                                       "--set", "memo3:2=q", *extra)
+                self.assertEqual((out.returncode, out.stderr), (1, b"'q' is not a valid floating point value.\n"))
+                self.assertFalse(os.path.exists(self.path("bad.png")))
+        out = self.run_program("--batch", "--image", "scaled.png", "--stability-map", "memo1:0,memo1:3",
+                               "--set", "memo3:2=q")
+        self.assertEqual((out.returncode, out.stderr), (0, b""))
+        self.assertTrue(os.path.exists(self.path("scaled.png")))
+        out = self.run_program("--batch", "--stability-map", "memo3:0,memo1:1", "--image", "x.png")
+        self.assertEqual(out.returncode, 2)
+        self.assertIn("memo3:0 and memo1:1 are of two controllers", out.stderr.decode())
 
     def test_failed_output_gives_status_one(self):
         os.mkdir(self.path("taken"))

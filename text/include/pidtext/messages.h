@@ -94,10 +94,34 @@ inline constexpr char kNotJobs[] = "--jobs: '%s' is not a number of processors f
 inline constexpr char kMergeNeedsParts[] = "--merge needs the files of the parts, part 1 first";
 inline constexpr char kMergeNeedsSweep[] = "--merge needs the sweep's --sweep options";
 inline constexpr char kMergeWithShard[] = "--merge takes every part of the sweep; it takes no --shard";
+inline constexpr char kCsvAndStabilityOnStandardOutput[] =
+    "--csv - and --stability would both write to standard output";
+inline constexpr char kStabilityOnlyNeedsSweep[] =
+    "--stability-only needs --sweep; without one, --stability alone runs nothing";
+inline constexpr char kLevelWithStabilityOnly[] = "--level is of the runs' figures; --stability-only runs nothing";
+// --stability-map: its text, a line as it names it ("memo3:0"), LOW or HIGH.
+inline constexpr char kMapNeedsImage[] = "--stability-map needs --image, the file it draws into";
+inline constexpr char kMapWithCsvOrSweep[] =
+    "--stability-map draws into --image alone; it takes neither --csv nor --sweep";
+inline constexpr char kMapWithLegend[] = "--legend is the chart's; the image of --stability-map has none";
+inline constexpr char kNotAMap[] = "--stability-map: '%s' is not FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]";
+inline constexpr char kMapNotALoop[] =
+    "--stability-map: %s holds no loop's value; the lines are of memo3 (normal PID) or memo1 (scaled PID)";
+inline constexpr char kMapLineNotAValue[] =
+    "--stability-map: %s is not one of its loop's values (lines 0 to 3: Kp, Ki, Kd, then Dt or Pot)";
+inline constexpr char kMapTwoLoops[] =
+    "--stability-map: %s and %s are of two controllers; give two lines of memo3 or two of memo1";
+inline constexpr char kMapOneLineTwice[] = "--stability-map: both axes are %s; give two different lines";
+inline constexpr char kNotAMapRange[] = "--stability-map: '%s' is not LOW:HIGH";
+inline constexpr char kMapNotADecimal[] = "--stability-map: %s '%s' is not a decimal number of the extended range";
+inline constexpr char kMapHighNotAbove[] = "--stability-map: HIGH is not above LOW in '%s'";
 
 // A sweep's rows, and the parts --merge joins: a part's number, the number of
 // parts, then the file (a relative one joined to the current directory).
 inline constexpr char kRunsStopped[] = "%s of %s runs stopped; see the error column";
+// The same of a sweep that does not simulate: rows with a value that does not
+// convert.
+inline constexpr char kValuesNotConverted[] = "%s of %s rows hold a value that does not convert; see the error column";
 inline constexpr char kPartNotRead[] = "Part %s of %s: %s";
 inline constexpr char kPartNotAFile[] = "Part %s of %s: \"%s\" is not a file, which --merge reads twice";
 inline constexpr char kPartEmpty[] = "Part %s of %s: \"%s\" is empty";
