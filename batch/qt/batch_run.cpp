@@ -170,8 +170,9 @@ int SweepStatus(const SweepRequest& sweep, std::size_t stopped, std::size_t rows
 
 // The figures that need only the loops' values: --stability's text, then the
 // map. A loop they need whose value did not convert gets its message, in the
-// runs' order; false then, or when an output failed.
-bool WriteLoopFigures(const BatchOptions& options, const BoxTexts& texts) {
+// runs' order, unless the run told that very message already (it stopped at
+// the same value); false then, or when an output failed.
+bool WriteLoopFigures(const BatchOptions& options, const BoxTexts& texts, std::exception_ptr runError) {
     const LoopValues loops = ReadLoops(texts, options.decimalSeparator);
     bool written = true;
     // After the run's metrics table, a blank line, as between its sections.
@@ -183,7 +184,7 @@ bool WriteLoopFigures(const BatchOptions& options, const BoxTexts& texts) {
     for (const auto& [box, error] :
          {std::pair{Box::Memo3, loops.normalError}, std::pair{Box::Memo1, loops.scaledError}})
         if (error && (all || mapped(box))) {
-            PrintError(error);
+            if (!runError || pidtext::ErrorText(runError) != pidtext::ErrorText(error)) PrintError(error);
             written = false;
         }
     if (!options.stabilityMap) return written;
@@ -204,17 +205,17 @@ int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
     BatchOptions run = options;
     if (options.stabilityMap) run.image.reset();
     bool completed = true;
+    std::exception_ptr error;
     // Nothing runs for the loops' figures alone.
     if (!loopFigures || run.csvFile || run.image || run.metrics != MetricsFormat::None) {
         // The same share of the machine's memory as the window's chart takes.
         pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
-        std::exception_ptr error;
         const bool written = RunAndWrite(run, texts, budget, error);
         // After the rows the run handed over.
         if (error) PrintError(error);
         completed = !error && written;
     }
-    if (loopFigures) completed &= WriteLoopFigures(options, texts);
+    if (loopFigures) completed &= WriteLoopFigures(options, texts, error);
     return completed ? kExitCompleted : kExitStopped;
 }
 

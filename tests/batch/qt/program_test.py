@@ -402,6 +402,9 @@ class TestBatch(unittest.TestCase):
                 radius = next(line.split() for line in table.stdout.decode().splitlines()
                               if line.startswith("Spectral radius"))
                 self.assertEqual(radius[2:], ["0.97142", "-"] if failed == "scaled" else ["-", "0.909814"])
+                # The run stops at the same value: its message is told once.
+                both = self.run_program("--batch", "--metrics", "--stability", "--set", setting)
+                self.assertEqual((both.returncode, both.stderr.decode()), (1, message + "\n"))
 
     def test_stability_beside_a_runs_outputs(self):
         metrics = self.run_program("--batch", "--metrics")
