@@ -103,6 +103,10 @@ constexpr const char* kLabels[] = {"Polynomial",
                                    "Stable Dt / Pot"};
 constexpr std::size_t kFirstRange = 15;
 
+constexpr const char* kSharedState =
+    "The scaled run starts from the integral and the previous error that the normal run leaves:\n"
+    "that shared state changes where the scaled run starts, not the poles of either loop.\n";
+
 }  // namespace
 
 std::string StabilityTable(const std::optional<LoopStability>& normal, const std::optional<LoopStability>& scaled) {
@@ -116,7 +120,8 @@ std::string StabilityTable(const std::optional<LoopStability>& normal, const std
         }
         table.Row({kLabels[k], n[k], s[k]});
     }
-    return table.Text();
+    // The figures are of the loops alone, whatever the two runs share.
+    return table.Text() + "\n" + kSharedState;
 }
 
 }  // namespace pidanalysis

@@ -25,10 +25,6 @@ namespace {
 // otherwise most of the screen.
 constexpr QSize kDesignSize(1240, 860);
 
-const char kSharedState[] =
-    "The scaled run starts from the integral and the previous error that the normal run leaves:\n"
-    "that shared state changes where the scaled run starts, not the poles of either loop.";
-
 template <class Values, class Loops>
 std::optional<pidanalysis::LoopStability> StabilityOf(const Loops& loops) {
     if (const auto* values = std::get_if<Values>(&loops)) return pidanalysis::StabilityOf(*values);
@@ -158,8 +154,7 @@ void StabilityWindow::SetReference(const std::optional<RunLoops>& reference) {
     poles_->Changed();
 }
 
-void StabilityWindow::SetText(const QString& figures) {
-    const QString text = figures + u'\n' + QString::fromUtf8(kSharedState) + u'\n';
+void StabilityWindow::SetText(const QString& text) {
     text_->setPlainText(text);
     if (!tableFitted_ && loops_) {
         // The first table whole where the window has room, the pole map

@@ -41,7 +41,7 @@ public:
 
 private:
     // The figures' text, then what the shared state changes.
-    void SetText(const QString& figures);
+    void SetText(const QString& text);
 
     QSplitter* rows_;
     QSplitter* top_;

@@ -67,7 +67,10 @@ TEST(StabilityTextTest, TableSetsTheLoopsSideBySide) {
               "Stable Kp                          (-0.00238095, 18.975)                (-1.00099, 0.93)\n"
               "Stable Ki                                       (0, 340)                       (0, 1.76)\n"
               "Stable Kd                            (-0.97561, 0.89875)              (-0.916667, 0.425)\n"
-              "Stable Dt / Pot                            (0, 0.857983)                    (0, 5.88235)\n");
+              "Stable Dt / Pot                            (0, 0.857983)                    (0, 5.88235)\n"
+              "\n"
+              "The scaled run starts from the integral and the previous error that the normal run leaves:\n"
+              "that shared state changes where the scaled run starts, not the poles of either loop.\n");
 }
 
 // An unstable loop: "never", an infinite margin without its frequency, empty
@@ -96,7 +99,10 @@ TEST(StabilityTextTest, TableShowsWhatIsMissing) {
               "Stable Kp                          (-18.975, 0.00238095)           -\n"
               "Stable Ki                                           none           -\n"
               "Stable Kd                                           none           -\n"
-              "Stable Dt / Pot                            (0, 0.857983)           -\n");
+              "Stable Dt / Pot                            (0, 0.857983)           -\n"
+              "\n"
+              "The scaled run starts from the integral and the previous error that the normal run leaves:\n"
+              "that shared state changes where the scaled run starts, not the poles of either loop.\n");
     const std::string noLoop = StabilityTable(std::nullopt, StabilityOf(ScaledLoop{0.1L, 0.1L, 0.01L, 0}));
     EXPECT_EQ(Row(noLoop, "Polynomial"), (Cells{"-", "-"}));
     EXPECT_EQ(Row(noLoop, "Settling steps (2 %)"), (Cells{"-", "-"}));

@@ -139,7 +139,8 @@ std::complex<long double> FrequencyResponse(const ScaledLoop& loop, long double 
 // loop given as empty is one whose values did not convert: all its figures
 // are undefined, and the message is the caller's to report.
 
-// Human-readable, the two loops side by side; ends with '\n'.
+// Human-readable, the two loops side by side, then a note that the state the
+// runs share moves where the scaled run starts, not its poles; ends with '\n'.
 std::string StabilityTable(const std::optional<LoopStability>& normal, const std::optional<LoopStability>& scaled);
 
 // {"normal": {...}, "scaled": {...}} on one line, ending with '\n'; a loop
