@@ -83,6 +83,8 @@ struct BatchOptions {
     char32_t decimalSeparator = U'.';
     std::vector<LineSetting> settings;   // applied in this order
     std::optional<std::string> csvFile;  // "-" for standard output
+    bool effort = false;                 // --effort: the table's u columns
+    bool headerComment = false;          // --header-comment: the boxes' texts before the header
     MetricsFormat metrics = MetricsFormat::None;
     std::optional<ImageRequest> image;
     std::optional<SweepRequest> sweep;
