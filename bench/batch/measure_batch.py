@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The batch run's outputs measured from outside the real program, each beside
 the bare run of the same Limit: `--csv /dev/null`, `--csv` to a file on disk,
-`--metrics`, `--image` and sweeps (`--sweep`) against `--batch` alone, in turns
-(output, bare, output, bare, ...) after one run of each not counted, so that a
-drift of the machine's speed touches both alike. For each pair the ratios of
+`--metrics`, `--image` and sweeps (`--sweep`) against `--batch` alone, and
+`--csv /dev/null --effort` against `--csv /dev/null` without it (its "bare"),
+in turns (output, bare, output, bare, ...) after one run of each not counted,
+so that a drift of the machine's speed touches both alike. For each pair the ratios of
 CPU time (user + system, from the kernel's accounting of the finished process)
 and wall time; the medians and ranges of those ratios, and the median peak
 memory per step.
@@ -15,6 +16,7 @@ the first program's.
 
     bench/batch/measure_batch.py build/app/pidcompare [other/pidcompare ...] --limit 10000000 --runs 9 [--only csv]
     bench/batch/measure_batch.py a/pidcompare b/pidcompare --limit 10000 --only sweep --sweep memo3:0=0.5:3:0.005
+    bench/batch/measure_batch.py build/app/pidcompare --limit 10000000 --runs 9 --only effort
 """
 import argparse
 import os
@@ -23,7 +25,7 @@ import subprocess
 import tempfile
 import time
 
-OUTPUTS = ("csv", "csv-file", "metrics", "image", "sweep")
+OUTPUTS = ("csv", "csv-file", "metrics", "image", "sweep", "effort")
 
 
 def write_files(folder, limit):
@@ -58,7 +60,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", choices=OUTPUTS, action="append",
                         help="measure only these outputs (may be given several times); "
-                             "without it, all but the sweep")
+                             "without it, all but the sweep and the effort")
     parser.add_argument("--sweep", action="append", default=[],
                         help="the sweep's --sweep argument (may be given several times; default memo3:0=0.5:3:0.25)")
     args = parser.parse_args()
@@ -70,18 +72,22 @@ def main():
         sweep = [a for s in (args.sweep or ["memo3:0=0.5:3:0.25"]) for a in ("--sweep", s)]
         outputs = {"csv": ["--csv", "/dev/null"], "csv-file": ["--csv", os.path.join(folder, "run.csv")],
                    "metrics": ["--metrics"], "image": ["--image", os.path.join(folder, "chart.png")],
-                   "sweep": sweep}
+                   "sweep": sweep, "effort": ["--csv", "/dev/null", "--effort"]}
+        # What each output is measured beside: the bare run, or the same
+        # table without the option measured.
+        bare = {"effort": ["--csv", "/dev/null"]}
         for name, output in outputs.items():
-            if (args.only and name not in args.only) or (not args.only and name == "sweep"):
+            if (args.only and name not in args.only) or (not args.only and name in ("sweep", "effort")):
                 continue
-            print(f"== --batch {' '.join(output)}  vs  --batch (Limit {args.limit})", flush=True)
+            base = bare.get(name, [])
+            print(f"== --batch {' '.join(output)}  vs  --batch {' '.join(base)} (Limit {args.limit})", flush=True)
             pairs = {program: [] for program in programs}
             for program in programs:  # not counted
-                run([program, "--batch", *output], folder), run([program, "--batch"], folder)
+                run([program, "--batch", *output], folder), run([program, "--batch", *base], folder)
             for _ in range(args.runs):
                 for program in programs:
                     pairs[program].append((run([program, "--batch", *output], folder),
-                                           run([program, "--batch"], folder)))
+                                           run([program, "--batch", *base], folder)))
             for program in programs:
                 measured = pairs[program]
                 cpu = [a[0] / b[0] for a, b in measured]
