@@ -106,7 +106,6 @@ bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidtable::CsvRowT
     lock.unlock();
     char* out = block.text.get();
     if (!drop) {
-        rows.Restart();  // a block's rows go into its own text
         const auto column = [&](std::size_t c) {
             return c < Columns() ? block.values.get() + c * kBlockSteps : nullptr;
         };

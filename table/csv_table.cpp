@@ -34,28 +34,26 @@ std::string CommentLines(std::span<const std::string> lines) {
 template <std::size_t N>
 char* CsvRowText::WriteCells(char* out, std::size_t step, const double* const (&values)[N]) {
     out = std::to_chars(out, out + 20, step).ptr;
-    char* const start = out;
     for (std::size_t c = 0; c < N; ++c) {
         Cell& cell = cells_[c];
         *out++ = ',';
-        const auto offset = static_cast<unsigned char>(out - start);
         if (values[c] == nullptr) {
-            cell = {0, offset, 0, true};
+            cell.empty = true;
             continue;
         }
         const auto bits = std::bit_cast<std::uint64_t>(*values[c]);
-        if (previous_ != nullptr && !cell.empty && cell.bits == bits) {
-            std::memcpy(out, previous_ + cell.offset, cell.length);
-            out += cell.length;
+        if (!cell.empty && cell.bits == bits) {
+            std::memcpy(out, cell.text, sizeof cell.text);
         } else {
             char* const end = pidtext::WriteExactText(out, *values[c]);
-            cell = {bits, offset, static_cast<unsigned char>(end - out), false};
-            out = end;
+            std::memcpy(cell.text, out, sizeof cell.text);
+            cell.bits = bits;
+            cell.length = static_cast<unsigned char>(end - out);
+            cell.empty = false;
         }
-        cell.offset = offset;
+        out += cell.length;
     }
     *out++ = '\n';
-    previous_ = start;
     return out;
 }
 
@@ -96,7 +94,6 @@ CsvRows::CsvRows(pidstorage::PieceWriter write, const CsvLayout& layout)
 void CsvRows::Finish() {
     const std::size_t size = static_cast<std::size_t>(out_ - buffer_.get());
     out_ = buffer_.get();
-    text_.Restart();  // the next rows go at the start
     write_(std::string_view(buffer_.get(), size));
 }
 

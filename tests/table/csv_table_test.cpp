@@ -1,5 +1,5 @@
 // The CSV rows, however they are made (a row at a time, columns at a time,
-// across pieces, after a jump or a restart), are the rows written the plain
+// across pieces, after a jump or in another buffer), are the rows written the plain
 // way: the step, then each value's exact text or an empty cell; in a table
 // with effort, two cells more. The comment before the header.
 #include <pidtable/csv_table.h>
@@ -186,8 +186,8 @@ TEST_P(CsvLayouts, EveryTurnOfCellsAndSteps) {
                         "long steps");
     }
 
-    // The same rows with a restart between any two: the rows before it in a
-    // buffer then overwritten, those after in another.
+    // The same rows going on in another buffer between any two rows, the
+    // rows before then overwritten: a held text needs none of them.
     for (std::size_t cut = 1; cut < rows.size(); ++cut) {
         CsvRowText text(effort);
         std::vector<char> before(rows.size() * CsvRowText::kRoom), after(before.size());
@@ -197,13 +197,12 @@ TEST_P(CsvLayouts, EveryTurnOfCellsAndSteps) {
                 const std::size_t written = static_cast<std::size_t>(out - before.data());
                 std::copy(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(written), after.begin());
                 std::fill(before.begin(), before.end(), 'x');
-                text.Restart();
                 out = after.data() + written;
             }
             out = Write(text, out, rows[k]);
         }
         ExpectSameTable(std::string(HeaderOf(effort)) + std::string(after.data(), out), Plain(rows, effort),
-                        "restart before row " + std::to_string(cut));
+                        "another buffer from row " + std::to_string(cut));
     }
 }
 

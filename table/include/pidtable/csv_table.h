@@ -41,9 +41,11 @@ struct CsvLayout {
 std::string CommentLines(std::span<const std::string> lines);
 
 // Rows made one after another, each written into a buffer. A value that its
-// column had in the row before is copied from there rather than made again:
-// settled outputs and a held setpoint repeat their texts for many rows, and
-// copying a text is far cheaper than making it. For one thread at a time.
+// column had in the row before is copied rather than made again, from the
+// column's own copy of its last text: settled outputs and a held setpoint
+// repeat their texts for many rows, and copying a text is far cheaper than
+// making it. The rows may go anywhere, in any order: a text is its value's.
+// For one thread at a time.
 class CsvRowText {
 public:
     // The room Write needs at out, for a row of either table: more than a
@@ -55,16 +57,13 @@ public:
     explicit CsvRowText(bool effort = false) : effort_(effort) {}
 
     // A null value is an empty cell; normalEffort and scaledEffort are left
-    // out of a row without effort. Returns the end of the row. The row
-    // before must be where it was written, before out, or Restart be called.
+    // out of a row without effort. Returns the end of the row.
     char* Write(char* out, std::size_t step, const double* normal, const double* scaled, const double* setpoint,
                 const double* normalEffort = nullptr, const double* scaledEffort = nullptr);
     // The rows of steps first, first + 1, ..., one per value of the columns
     // (of a table with effort, its two columns too); out has room for kRoom
     // characters a row.
     char* Rows(char* out, std::size_t first, const pidcore::StepColumns& steps);
-    // The rows go on elsewhere: the next one is made without the one before.
-    void Restart() { previous_ = nullptr; }
 
 private:
     template <std::size_t N>
@@ -73,14 +72,16 @@ private:
     char* RowsOf(char* out, std::size_t first, const pidcore::StepColumns& steps);
 
     bool effort_;
-    // The row before, after its step.
-    const char* previous_ = nullptr;
+    // Each column's last value and its text, copied whole (two 16-byte
+    // moves) and counted to its length.
     struct Cell {
         std::uint64_t bits = 0;
-        unsigned char offset = 0;  // of the text, from previous_
         unsigned char length = 0;
         bool empty = true;
+        alignas(16) char text[32];
     };
+    // Room for the longest text, copied where WriteExactText has room.
+    static_assert(sizeof(Cell::text) >= pidtext::kMaxExactText && sizeof(Cell::text) <= pidtext::kExactTextRoom);
     Cell cells_[5];
 };
 
