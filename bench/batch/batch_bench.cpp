@@ -1,7 +1,7 @@
 // `pidcompare --batch --csv /dev/null` at 10^7 steps beside the run alone (the
 // simulation into bare vectors, as bench_core's BM_RunCommand) and beside the
 // table alone: the ratio is what loading the files, keeping the series and
-// writing the CSV add to the simulation.
+// writing the CSV add to the simulation; and with --effort, beside it.
 //
 //   run: build/bench/batch/bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "batch_run.h"
@@ -29,7 +29,8 @@ namespace {
 void BM_RunAlone(benchmark::State& state) { RunAlone(state); }
 
 // The whole batch command in a folder of its own: files loaded, the series
-// kept, the table written to /dev/null.
+// kept, the table written to /dev/null; with the controllers' u when the
+// second argument is 1.
 void BM_BatchCsv(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-batch-bench";
@@ -41,6 +42,7 @@ void BM_BatchCsv(benchmark::State& state) {
     pidstorage::SaveFileAtomically("memo5.txt", Memo5For(steps), pidstorage::kParameterFile);
     pidbatch::BatchOptions options;
     options.csvFile = "/dev/null";
+    options.effort = state.range(1) != 0;
     for (auto _ : state)
         if (pidbatchqt::RunBatch(options) != pidbatchqt::kExitCompleted)
             state.SkipWithError("the run did not complete");
@@ -65,17 +67,19 @@ void BM_CsvTable(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     BENCHMARK(BM_RunAlone)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-    BENCHMARK(BM_BatchCsv)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_BatchCsv)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_CsvTable)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto run = reporter.Seconds("BM_RunAlone/10000000");
-    const auto batch = reporter.Seconds("BM_BatchCsv/10000000");
+    const auto batch = reporter.Seconds("BM_BatchCsv/10000000/0");
+    const auto effort = reporter.Seconds("BM_BatchCsv/10000000/1");
     const auto table = reporter.Seconds("BM_CsvTable/10000000");
     if (run && batch)
         std::cout << "--batch --csv /dev/null at 10^7 steps: " << batch->first / run->first
                   << " x BM_RunAlone/10000000\n";
+    if (batch && effort) std::cout << "--effort: " << effort->first / batch->first << " x BM_BatchCsv/10000000/0\n";
     if (run && table) std::cout << "the table alone: " << table->first / run->first << " x BM_RunAlone/10000000\n";
     benchmark::Shutdown();
     return 0;
