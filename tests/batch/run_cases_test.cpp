@@ -265,18 +265,25 @@ TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
 }
 
 // A table longer than a piece, each row handed over as the scaled run
-// reaches it; a piece that cannot be written stops the writing, not the run,
-// and is reported once the run is over.
+// reaches it (with the u too); a piece that cannot be written stops the
+// writing, not the run, and is reported once the run is over.
 TEST(BatchRunLong, StreamedTableIsTheKeptTableAndAFailedWriteStillRunsToTheEnd) {
     const BoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
     pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
-    ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
+    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget), normalEffort(budget), scaledEffort(budget);
+    ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U',', nullptr, {&normalEffort, &scaledEffort}));
+    std::string withEffort;
+    CsvTable(normal, scaled, setpoint, {}, pidtable::EffortValues{&normalEffort, &scaledEffort})
+        .WriteTo([&withEffort](std::string_view piece) { withEffort += piece; });
     for (const unsigned threads : {1u, 2u}) {
         const StreamedCsv streamed(texts, U',', budget, true, threads);
         std::string written;
         streamed.WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
+        written.clear();
+        StreamedCsv(texts, U',', budget, false, threads, nullptr, {true, {}})
+            .WriteTo([&written](std::string_view piece) { written += piece; });
+        EXPECT_EQ(written, withEffort) << threads << " threads, with the u";
 
         // The header's piece, and a piece of rows (made on the second thread
         // when there is one).
