@@ -58,11 +58,23 @@ void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings) {
     }
 }
 
+std::vector<std::string> HeaderCommentLines(const BoxTexts& texts, std::string_view program) {
+    std::vector<std::string> lines{std::string(program)};
+    for (const Box box : {Box::Memo5, Box::Memo3, Box::Memo1}) {
+        const std::string file = std::string(pidstorage::ParameterFileName(box)) + ": ";
+        pidtext::ForEachLine(std::string_view(texts.Of(box)),
+                             [&](std::string_view line) { lines.push_back(file + std::string(line)); });
+    }
+    return lines;
+}
+
 std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                              pidcore::SeriesSink& series3, char32_t decimalSeparator, pidcore::RunProgress* progress) {
+                              pidcore::SeriesSink& series3, char32_t decimalSeparator, pidcore::RunProgress* progress,
+                              pidcore::EffortSinks effort) {
     try {
         pidcore::RunCommand(pidcore::TextLines(texts.memo5), pidcore::TextLines(texts.memo3),
-                            pidcore::TextLines(texts.memo1), series1, series2, series3, decimalSeparator, progress);
+                            pidcore::TextLines(texts.memo1), series1, series2, series3, decimalSeparator, progress,
+                            effort);
     } catch (...) {
         return std::current_exception();
     }

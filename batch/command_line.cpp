@@ -26,6 +26,8 @@ struct Given {
     std::optional<char32_t> separator;
     std::vector<LineSetting> settings;
     std::optional<std::string> csv;
+    bool effort = false;
+    bool headerComment = false;
     MetricsFormat metrics = MetricsFormat::None;
     std::optional<ImageRequest> image;
     std::optional<std::pair<int, int>> size;
@@ -88,6 +90,8 @@ constexpr Option kOptions[] = {
          SetOnce(g.csv, f.Value(), f.name);
          if (g.csv->empty()) throw EUsageError(pidtext::kCsvNeedsName);
      }},
+    {"--effort", Takes::Nothing, [](Given& g, const Found&) { g.effort = true; }},
+    {"--header-comment", Takes::Nothing, [](Given& g, const Found&) { g.headerComment = true; }},
     {"--metrics", Takes::Nothing, [](Given& g, const Found&) { SetMetrics(g, MetricsFormat::Table); }},
     {"--json", Takes::Nothing, [](Given& g, const Found&) { SetMetrics(g, MetricsFormat::Json); }},
     {"--image", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.image, ParseImage(f.Value()), f.name); }},
@@ -240,7 +244,11 @@ BatchOptions Checked(Given given, char32_t localeSeparator) {
     BatchOptions options;
     options.decimalSeparator = given.separator.value_or(localeSeparator);
     options.settings = std::move(given.settings);
+    if (given.effort && !given.csv) throw EUsageError(pidtext::kEffortNeedsCsv);
+    if (given.headerComment && !given.csv) throw EUsageError(pidtext::kHeaderCommentNeedsCsv);
     options.csvFile = std::move(given.csv);
+    options.effort = given.effort;
+    options.headerComment = given.headerComment;
     options.metrics = given.metrics;
     CheckStabilityMap(given);
     options.image = CheckedImage(given);

@@ -4,7 +4,8 @@ namespace pidbatch {
 
 const char* const kUsageText =
     R"(Usage: pidcompare --batch [--decimal-separator C] [--set FILE:LINE=TEXT]...
-                        [--csv FILE] [--metrics | --json] [--stability]
+                        [--csv FILE [--effort] [--header-comment]]
+                        [--metrics | --json] [--stability]
                         [--image FILE [--size WxH] [--legend]]
                         [--stability-map
                              FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]]
@@ -66,6 +67,21 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             with a full stop. When the run stops with an error,
                             the rows it reached are written and a cell whose
                             series did not reach that step is empty.
+  --effort                  add to --csv the columns normal_u and scaled_u
+                            after setpoint: each controller's command u of
+                            the step (normal: Kp e + Ki S + Kd D; scaled: the
+                            same with its own terms), which moves its output
+                            to the next step's (normal: by u * Dt; scaled: to
+                            u + Pot * setpoint); the last step's too. A u
+                            beyond the double range stops the run there, as
+                            an output does, so a diverging run may stop a
+                            step or two sooner with it than without.
+  --header-comment          write before the --csv header, each on a line
+                            starting with "# ", the program's name and
+                            version, then every line of memo5.txt, memo3.txt
+                            and memo1.txt as the run read them (after --set),
+                            after the file's name ("# memo3.txt: 2"), control
+                            characters escaped as in messages
   --metrics                 print step-response metrics of both controllers
                             against the setpoint (see Metrics below), over the
                             steps that all three series reached: "Whole run: N

@@ -2,7 +2,6 @@
 
 #include <pidbatch/command_line.h>
 #include <pidbatch/standard_streams.h>
-#include <pidtable/csv_table.h>
 #include <pidstorage/atomic_file.h>
 #include <pidstorage/parameter_file_names.h>
 #include <pidtext/messages.h>
@@ -29,11 +28,6 @@ void CheckNotParameterFile(const std::string& file, const char* option) {
     for (const pidstorage::Box box : pidstorage::kBoxes)
         if (const char* name = pidstorage::ParameterFileName(box); SameFile(file, name))
             throw EUsageError(pidtext::Message(pidtext::kIsAParameterFile, {option, file, name}));
-}
-
-void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
-              const pidseries::SeriesValues& setpoint) {
-    WriteCsv(file, pidtable::CsvTable(normal, scaled, setpoint));
 }
 
 void WriteCsv(const std::string& file, const pidstorage::FileContents& table) {

@@ -8,18 +8,19 @@
 
 namespace pidbatch {
 
-std::size_t RowsInOrder::Bytes() {
-    return kBlocks * (kBlockSteps * (3 * sizeof(double) + pidtable::CsvRowText::kRoom) + sizeof(Block)) +
+std::size_t RowsInOrder::Bytes() const {
+    return kBlocks * (kBlockSteps * (Columns() * sizeof(double) + pidtable::CsvRowText::kRoom) + sizeof(Block)) +
            pidlimits::ThreadMemory();
 }
 
-RowsInOrder::RowsInOrder(pidseries::MemoryBudget& budget, Write write) : write_(std::move(write)), budget_(&budget) {
+RowsInOrder::RowsInOrder(pidseries::MemoryBudget& budget, Write write, bool effort)
+    : write_(std::move(write)), effort_(effort), budget_(&budget), runRows_(effort) {
     budget.Reserve(Bytes());
     try {
         blocks_.reserve(kBlocks);
         for (std::size_t k = 0; k < kBlocks; ++k) {
             auto block = std::make_unique<Block>();
-            block->values = std::make_unique_for_overwrite<double[]>(3 * kBlockSteps);
+            block->values = std::make_unique_for_overwrite<double[]>(Columns() * kBlockSteps);
             block->text = std::make_unique_for_overwrite<char[]>(kBlockSteps * pidtable::CsvRowText::kRoom);
             blocks_.push_back(std::move(block));
         }
@@ -56,6 +57,10 @@ void RowsInOrder::Add(const pidcore::StepColumns& steps) {
         std::copy_n(steps.normal + k, n, values);
         std::copy_n(steps.scaled + k, n, values + kBlockSteps);
         std::copy_n(steps.setpoint + k, n, values + 2 * kBlockSteps);
+        if (effort_) {
+            std::copy_n(steps.normalEffort + k, n, values + 3 * kBlockSteps);
+            std::copy_n(steps.scaledEffort + k, n, values + 4 * kBlockSteps);
+        }
         block.count += n;
         k += n;
         if (block.count == kBlockSteps) Hand();
@@ -101,9 +106,10 @@ bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidtable::CsvRowT
     lock.unlock();
     char* out = block.text.get();
     if (!drop) {
-        rows.Restart();  // a block's rows go into its own text
-        const double* const normal = block.values.get();
-        out = rows.Rows(out, block.first, {normal, normal + kBlockSteps, normal + 2 * kBlockSteps, block.count});
+        const auto column = [&](std::size_t c) {
+            return c < Columns() ? block.values.get() + c * kBlockSteps : nullptr;
+        };
+        out = rows.Rows(out, block.first, {column(0), column(1), column(2), block.count, column(3), column(4)});
     }
     block.textSize = static_cast<std::size_t>(out - block.text.get());
     lock.lock();
@@ -113,7 +119,7 @@ bool RowsInOrder::MakeNext(std::unique_lock<std::mutex>& lock, pidtable::CsvRowT
 }
 
 void RowsInOrder::Work() {
-    pidtable::CsvRowText rows;
+    pidtable::CsvRowText rows(effort_);
     std::unique_lock lock(mutex_);
     for (;;) {
         handedChanged_.wait(lock, [this] { return taken_ < handed_ || stop_; });

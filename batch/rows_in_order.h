@@ -36,14 +36,15 @@ public:
     // Takes the memory of the blocks and of the worker's thread from the
     // budget (pidtext::EOutOfMemory when it has not that much) and starts
     // the worker (std::system_error when the system gives no thread). The
-    // budget must outlive it.
-    RowsInOrder(pidseries::MemoryBudget& budget, Write write);
+    // budget must outlive it. effort: the rows of a table with effort.
+    RowsInOrder(pidseries::MemoryBudget& budget, Write write, bool effort = false);
     // Stops the worker after the block it is making; the rest is dropped.
     ~RowsInOrder();
     RowsInOrder(const RowsInOrder&) = delete;
     RowsInOrder& operator=(const RowsInOrder&) = delete;
 
-    // The next steps' values; steps are numbered from 0.
+    // The next steps' values (with effort, their u too); steps are numbered
+    // from 0.
     void Add(const pidcore::StepColumns& steps);
 
     // Hands over every step added and makes rows beside the worker until all
@@ -60,12 +61,14 @@ private:
         std::size_t count = 0;
         bool made = false;  // its rows wait to be written
         std::size_t textSize = 0;
-        std::unique_ptr<double[]> values;  // normal, scaled, setpoint: kBlockSteps each
+        // normal, scaled, setpoint (and normal u, scaled u): kBlockSteps each
+        std::unique_ptr<double[]> values;
         std::unique_ptr<char[]> text;
     };
 
     // What the blocks and the worker's thread take.
-    static std::size_t Bytes();
+    std::size_t Bytes() const;
+    std::size_t Columns() const { return effort_ ? 5 : 3; }
     void Hand();
     void Stop() noexcept;
     void Work();
@@ -80,6 +83,7 @@ private:
     void WriteMade(std::unique_lock<std::mutex>& lock);
 
     Write write_;
+    bool effort_;
     pidseries::MemoryBudget* budget_;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t filling_ = 0;       // the run's block

@@ -10,17 +10,19 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace pidbatch {
 
 StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                         bool withMetrics, unsigned threads, pidcore::RunProgress* progress)
+                         bool withMetrics, unsigned threads, pidcore::RunProgress* progress, pidtable::CsvLayout layout)
     : texts_(&texts),
       decimalSeparator_(decimalSeparator),
       progress_(progress),
       budget_(&budget),
       threads_(threads),
-      withMetrics_(withMetrics) {}
+      withMetrics_(withMetrics),
+      layout_(std::move(layout)) {}
 
 void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     // Past a failed write only the run and its metrics go on.
@@ -33,7 +35,7 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
             writeError = std::current_exception();
         }
     };
-    pidtable::CsvRows rows(writeChecked);
+    pidtable::CsvRows rows(writeChecked, layout_);
     metrics_.reset();
     if (withMetrics_) metrics_.emplace();
     // With a processor to spare the rows are made there while the run goes
@@ -45,14 +47,16 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     if (threads_ > 1) {
         rows.Finish();  // the header, before the workers' rows
         try {
-            if (!writeError) beside.emplace(*budget_, write);
+            if (!writeError) beside.emplace(*budget_, write, layout_.effort);
         } catch (const pidtext::EOutOfMemory&) {
         } catch (const std::system_error&) {}
     }
     pidseries::CodedColumn series1(*budget_);
+    std::optional<pidseries::CodedColumn> normalEffort;
+    if (layout_.effort) normalEffort.emplace(*budget_);
     {
         std::size_t next = 0;
-        StreamedSteps steps(series1, [&](const pidcore::StepColumns& slice) {
+        StreamedSteps steps(series1, normalEffort ? &*normalEffort : nullptr, [&](const pidcore::StepColumns& slice) {
             if (metrics_) metrics_->Add(slice);
             if (beside)
                 beside->Add(slice);
@@ -61,8 +65,8 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
             next += slice.count;
         });
         ran_ = true;
-        runError_ =
-            RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_);
+        runError_ = RunOnTexts(*texts_, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator_, progress_,
+                               steps.Effort());
         if (beside) {
             try {
                 beside->Finish();
@@ -70,10 +74,13 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
                 writeError = std::current_exception();
             }
         }
-        steps.ForEachPartialStep(
-            [&](std::size_t partial, const double* normal, const double* scaled, const double* setpoint) {
-                if (!writeError) rows.Row(partial, normal, scaled, setpoint);
-            });
+        // With the u, a step that all three series reached may lack one: the
+        // metrics are those of the three.
+        steps.ForEachPartialStep([&](std::size_t partial, const double* normal, const double* scaled,
+                                     const double* setpoint, const double* normalEffort, const double* scaledEffort) {
+            if (metrics_ && normal && scaled && setpoint) metrics_->Add({*normal, *scaled, *setpoint});
+            if (!writeError) rows.Row(partial, normal, scaled, setpoint, normalEffort, scaledEffort);
+        });
     }
     rows.Finish();
     if (writeError) std::rethrow_exception(writeError);

@@ -24,8 +24,9 @@ long double Command(const Gains& k, const TLoopState& st) {
 // One step's update after the setpoint r is known, in the order and grouping
 // the loop defines. Written once for both kinds of arithmetic so that the
 // checked replay of a step computes exactly what the fast pass computed.
+// Returns the command, the very value the output took.
 template <class A>
-void NormalUpdate(const TNormalPidParams& k, long double r, TLoopState& st) {
+long double NormalUpdate(const TNormalPidParams& k, long double r, TLoopState& st) {
     st.Error = A::Sub(r, st.Output);
     const long double errorDt = A::Mul(st.Error, k.Dt);
     st.Integral = A::Add(errorDt, st.Integral);
@@ -35,10 +36,11 @@ void NormalUpdate(const TNormalPidParams& k, long double r, TLoopState& st) {
     const long double command = Command<A>(k, st);
     const long double increment = A::Mul(command, k.Dt);
     st.Output = A::Add(increment, st.Output);
+    return command;
 }
 
 template <class A>
-void ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
+long double ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
     const long double rs = A::Mul(r, k.Pot);
     const long double ys = A::Mul(st.Output, k.Pot);
     st.Error = A::Sub(rs, ys);
@@ -47,6 +49,7 @@ void ScaledUpdate(const TScaledPidParams& k, long double r, TLoopState& st) {
     st.PrevError = st.Error;
     const long double command = Command<A>(k, st);
     st.Output = A::Add(command, rs);
+    return command;
 }
 
 void HandChecked(SeriesSink& sink, double x, long double y) {
@@ -68,24 +71,34 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
 // with a check on every operation and the points handed one by one, which
 // stops at the very operation that faulted. Slices are small enough for the
 // buffers to stay in the first-level cache.
+//
+// The commands are kept only in a run that hands them (kEffort): a run that
+// does not is the loop it would be without them. A command beyond the double
+// range is a fault as an output beyond it is, seen the same way.
 constexpr std::int64_t kSliceSteps = 512;
 
-}  // namespace
-
-void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
-                std::span<const Point> points3) {
+// Where the points of a slice go: every sink of the run, a step at a time in
+// step order when one of them has no room for all (see HandStepsInStep).
+template <std::size_t N>
+void HandSlice(const std::array<SeriesSink*, N>& sinks, const std::array<const Point*, N>& points, std::size_t count) {
     HandStepsInStep(
-        points2.size(), [&](std::size_t n) { return series2.Reserve(n) && series3.Reserve(n); },
+        count,
+        [&](std::size_t n) {
+            for (SeriesSink* sink : sinks)
+                if (!sink->Reserve(n)) return false;
+            return true;
+        },
         [&](std::size_t first, std::size_t n) {
-            series2.Add(points2.subspan(first, n));
-            series3.Add(points3.subspan(first, n));
+            for (std::size_t s = 0; s < N; ++s) sinks[s]->Add(std::span<const Point>(points[s] + first, n));
         });
 }
 
-void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params, TLoopState& state,
-                  SeriesSink& series1, StepCounter& steps) {
+template <bool kEffort>
+void RunNormal(const TScheduleParams& schedule, const TNormalPidParams& params, TLoopState& state, SeriesSink& series1,
+               SeriesSink* effort, StepCounter& steps) {
     state.Output = 0;
     std::array<Point, kSliceSteps> points1;
+    std::array<Point, kEffort ? kSliceSteps : 0> commands;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;  // Limit + 1 steps, no overflow
     for (std::int64_t first = 0; first < end; first += kSliceSteps) {
         const std::int64_t count = std::min(kSliceSteps, end - first);
@@ -96,27 +109,38 @@ void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& param
             const auto y = static_cast<double>(s.Output);
             points1[k] = {static_cast<double>(i), y};
             faults += y - y;
-            NormalUpdate<PlainArithmetic>(params, SetpointWith<PlainArithmetic>(schedule, i), s);
+            const long double u = NormalUpdate<PlainArithmetic>(params, SetpointWith<PlainArithmetic>(schedule, i), s);
+            if constexpr (kEffort) {
+                const auto ud = static_cast<double>(u);
+                commands[k] = {static_cast<double>(i), ud};
+                faults += ud - ud;
+            }
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            series1.Add(std::span<const Point>(points1.data(), count));
+            if constexpr (kEffort)
+                HandSlice<2>({&series1, effort}, {points1.data(), commands.data()}, static_cast<std::size_t>(count));
+            else
+                series1.Add(std::span<const Point>(points1.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);
                 HandChecked(series1, static_cast<double>(i), state.Output);
-                NormalUpdate<CheckedArithmetic>(params, SetpointAt(schedule, i), state);
+                const long double u = NormalUpdate<CheckedArithmetic>(params, SetpointAt(schedule, i), state);
+                if constexpr (kEffort) HandChecked(*effort, static_cast<double>(i), u);
             }
         }
         steps.Done(count);
     }
 }
 
-void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params, TLoopState& state,
-                  SeriesSink& series2, SeriesSink& series3, StepCounter& steps) {
+template <bool kEffort>
+void RunScaled(const TScheduleParams& schedule, const TScaledPidParams& params, TLoopState& state, SeriesSink& series2,
+               SeriesSink& series3, SeriesSink* effort, StepCounter& steps) {
     state.Output = 0;
     std::array<Point, kSliceSteps> points2;
     std::array<Point, kSliceSteps> points3;
+    std::array<Point, kEffort ? kSliceSteps : 0> commands;
     const std::int64_t end = std::int64_t{schedule.Limit} + 1;
     for (std::int64_t first = 0; first < end; first += kSliceSteps) {
         const std::int64_t count = std::min(kSliceSteps, end - first);
@@ -131,12 +155,21 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
             const auto yr = static_cast<double>(r);
             points3[k] = {x, yr};
             faults += (y - y) + (yr - yr);
-            ScaledUpdate<PlainArithmetic>(params, r, s);
+            const long double u = ScaledUpdate<PlainArithmetic>(params, r, s);
+            if constexpr (kEffort) {
+                const auto ud = static_cast<double>(u);
+                commands[k] = {x, ud};
+                faults += ud - ud;
+            }
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
             state = s;
-            HandInStep(series2, series3, std::span<const Point>(points2.data(), count),
-                       std::span<const Point>(points3.data(), count));
+            if constexpr (kEffort)
+                HandSlice<3>({&series2, &series3, effort}, {points2.data(), points3.data(), commands.data()},
+                             static_cast<std::size_t>(count));
+            else
+                HandInStep(series2, series3, std::span<const Point>(points2.data(), count),
+                           std::span<const Point>(points3.data(), count));
         } else {
             for (std::int64_t k = 0; k < count; ++k) {
                 const auto i = static_cast<std::int32_t>(first + k);
@@ -144,11 +177,40 @@ void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& param
                 HandChecked(series2, x, state.Output);
                 const long double r = SetpointAt(schedule, i);
                 HandChecked(series3, x, r);
-                ScaledUpdate<CheckedArithmetic>(params, r, state);
+                const long double u = ScaledUpdate<CheckedArithmetic>(params, r, state);
+                if constexpr (kEffort) HandChecked(*effort, x, u);
             }
         }
         steps.Done(count);
     }
+}
+
+}  // namespace
+
+void HandInStep(SeriesSink& series2, SeriesSink& series3, std::span<const Point> points2,
+                std::span<const Point> points3) {
+    HandStepsInStep(
+        points2.size(), [&](std::size_t n) { return series2.Reserve(n) && series3.Reserve(n); },
+        [&](std::size_t first, std::size_t n) {
+            series2.Add(points2.subspan(first, n));
+            series3.Add(points3.subspan(first, n));
+        });
+}
+
+void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params, TLoopState& state,
+                  SeriesSink& series1, SeriesSink* effort, StepCounter& steps) {
+    if (effort != nullptr)
+        RunNormal<true>(schedule, params, state, series1, effort, steps);
+    else
+        RunNormal<false>(schedule, params, state, series1, nullptr, steps);
+}
+
+void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params, TLoopState& state,
+                  SeriesSink& series2, SeriesSink& series3, SeriesSink* effort, StepCounter& steps) {
+    if (effort != nullptr)
+        RunScaled<true>(schedule, params, state, series2, series3, effort, steps);
+    else
+        RunScaled<false>(schedule, params, state, series2, series3, nullptr, steps);
 }
 
 }  // namespace pidcore

@@ -19,16 +19,17 @@ struct TLoopState {
     long double PrevError = 0;
 };
 
-// Steps 0 .. schedule.Limit, handing (i, output before the step) to series1
-// and counting the steps handed in steps. Throws EMathError at the operation
-// that faults, ERunCancelled when the progress says stop; the points handed
-// before either stay with the series.
+// Steps 0 .. schedule.Limit, handing (i, output before the step) to series1,
+// and (i, u_i) to effort when it is given (see EffortSinks), in step with
+// series1; counting the steps handed in steps. Throws EMathError at the
+// operation that faults, ERunCancelled when the progress says stop; the points
+// handed before either stay with the series.
 void RunNormalPid(const TScheduleParams& schedule, const TNormalPidParams& params, TLoopState& state,
-                  SeriesSink& series1, StepCounter& steps);
+                  SeriesSink& series1, SeriesSink* effort, StepCounter& steps);
 
 // As above with the scaled loop: (i, output) to series2, (i, setpoint) to
-// series3.
+// series3, (i, u_i) to effort.
 void RunScaledPid(const TScheduleParams& schedule, const TScaledPidParams& params, TLoopState& state,
-                  SeriesSink& series2, SeriesSink& series3, StepCounter& steps);
+                  SeriesSink& series2, SeriesSink& series3, SeriesSink* effort, StepCounter& steps);
 
 }  // namespace pidcore

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "controller_runs.h"
@@ -44,7 +45,8 @@ std::int64_t RunSteps(const MemoLines& memo5) {
 }
 
 void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1, SeriesSink& series1,
-                SeriesSink& series2, SeriesSink& series3, char32_t decimalSeparator, RunProgress* progress) {
+                SeriesSink& series2, SeriesSink& series3, char32_t decimalSeparator, RunProgress* progress,
+                EffortSinks effort) {
     TLoopState state;
     state.Integral = 0;
     state.PrevError = 0;
@@ -52,6 +54,8 @@ void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines&
     series1.Clear();
     series2.Clear();
     series3.Clear();
+    for (SeriesSink* sink : {effort.normal, effort.scaled})
+        if (sink != nullptr) sink->Clear();
 
     // Each line is converted as soon as it is read: the first bad one ends
     // the command before any later line is looked at.
@@ -69,13 +73,13 @@ void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines&
 
     const std::int64_t runSteps = StepsTo(schedule.Limit);
     StepCounter normalSteps(progress, Controller::Normal, runSteps);
-    RunNormalPid(schedule, normal, state, series1, normalSteps);
+    RunNormalPid(schedule, normal, state, series1, effort.normal, normalSteps);
 
     // Read only now: a bad line here leaves the first run drawn in full.
     const TScaledPidParams scaled = ReadScaledPid(memo1, decimalSeparator);
 
     StepCounter scaledSteps(progress, Controller::Scaled, runSteps);
-    RunScaledPid(schedule, scaled, state, series2, series3, scaledSteps);
+    RunScaledPid(schedule, scaled, state, series2, series3, effort.scaled, scaledSteps);
 }
 
 }  // namespace pidcore

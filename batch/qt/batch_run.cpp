@@ -20,6 +20,7 @@
 #include <pidtext/series_titles.h>
 #include <pidseries/coded_column.h>
 #include <pidseries/series_values.h>
+#include <pidtable/csv_table.h>
 #include <pidtext/control_characters.h>
 #include <pidtext/error_text.h>
 #include <pidtext/messages.h>
@@ -75,12 +76,25 @@ void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, 
                                            : pidanalysis::MetricsTable(metrics, stopMessage));
 }
 
-// Writes what the run left in the three series; false when an output failed.
-bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& normal,
+// The table's u columns and comment, as the options ask.
+pidtable::CsvLayout LayoutOf(const BatchOptions& options, const BoxTexts& texts) {
+    pidtable::CsvLayout layout{options.effort, {}};
+    if (options.headerComment) layout.comment = pidtable::CommentLines(HeaderCommentLines(texts, ProgramVersion()));
+    return layout;
+}
+
+// Writes what the run left in the three series (and the u, when the table
+// has them); false when an output failed.
+bool WriteOutputs(const BatchOptions& options, const BoxTexts& texts, const pidseries::SeriesValues& normal,
                   const pidseries::SeriesValues& scaled, const pidseries::SeriesValues& setpoint,
-                  const std::vector<const pidplot::TLineSeries*>& chart, std::exception_ptr stop) {
+                  std::optional<pidtable::EffortValues> effort, const std::vector<const pidplot::TLineSeries*>& chart,
+                  std::exception_ptr stop) {
     bool written = true;
-    if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
+    if (options.csvFile)
+        written &= Attempt([&] {
+            WriteCsv(*options.csvFile,
+                     pidtable::CsvTable(normal, scaled, setpoint, {}, effort, LayoutOf(options, texts).comment));
+        });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != MetricsFormat::None) {
         pidanalysis::MetricsAccumulator metrics;
@@ -95,13 +109,14 @@ bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& no
 // group boxes' captions.
 RunProgressBar NamedRuns(ProgressBar& bar) { return {bar, pidtext::kNormalOutputTitle, pidtext::kScaledOutputTitle}; }
 
-// The run on the texts into the three series, its progress on a bar, which is
-// gone again when it returns.
+// The run on the texts into the three series (and the u into effort), its
+// progress on a bar, which is gone again when it returns.
 std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                       pidcore::SeriesSink& series3, const BatchOptions& options) {
+                       pidcore::SeriesSink& series3, const BatchOptions& options, pidcore::EffortSinks effort = {}) {
     ProgressBar bar(!options.quiet);
     RunProgressBar progress = NamedRuns(bar);
-    std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &progress);
+    std::exception_ptr error =
+        RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &progress, effort);
     bar.Clear();
     return error;
 }
@@ -118,9 +133,16 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         series1.SetTitle(QString::fromUtf8(pidtext::kNormalOutputTitle));
         series2.SetTitle(QString::fromUtf8(pidtext::kScaledOutputTitle));
         series3.SetTitle(QString::fromUtf8(pidtext::kSetpointTitle));
-        error = Run(texts, series1, series2, series3, options);
-        return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
-                            pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
+        // The u for the table only: the chart does not draw them.
+        pidseries::CodedColumn normalEffort(budget), scaledEffort(budget);
+        const bool effort = options.csvFile && options.effort;
+        error = Run(texts, series1, series2, series3, options,
+                    effort ? pidcore::EffortSinks{&normalEffort, &scaledEffort} : pidcore::EffortSinks{});
+        return WriteOutputs(
+            options, texts, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
+            pidplot::LineSeriesValues(series3),
+            effort ? std::optional<pidtable::EffortValues>({&normalEffort, &scaledEffort}) : std::nullopt,
+            {&series1, &series2, &series3}, error);
     }
     if (options.csvFile) {
         // The rows written as the run makes them; on the terminal the bar is
@@ -128,7 +150,7 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         ProgressBar bar(!options.quiet && !(*options.csvFile == "-" && OutputOnBarTerminal()));
         RunProgressBar progress = NamedRuns(bar);
         const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                BatchProcessors(options.jobs), &progress);
+                                BatchProcessors(options.jobs), &progress, LayoutOf(options, texts));
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {
@@ -220,6 +242,8 @@ int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
 }
 
 }  // namespace
+
+const char* ProgramVersion() { return "pidcompare " PIDCOMPARE_VERSION; }
 
 int RunBatch(const BatchOptions& options) {
     if (options.csvFile && *options.csvFile != "-") CheckNotParameterFile(*options.csvFile, "--csv");

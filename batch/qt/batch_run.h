@@ -9,6 +9,9 @@ inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitStopped = 1;  // the run stopped with an error, or an output failed
 inline constexpr int kExitUsage = 2;
 
+// The program's name and version, as --version prints them.
+const char* ProgramVersion();
+
 // Runs the options in the current directory and returns the exit status.
 // Throws pidbatch::EUsageError, before anything runs, for an output that
 // names a parameter file.

@@ -53,7 +53,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
                 status = kExitCompleted;
                 break;
             case Mode::Version:
-                PrintOut("pidcompare " PIDCOMPARE_VERSION "\n");
+                PrintOut(std::string(ProgramVersion()) + "\n");
                 status = kExitCompleted;
                 break;
             case Mode::Batch:

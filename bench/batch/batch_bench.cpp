@@ -1,11 +1,11 @@
 // `pidcompare --batch --csv /dev/null` at 10^7 steps beside the run alone (the
 // simulation into bare vectors, as bench_core's BM_RunCommand) and beside the
 // table alone: the ratio is what loading the files, keeping the series and
-// writing the CSV add to the simulation. And the rows of a sweep that does not
-// simulate (--stability-only) over a 1000 x 1000 grid of the normal PID's Kp
-// and Ki, on one and on two threads, beside the same rows made bare (the
-// loops' summaries and the row's text, the values given): what reading the
-// values from the texts and the pool add.
+// writing the CSV add to the simulation; and with --effort, beside it. And
+// the rows of a sweep that does not simulate (--stability-only) over a
+// 1000 x 1000 grid of the normal PID's Kp and Ki, on one and on two threads,
+// beside the same rows made bare (the loops' summaries and the row's text,
+// the values given): what reading the values from the texts and the pool add.
 //
 //   run: build/bench/batch/bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "batch_run.h"
@@ -35,7 +35,8 @@ namespace {
 void BM_RunAlone(benchmark::State& state) { RunAlone(state); }
 
 // The whole batch command in a folder of its own: files loaded, the series
-// kept, the table written to /dev/null.
+// kept, the table written to /dev/null; with the controllers' u when the
+// second argument is 1.
 void BM_BatchCsv(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pidcompare-batch-bench";
@@ -47,6 +48,7 @@ void BM_BatchCsv(benchmark::State& state) {
     pidstorage::SaveFileAtomically("memo5.txt", Memo5For(steps), pidstorage::kParameterFile);
     pidbatch::BatchOptions options;
     options.csvFile = "/dev/null";
+    options.effort = state.range(1) != 0;
     for (auto _ : state)
         if (pidbatchqt::RunBatch(options) != pidbatchqt::kExitCompleted)
             state.SkipWithError("the run did not complete");
@@ -113,7 +115,7 @@ void BM_StabilityRowsBare(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     BENCHMARK(BM_RunAlone)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-    BENCHMARK(BM_BatchCsv)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_BatchCsv)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_CsvTable)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_StabilityOnlySweep)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
     BENCHMARK(BM_StabilityRowsBare)->Unit(benchmark::kMillisecond);
@@ -121,11 +123,13 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto run = reporter.Seconds("BM_RunAlone/10000000");
-    const auto batch = reporter.Seconds("BM_BatchCsv/10000000");
+    const auto batch = reporter.Seconds("BM_BatchCsv/10000000/0");
+    const auto effort = reporter.Seconds("BM_BatchCsv/10000000/1");
     const auto table = reporter.Seconds("BM_CsvTable/10000000");
     if (run && batch)
         std::cout << "--batch --csv /dev/null at 10^7 steps: " << batch->first / run->first
                   << " x BM_RunAlone/10000000\n";
+    if (batch && effort) std::cout << "--effort: " << effort->first / batch->first << " x BM_BatchCsv/10000000/0\n";
     if (run && table) std::cout << "the table alone: " << table->first / run->first << " x BM_RunAlone/10000000\n";
     const auto sweep1 = reporter.Seconds("BM_StabilityOnlySweep/1");
     const auto sweep2 = reporter.Seconds("BM_StabilityOnlySweep/2");

@@ -3,7 +3,8 @@
 the bare run of the same Limit: `--csv /dev/null`, `--csv` to a file on disk,
 `--metrics`, `--image`, sweeps (`--sweep`, with `--stability` or
 `--stability-only`) and the loops' figures alone (`--stability`) against
-`--batch` alone, in turns
+`--batch` alone, and `--csv /dev/null --effort` against `--csv /dev/null`
+without it (its "bare"), in turns
 (output, bare, output, bare, ...) after one run of each not counted, so that a
 drift of the machine's speed touches both alike. For each pair the ratios of
 CPU time (user + system, from the kernel's accounting of the finished process)
@@ -19,6 +20,7 @@ the first program's.
     bench/batch/measure_batch.py a/pidcompare b/pidcompare --limit 10000 --only sweep --sweep memo3:0=0.5:3:0.005
     bench/batch/measure_batch.py build/app/pidcompare --limit 400 --only stability-only \
         --sweep memo3:0=0:25:0.025 --sweep memo3:1=0:400:0.4
+    bench/batch/measure_batch.py build/app/pidcompare --limit 10000000 --runs 9 --only effort
 """
 import argparse
 import os
@@ -27,8 +29,10 @@ import subprocess
 import tempfile
 import time
 
-OUTPUTS = ("csv", "csv-file", "metrics", "image", "stability", "sweep", "sweep-stability", "stability-only")
-SWEEPS = ("sweep", "sweep-stability", "stability-only")
+OUTPUTS = ("csv", "csv-file", "metrics", "image", "stability", "sweep", "sweep-stability", "stability-only",
+           "effort")
+# Measured only when asked for by --only.
+ASKED = ("sweep", "sweep-stability", "stability-only", "effort")
 
 
 def write_files(folder, limit):
@@ -63,7 +67,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", choices=OUTPUTS, action="append",
                         help="measure only these outputs (may be given several times); "
-                             "without it, all but the sweeps")
+                             "without it, all but the sweeps and the effort")
     parser.add_argument("--sweep", action="append", default=[],
                         help="the sweep's --sweep argument (may be given several times; default memo3:0=0.5:3:0.25)")
     args = parser.parse_args()
@@ -76,18 +80,22 @@ def main():
         outputs = {"csv": ["--csv", "/dev/null"], "csv-file": ["--csv", os.path.join(folder, "run.csv")],
                    "metrics": ["--metrics"], "image": ["--image", os.path.join(folder, "chart.png")],
                    "stability": ["--stability"], "sweep": sweep, "sweep-stability": [*sweep, "--stability"],
-                   "stability-only": [*sweep, "--stability-only"]}
+                   "stability-only": [*sweep, "--stability-only"], "effort": ["--csv", "/dev/null", "--effort"]}
+        # What each output is measured beside: the bare run, or the same
+        # table without the option measured.
+        bare = {"effort": ["--csv", "/dev/null"]}
         for name, output in outputs.items():
-            if (args.only and name not in args.only) or (not args.only and name in SWEEPS):
+            if (args.only and name not in args.only) or (not args.only and name in ASKED):
                 continue
-            print(f"== --batch {' '.join(output)}  vs  --batch (Limit {args.limit})", flush=True)
+            base = bare.get(name, [])
+            print(f"== --batch {' '.join(output)}  vs  --batch {' '.join(base)} (Limit {args.limit})", flush=True)
             pairs = {program: [] for program in programs}
             for program in programs:  # not counted
-                run([program, "--batch", *output], folder), run([program, "--batch"], folder)
+                run([program, "--batch", *output], folder), run([program, "--batch", *base], folder)
             for _ in range(args.runs):
                 for program in programs:
                     pairs[program].append((run([program, "--batch", *output], folder),
-                                           run([program, "--batch"], folder)))
+                                           run([program, "--batch", *base], folder)))
             for program in programs:
                 measured = pairs[program]
                 cpu = [a[0] / b[0] for a, b in measured]

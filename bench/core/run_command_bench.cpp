@@ -65,22 +65,30 @@ public:
     }
 };
 
+// The three boxes' texts of a run of steps.
+struct ClickTexts {
+    pidcore::TextLines memo5, memo3, memo1;
+};
+
+ClickTexts TextsFor(std::int64_t steps) {
+    const ClickValues v = ValuesFor(steps);
+    return {pidcore::TextLines(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) + "\n" +
+                               std::to_string(v.interval2) + "\n" + std::to_string(v.interval3) + "\n" + Text(v.rise) +
+                               "\n" + std::to_string(v.a1) + "\n" + std::to_string(v.a2) + "\n" + std::to_string(v.a3)),
+            pidcore::TextLines(Text(v.kp1) + "\n" + Text(v.ki1) + "\n" + Text(v.kd1) + "\n" + Text(v.dt)),
+            pidcore::TextLines(Text(v.kp2) + "\n" + Text(v.ki2) + "\n" + Text(v.kd2) + "\n" + Text(v.pot))};
+}
+
 // A click as the window makes it with progress when the argument is 1, without
 // progress when it is 0.
 void BM_RunCommand(benchmark::State& state) {
     const std::int64_t steps = state.range(0);
     ClockProgress clock;
     pidcore::RunProgress* const progress = state.range(1) != 0 ? &clock : nullptr;
-    const ClickValues v = ValuesFor(steps);
-    const pidcore::TextLines memo5(std::to_string(v.limit) + "\n" + std::to_string(v.interval1) + "\n" +
-                                   std::to_string(v.interval2) + "\n" + std::to_string(v.interval3) + "\n" +
-                                   Text(v.rise) + "\n" + std::to_string(v.a1) + "\n" + std::to_string(v.a2) + "\n" +
-                                   std::to_string(v.a3));
-    const pidcore::TextLines memo3(Text(v.kp1) + "\n" + Text(v.ki1) + "\n" + Text(v.kd1) + "\n" + Text(v.dt));
-    const pidcore::TextLines memo1(Text(v.kp2) + "\n" + Text(v.ki2) + "\n" + Text(v.kd2) + "\n" + Text(v.pot));
+    const ClickTexts texts = TextsFor(steps);
     VectorSink series1(steps), series2(steps), series3(steps);
     for (auto _ : state) {
-        pidcore::RunCommand(memo5, memo3, memo1, series1, series2, series3, '.', progress);
+        pidcore::RunCommand(texts.memo5, texts.memo3, texts.memo1, series1, series2, series3, '.', progress);
         benchmark::DoNotOptimize(series1.points.data());
         benchmark::DoNotOptimize(series2.points.data());
         benchmark::DoNotOptimize(series3.points.data());
@@ -137,7 +145,25 @@ void BM_BareLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
+// The same click with progress, handing both controllers' u to sinks of their
+// own too: beside BM_RunCommand/N/1, what asking for u costs.
+void BM_RunCommandWithEffort(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    ClockProgress clock;
+    const ClickTexts texts = TextsFor(steps);
+    VectorSink series1(steps), series2(steps), series3(steps), normal(steps), scaled(steps);
+    for (auto _ : state) {
+        pidcore::RunCommand(texts.memo5, texts.memo3, texts.memo1, series1, series2, series3, '.', &clock,
+                            {&normal, &scaled});
+        benchmark::DoNotOptimize(normal.points.data());
+        benchmark::DoNotOptimize(scaled.points.data());
+    }
+    if (scaled.points.size() != static_cast<std::size_t>(steps)) state.SkipWithError("the click did not complete");
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
 BENCHMARK(BM_RunCommand)->ArgsProduct({{1'000'000, 10'000'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCommandWithEffort)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,11 @@
-// A box's text with one line set, as --set and --sweep change it.
+// A box's text with one line set, as --set and --sweep change it; the boxes'
+// lines as --header-comment names them.
 #include <pidbatch/box_texts.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace pidbatch {
 namespace {
@@ -33,6 +37,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithLineTest,
                                            // The breaks a run tells apart as the window's lines do.
                                            LineCase{"OtherBreaks", "1\r2\n\r3", 2, "x", "1\r\n2\r\nx\r\n3"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every line of each box, in the order a run reads them, the program first;
+// an empty box is one empty line, a final break one more.
+TEST(HeaderCommentLines, EachLineOfEachBoxAfterItsFile) {
+    const BoxTexts texts{"0.1\r\n0.1\r\n0.01\r\n1\r\n", "", "400\rnotes\n"};
+    EXPECT_EQ(HeaderCommentLines(texts, "pidcompare 1.0"),
+              (std::vector<std::string>{"pidcompare 1.0", "memo5.txt: 400", "memo5.txt: notes",
+                                        "memo5.txt: ", "memo3.txt: ", "memo1.txt: 0.1", "memo1.txt: 0.1",
+                                        "memo1.txt: 0.01", "memo1.txt: 1", "memo1.txt: "}));
+}
 
 }  // namespace
 }  // namespace pidbatch

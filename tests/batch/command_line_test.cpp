@@ -94,6 +94,11 @@ TEST(CommandLine, EveryOption) {
     EXPECT_TRUE(o.image->legend);
     EXPECT_EQ(o.metrics, MetricsFormat::None);
     EXPECT_FALSE(o.sweep);
+    EXPECT_FALSE(o.effort);
+    EXPECT_FALSE(o.headerComment);
+    const BatchOptions table = Parse({"--batch", "--effort", "--header-comment", "--csv=t.csv"}).batch;
+    EXPECT_TRUE(table.effort);
+    EXPECT_TRUE(table.headerComment);
 }
 
 TEST(CommandLine, Defaults) {
@@ -247,6 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ImageWithoutSuffix", {"--batch", "--image", "png"}, "does not end in .png or .bmp"},
         UsageCase{"SizeWithoutImage", {"--batch", "--size", "10x10"}, "--size needs --image"},
         UsageCase{"LegendWithoutImage", {"--batch", "--csv", "-", "--legend"}, "--legend needs --image"},
+        UsageCase{"EffortWithoutCsv", {"--batch", "--image", "a.png", "--effort"}, "--effort needs --csv"},
+        UsageCase{"EffortWithASweep", {"--batch", "--sweep", "memo3:0=1:2:1", "--effort"}, "--effort needs --csv"},
+        UsageCase{
+            "HeaderCommentWithoutCsv", {"--batch", "--metrics", "--header-comment"}, "--header-comment needs --csv"},
         UsageCase{"SizeZero", {"--batch", "--image", "a.png", "--size", "0x10"}, "is not WxH"},
         UsageCase{"SizeTooLarge", {"--batch", "--image", "a.png", "--size", "10x10001"}, "is not WxH"},
         UsageCase{"SizeNotWxH", {"--batch", "--image", "a.png", "--size", "10*10"}, "is not WxH"},

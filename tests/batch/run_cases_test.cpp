@@ -88,29 +88,30 @@ std::string Csv(const pidseries::SeriesValues& normal, const pidseries::SeriesVa
     return csv;
 }
 
-// The table read back: the step column and, for each series, its cells up to
-// the first empty one, which must be followed by no value.
+// The table read back: the step column and, for each series (and u), its
+// cells up to the first empty one, which must be followed by no value.
 struct ReadBack {
-    std::vector<double> columns[3];
+    std::vector<double> columns[5];
 };
 
-ReadBack ReadCsv(const std::string& csv) {
+ReadBack ReadCsv(const std::string& csv, std::string_view header = pidtable::kCsvHeader) {
+    const std::size_t values = header == pidtable::kCsvHeader ? 3 : 5;
     ReadBack table;
     std::istringstream in(csv);
     std::string row;
     std::getline(in, row);
-    EXPECT_EQ(row, "step,normal,scaled,setpoint");
-    bool ended[3] = {false, false, false};
+    EXPECT_EQ(row + '\n', header);
+    bool ended[5] = {false, false, false, false, false};
     for (std::size_t step = 0; std::getline(in, row); ++step) {
         std::vector<std::string> cells;
         std::string cell;
         std::istringstream fields(row);
         while (std::getline(fields, cell, ',')) cells.push_back(cell);
         if (row.ends_with(',')) cells.emplace_back();
-        EXPECT_EQ(cells.size(), 4u) << row;
-        if (cells.size() != 4) break;
+        EXPECT_EQ(cells.size(), values + 1) << row;
+        if (cells.size() != values + 1) break;
         EXPECT_EQ(cells[0], std::to_string(step));
-        for (int c = 0; c < 3; ++c) {
+        for (std::size_t c = 0; c < values; ++c) {
             const std::string& text = cells[c + 1];
             if (text.empty()) {
                 ended[c] = true;
@@ -124,6 +125,18 @@ ReadBack ReadCsv(const std::string& csv) {
         }
     }
     return table;
+}
+
+// Each line of csv cut after its fourth field.
+std::string FirstFourColumns(const std::string& csv) {
+    std::string cut;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t end = 0;
+        for (int field = 0; field < 4 && end != std::string::npos; ++field) end = line.find(',', end + (field > 0));
+        cut += line.substr(0, end) + '\n';
+    }
+    return cut;
 }
 
 class BatchRun : public ::testing::TestWithParam<RunCase> {};
@@ -188,6 +201,35 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
         EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
         EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
     }
+
+    // With the u: the same four columns byte for byte, then the u as
+    // RunCommand hands them, each up to the step where its run stopped;
+    // from kept columns, and while the run goes on (its metrics unchanged).
+    RecordingSink referenceEffort1, referenceEffort2, series1, series2, series3;
+    try {
+        pidcore::RunCommand(pidcore::TextLines(c.memo5), pidcore::TextLines(c.memo3), pidcore::TextLines(c.memo1),
+                            series1, series2, series3, U',', nullptr, {&referenceEffort1, &referenceEffort2});
+    } catch (...) {
+        EXPECT_EQ(pidtext::ErrorText(std::current_exception()), c.error);
+    }
+    pidseries::ValueColumn normal2(budget), scaled2(budget), setpoint2(budget), normalEffort(budget),
+        scaledEffort(budget);
+    RunOnTexts(texts, normal2, scaled2, setpoint2, U',', nullptr, {&normalEffort, &scaledEffort});
+    std::string effortTable;
+    CsvTable(normal2, scaled2, setpoint2, {}, pidtable::EffortValues{&normalEffort, &scaledEffort})
+        .WriteTo([&effortTable](std::string_view piece) { effortTable += piece; });
+    EXPECT_EQ(FirstFourColumns(effortTable), Csv(normal, scaled, setpoint));
+    const ReadBack withEffort = ReadCsv(effortTable, pidtable::kEffortCsvHeader);
+    EXPECT_EQ(Bits(withEffort.columns[3]), Bits(Values(referenceEffort1)));
+    EXPECT_EQ(Bits(withEffort.columns[4]), Bits(Values(referenceEffort2)));
+    for (const unsigned threads : {1u, 2u}) {
+        const StreamedCsv streamedCsv(texts, U',', budget, true, threads, nullptr, {true, {}});
+        std::string written;
+        streamedCsv.WriteTo([&written](std::string_view piece) { written += piece; });
+        EXPECT_EQ(written, effortTable) << threads << " threads";
+        EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
+        EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,18 +265,25 @@ TEST(BatchRunLong, TableOfManyPiecesReadsBackWhole) {
 }
 
 // A table longer than a piece, each row handed over as the scaled run
-// reaches it; a piece that cannot be written stops the writing, not the run,
-// and is reported once the run is over.
+// reaches it (with the u too); a piece that cannot be written stops the
+// writing, not the run, and is reported once the run is over.
 TEST(BatchRunLong, StreamedTableIsTheKeptTableAndAFailedWriteStillRunsToTheEnd) {
     const BoxTexts texts{kMemo1, kMemo3, "99999" + kMemo5.substr(3)};
     pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
-    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
-    ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U','));
+    pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget), normalEffort(budget), scaledEffort(budget);
+    ASSERT_FALSE(RunOnTexts(texts, normal, scaled, setpoint, U',', nullptr, {&normalEffort, &scaledEffort}));
+    std::string withEffort;
+    CsvTable(normal, scaled, setpoint, {}, pidtable::EffortValues{&normalEffort, &scaledEffort})
+        .WriteTo([&withEffort](std::string_view piece) { withEffort += piece; });
     for (const unsigned threads : {1u, 2u}) {
         const StreamedCsv streamed(texts, U',', budget, true, threads);
         std::string written;
         streamed.WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
+        written.clear();
+        StreamedCsv(texts, U',', budget, false, threads, nullptr, {true, {}})
+            .WriteTo([&written](std::string_view piece) { written += piece; });
+        EXPECT_EQ(written, withEffort) << threads << " threads, with the u";
 
         // The header's piece, and a piece of rows (made on the second thread
         // when there is one).

@@ -21,6 +21,8 @@ namespace {
 using testing::SamePoints;
 using testing::RecordingSink;
 
+constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+
 // A schedule that stays at level a1 for steps 0..limit.
 TScheduleParams Level(std::int32_t limit, std::int32_t a1) {
     TScheduleParams p;
@@ -43,19 +45,24 @@ TScheduleParams Ramp(std::int32_t limit, std::int32_t interval2, std::int32_t in
 TNormalPidParams Normal(long double kp, long double ki, long double kd, long double dt) { return {kp, ki, kd, dt}; }
 TScaledPidParams Scaled(long double kp, long double ki, long double kd, long double pot) { return {kp, ki, kd, pot}; }
 
-// Both runs as one click makes them: shared state, normal run first.
+// Both runs as one click makes them: shared state, normal run first; with
+// effort, each controller's u recorded too.
 struct BothRuns {
-    RecordingSink series1, series2, series3;
+    RecordingSink series1, series2, series3, effort1, effort2;
     std::string error;  // message of the fault that stopped them, if any
 
-    BothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal, const TScaledPidParams& scaled) {
+    BothRuns(const TScheduleParams& schedule, const TNormalPidParams& normal, const TScaledPidParams& scaled,
+             bool effort = false, std::size_t effortRoom1 = kUnlimited, std::size_t effortRoom2 = kUnlimited)
+        : effort1(effortRoom1), effort2(effortRoom2) {
         TLoopState state;
         StepCounter steps(nullptr, Controller::Normal, 0);
         try {
-            RunNormalPid(schedule, normal, state, series1, steps);
-            RunScaledPid(schedule, scaled, state, series2, series3, steps);
+            RunNormalPid(schedule, normal, state, series1, effort ? &effort1 : nullptr, steps);
+            RunScaledPid(schedule, scaled, state, series2, series3, effort ? &effort2 : nullptr, steps);
         } catch (const EMathError& e) {
             error = e.what();
+        } catch (const std::bad_alloc&) {
+            error = "out of room";
         }
     }
 };
@@ -212,7 +219,7 @@ TEST(ControllerRunsTest, PotZeroLeavesOnlyTheCarriedOverState) {
     state.PrevError = 2;
     RecordingSink series2, series3;
     StepCounter steps(nullptr, Controller::Normal, 0);
-    RunScaledPid(Level(3, 5), Scaled(7, 0.5L, 0.25L, 0), state, series2, series3, steps);
+    RunScaledPid(Level(3, 5), Scaled(7, 0.5L, 0.25L, 0), state, series2, series3, nullptr, steps);
     // S * Ki - P * Kd after step 0, S * Ki from then on.
     EXPECT_TRUE(SamePoints(series2.points, {{0, 0}, {1, 1}, {2, 1.5}, {3, 1.5}}));
     EXPECT_TRUE(SamePoints(series3.points, {{0, 5}, {1, 5}, {2, 5}, {3, 5}}));
@@ -224,9 +231,9 @@ TEST(ControllerRunsTest, SinkFailurePropagatesKeepingItsPoints) {
     TLoopState state;
     RecordingSink series1(3000);
     StepCounter steps(nullptr, Controller::Normal, 0);
-    EXPECT_THROW(
-        RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1), Normal(0.5L, 0, 0, 1), state, series1, steps),
-        std::bad_alloc);
+    EXPECT_THROW(RunNormalPid(Level(std::numeric_limits<std::int32_t>::max(), 1), Normal(0.5L, 0, 0, 1), state, series1,
+                              nullptr, steps),
+                 std::bad_alloc);
     ASSERT_EQ(series1.points.size(), 3000u);
     for (std::size_t k = 0; k < series1.points.size(); ++k) ASSERT_EQ(series1.points[k].X, static_cast<double>(k));
 }
@@ -245,8 +252,6 @@ void PrintTo(const InStepCase& c, std::ostream* os) { *os << c.name; }
 
 class SeriesInStepTest : public ::testing::TestWithParam<InStepCase> {};
 
-constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
-
 TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
     const InStepCase& c = GetParam();
     // A ramp, so that every point differs; the scaled output follows it a step late.
@@ -254,14 +259,14 @@ TEST_P(SeriesInStepTest, Series3StaysAtMostOnePointBehind) {
     TLoopState reference;
     RecordingSink all2, all3;
     StepCounter steps(nullptr, Controller::Normal, 0);
-    RunScaledPid(schedule, kQuietScaled, reference, all2, all3, steps);
+    RunScaledPid(schedule, kQuietScaled, reference, all2, all3, nullptr, steps);
     ASSERT_EQ(all3.points.size(), 1501u);
 
     TLoopState state;
     RecordingSink series2(c.room2), series3(c.room3);
     bool outOfRoom = false;
     try {
-        RunScaledPid(schedule, kQuietScaled, state, series2, series3, steps);
+        RunScaledPid(schedule, kQuietScaled, state, series2, series3, nullptr, steps);
     } catch (const std::bad_alloc&) {
         outOfRoom = true;
     }
@@ -287,6 +292,178 @@ INSTANTIATE_TEST_SUITE_P(Runs, SeriesInStepTest,
                                            InStepCase{"BothFullAt700", 700, 700, 700, 700},
                                            InStepCase{"RoomForAll", 1501, 1501, 1501, 1501}),
                          [](const auto& info) { return info.param.name; });
+
+// The controllers' u over long runs across many slices, against the finite
+// differences of the outputs: u_i moves the output from step i to i + 1, so
+// (y_{i+1} - y_i) / Dt for the normal run and y_{i+1} - Pot r_i for the scaled
+// one. Exactly equal where every value is exact in double (deadbeat loops on
+// whole setpoints, Dt and Pot powers of two); elsewhere within the rounding
+// of the outputs to double. Asking for u changes no output.
+struct DifferenceCase {
+    std::string name;
+    TScheduleParams schedule;
+    TNormalPidParams normal;
+    TScaledPidParams scaled;
+    bool exact;
+};
+
+void PrintTo(const DifferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class EffortDifferenceTest : public ::testing::TestWithParam<DifferenceCase> {};
+
+long double Ulp(double v) {
+    const double a = std::fabs(v);
+    return static_cast<long double>(std::nextafter(a, INFINITY)) - a;
+}
+
+// d against u: equal, or within bound.
+::testing::AssertionResult Matches(long double d, double u, long double bound, bool exact, std::size_t i) {
+    if (exact ? d == u : std::fabs(d - u) <= bound) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "step " << i << ": u " << u << ", difference " << static_cast<double>(d)
+                                         << (exact ? "" : ", beyond ") << (exact ? 0.0 : static_cast<double>(bound));
+}
+
+TEST_P(EffortDifferenceTest, UMovesTheOutputToTheNextStep) {
+    const DifferenceCase& c = GetParam();
+    const BothRuns plain(c.schedule, c.normal, c.scaled);
+    const BothRuns runs(c.schedule, c.normal, c.scaled, true);
+    ASSERT_EQ(runs.error, "");
+    EXPECT_TRUE(SamePoints(runs.series1.points, plain.series1.points));
+    EXPECT_TRUE(SamePoints(runs.series2.points, plain.series2.points));
+    EXPECT_TRUE(SamePoints(runs.series3.points, plain.series3.points));
+    const std::size_t steps = static_cast<std::size_t>(c.schedule.Limit) + 1;
+    ASSERT_EQ(runs.effort1.points.size(), steps);
+    ASSERT_EQ(runs.effort2.points.size(), steps);
+
+    const std::vector<Point>& y1 = runs.series1.points;
+    const std::vector<Point>& y2 = runs.series2.points;
+    const std::vector<Point>& r = runs.series3.points;
+    const long double dt = c.normal.Dt, pot = c.scaled.Pot;
+    std::size_t failures = 0;
+    for (std::size_t i = 0; i + 1 < steps && failures < 5; ++i) {
+        ASSERT_EQ(runs.effort1.points[i].X, static_cast<double>(i));
+        ASSERT_EQ(runs.effort2.points[i].X, static_cast<double>(i));
+        const double u1 = runs.effort1.points[i].Y, u2 = runs.effort2.points[i].Y;
+        const long double d1 = (static_cast<long double>(y1[i + 1].Y) - y1[i].Y) / dt;
+        const long double rs = pot * r[i].Y;
+        const long double d2 = y2[i + 1].Y - rs;
+        // Each output off by at most half its last place in double, u too.
+        const long double bound1 = (Ulp(y1[i].Y) + Ulp(y1[i + 1].Y)) / dt + 2 * Ulp(u1);
+        const long double bound2 = Ulp(y2[i + 1].Y) + Ulp(static_cast<double>(rs)) + 2 * Ulp(u2);
+        if (!Matches(d1, u1, bound1, c.exact, i))
+            ADD_FAILURE() << "normal " << Matches(d1, u1, bound1, c.exact, i).message(), ++failures;
+        if (!Matches(d2, u2, bound2, c.exact, i))
+            ADD_FAILURE() << "scaled " << Matches(d2, u2, bound2, c.exact, i).message(), ++failures;
+    }
+}
+
+// Levels, a ramp and levels again, as the box's schedule makes them.
+TScheduleParams Schedule(std::int32_t limit, long double rise, std::int32_t a1, std::int32_t a2, std::int32_t a3) {
+    TScheduleParams p;
+    p.Limit = limit;
+    p.Interval1 = limit / 5;
+    p.Interval2 = limit / 2;
+    p.Interval3 = limit / 5 * 4;
+    p.Rise = rise;
+    p.A1 = a1;
+    p.A2 = a2;
+    p.A3 = a3;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EffortDifferenceTest,
+                         ::testing::Values(
+                             // z^3 both: each output is a sum of a few whole setpoints.
+                             DifferenceCase{"DeadbeatWholeSteps", Schedule(100000, 1, 5, 3, 2), Normal(1, 1, 0, 1),
+                                            Scaled(0, 1, 0, 1), true},
+                             DifferenceCase{"DeadbeatHalfSteps", Schedule(100000, 1, 6, 4, 2), Normal(2, 4, 0, 0.5L),
+                                            Scaled(0, 2, 0, 0.5L), true},
+                             // The example parameter files' gains, and the benchmarks'.
+                             DifferenceCase{"Examples", Schedule(100000, 0.1L, 10, 5, 25), Normal(2, 0.5L, 0.05L, 0.1L),
+                                            Scaled(0.1L, 0.1L, 0.01L, 1), false},
+                             DifferenceCase{"Workload", Schedule(100000, 1e-5L, 5, 3, 2),
+                                            Normal(2, 0.5L, 0.125L, 0.01L), Scaled(0.5L, 0.0625L, 0.125L, 0.75L),
+                                            false}),
+                         [](const auto& info) { return info.param.name; });
+
+// Where a run with u stops, and what each sink then holds: a u beyond the
+// double range stops it as an output would (after that step's output; the
+// same run without u goes on), a fault at step i leaves the u of the steps
+// before, and a u sink out of room stops the run in step with the outputs.
+// Each sink holds a prefix of what it would hold with room for all.
+struct EffortStopCase {
+    std::string name;
+    TScheduleParams schedule;
+    TNormalPidParams normal;
+    TScaledPidParams scaled;
+    std::size_t room1, room2;  // points each u sink takes before it throws
+    std::string error;
+    std::size_t series1, effort1, series2, series3, effort2;  // points then held
+    std::string plainError;                                   // the same run's without u
+};
+
+void PrintTo(const EffortStopCase& c, std::ostream* os) { *os << c.name; }
+
+class EffortStopTest : public ::testing::TestWithParam<EffortStopCase> {};
+
+TEST_P(EffortStopTest, HoldsTheStepsBeforeTheStop) {
+    const EffortStopCase& c = GetParam();
+    const BothRuns runs(c.schedule, c.normal, c.scaled, true, c.room1, c.room2);
+    EXPECT_EQ(runs.error, c.error);
+    EXPECT_EQ(BothRuns(c.schedule, c.normal, c.scaled).error, c.plainError);
+    const BothRuns whole(c.schedule, c.normal, c.scaled, true);
+    const auto expect = [](const RecordingSink& sink, const RecordingSink& all, std::size_t count, const char* what) {
+        ASSERT_LE(count, all.points.size()) << what;
+        EXPECT_TRUE(
+            SamePoints(sink.points,
+                       std::vector<Point>(all.points.begin(), all.points.begin() + static_cast<std::ptrdiff_t>(count))))
+            << what;
+    };
+    expect(runs.series1, whole.series1, c.series1, "series1");
+    expect(runs.effort1, whole.effort1, c.effort1, "normal u");
+    expect(runs.series2, whole.series2, c.series2, "series2");
+    expect(runs.series3, whole.series3, c.series3, "series3");
+    expect(runs.effort2, whole.effort2, c.effort2, "scaled u");
+}
+
+// Setpoint 0 up to step j, then -1000: with Kp 1e306 the normal u of step
+// j + 1 is -1e309, beyond a double, while Dt 1e-300 keeps the output that it
+// leads to at -1e9.
+TScheduleParams StepAfter(std::int32_t limit, std::int32_t j) {
+    TScheduleParams schedule = Level(limit, 0);
+    schedule.Interval1 = j + 1;
+    schedule.A2 = 1000;
+    return schedule;
+}
+
+const TNormalPidParams kHugeCommand = Normal(1e306L, 0, 0, 1e-300L);
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, EffortStopTest,
+    ::testing::Values(EffortStopCase{"Completes", Level(1500, 2), Normal(2, 0.5L, 0.05L, 0.1L),
+                                     Scaled(0.1L, 0.1L, 0.01L, 1), kUnlimited, kUnlimited, "", 1501, 1501, 1501, 1501,
+                                     1501, ""},
+                      // Without u the output goes on, growing a millionfold a step, until
+                      // it leaves the double range ...
+                      EffortStopCase{"NormalCommandBeyondDouble", StepAfter(1500, 700), kHugeCommand, kQuietScaled,
+                                     kUnlimited, kUnlimited, kOverflow, 702, 701, 0, 0, 0, kOverflow},
+                      // ... or the run ends first.
+                      EffortStopCase{"LastNormalCommandBeyondDouble", StepAfter(701, 700), kHugeCommand, kQuietScaled,
+                                     kUnlimited, kUnlimited, kOverflow, 702, 701, 0, 0, 0, ""},
+                      EffortStopCase{"ScaledCommandBeyondDouble", Level(5, 1000), Normal(0, 0, 0, 1),
+                                     Scaled(1e306L, 0, 0, 1), kUnlimited, kUnlimited, kOverflow, 6, 6, 1, 1, 0,
+                                     kOverflow},
+                      // The first derivative divides by zero: no u at all.
+                      EffortStopCase{"NormalFault", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled, kUnlimited,
+                                     kUnlimited, kDivisionByZero, 1, 0, 0, 0, 0, kDivisionByZero},
+                      // The scaled setpoint overflows at step 0, before its u.
+                      EffortStopCase{"ScaledFault", Level(5, 1000), Normal(0, 0, 0, 1), Scaled(0, 0, 0, 1e4930L),
+                                     kUnlimited, kUnlimited, kOverflow, 6, 6, 1, 1, 0, kOverflow},
+                      EffortStopCase{"NormalSinkOutOfRoom", Level(1500, 2), Normal(0.5L, 0, 0, 1), kQuietScaled, 700,
+                                     kUnlimited, "out of room", 701, 700, 0, 0, 0, ""},
+                      EffortStopCase{"ScaledSinkOutOfRoom", Level(1500, 2), Normal(0.5L, 0, 0, 1), kQuietScaled,
+                                     kUnlimited, 512, "out of room", 1501, 1501, 513, 513, 512, ""}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pidcore

@@ -154,5 +154,26 @@ TEST(RunCommandSinkTest, SinkFailurePropagates) {
     EXPECT_EQ(series2.points.size(), 2u);
 }
 
+// The reference click's u by hand, in exact binary fractions. Normal, r = 2,
+// Dt = 0.5: at step 0 e = 2, S = e Dt = 1, D = e / Dt = 4, so u = 0.5 * 2 +
+// 0.25 * 1 + 0.125 * 4 = 1.75, which moves the output to 1.75 * 0.5 = 0.875;
+// the scaled run starts from the S and e the normal one leaves (S =
+// 2.127197265625, e = 0.37158203125): u = 0.5 * 2 + 0.25 * 4.127197265625 +
+// 0.125 * 1.62841796875 = 2.2353515625, and the output 2.2353515625 + 2.
+// The last step's u leads to an output of step 4, which no series holds.
+TEST(RunCommandEffortTest, ReferenceClickByHand) {
+    RecordingSink series1, series2, series3, normal, scaled;
+    for (RecordingSink* s : {&normal, &scaled}) s->points = {{9, 9}};
+    RunCommand(TextLines(kMemo5), TextLines(kMemo3), TextLines(kMemo1), series1, series2, series3, '.', nullptr,
+               {&normal, &scaled});
+    EXPECT_TRUE(SamePoints(series1.points, kSeries1));
+    EXPECT_TRUE(SamePoints(series2.points, kSeries2));
+    EXPECT_TRUE(SamePoints(series3.points, kSeries3));
+    EXPECT_TRUE(SamePoints(normal.points, {{0, 1.75}, {1, 0.734375}, {2, 0.7724609375}, {3, 0.62103271484375}}));
+    EXPECT_TRUE(SamePoints(
+        scaled.points,
+        {{0, 2.2353515625}, {1, -1.17413330078125}, {2, 1.77974700927734375}, {3, -0.93755054473876953125}}));
+}
+
 }  // namespace
 }  // namespace pidcore

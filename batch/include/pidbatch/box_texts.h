@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pidbatch {
 
@@ -19,6 +20,7 @@ struct BoxTexts {
     std::string memo5;
 
     std::string& Of(Box box);
+    const std::string& Of(Box box) const { return const_cast<BoxTexts*>(this)->Of(box); }
 };
 
 // Loads memo1.txt, memo3.txt and memo5.txt of the current directory in that
@@ -33,11 +35,18 @@ std::string WithLine(std::string_view text, std::size_t line, std::string_view v
 
 void ApplySettings(BoxTexts& texts, const std::vector<LineSetting>& settings);
 
+// What --header-comment writes before a table's header (see
+// pidtable::CommentLines): program (its name and version), then each line of
+// memo5, memo3 and memo1, in the order a run reads them, after its file's
+// name ("memo3.txt: 2"); every line a box's text has, the lines a run does
+// not read too.
+std::vector<std::string> HeaderCommentLines(const BoxTexts& texts, std::string_view program);
+
 // Runs the command on the texts, as a click on OK runs it on the boxes;
 // returns the error that stopped it, or null when it completed. progress,
-// when given, is told how far it has got.
+// when given, is told how far it has got; effort takes the controllers' u.
 std::exception_ptr RunOnTexts(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
                               pidcore::SeriesSink& series3, char32_t decimalSeparator,
-                              pidcore::RunProgress* progress = nullptr);
+                              pidcore::RunProgress* progress = nullptr, pidcore::EffortSinks effort = {});
 
 }  // namespace pidbatch

@@ -110,6 +110,8 @@ struct BatchOptions {
     char32_t decimalSeparator = U'.';
     std::vector<LineSetting> settings;   // applied in this order
     std::optional<std::string> csvFile;  // "-" for standard output
+    bool effort = false;                 // --effort: the table's u columns
+    bool headerComment = false;          // --header-comment: the boxes' texts before the header
     // The run's metrics. With --stability, --json is the form of the loops'
     // figures instead: this is then None.
     MetricsFormat metrics = MetricsFormat::None;

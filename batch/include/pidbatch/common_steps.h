@@ -16,7 +16,9 @@ using StepSlice = std::function<void(const pidcore::StepColumns& steps)>;
 // The steps of pidseries::ForEachCommonStep handed over while a run goes on,
 // for runs that keep no series: Series1's values are kept until the scaled
 // run reaches their steps; of Series2 and Series3 only the few points one has
-// that the other has not yet. For one thread at a time.
+// that the other has not yet. With the controllers' u, the steps that all
+// five reached: the normal u kept as Series1 is, the scaled u waiting as
+// Series2 and Series3 do. For one thread at a time.
 class StreamedSteps {
 public:
     // Series1 kept in series1 (a pidcore::SeriesSink and a
@@ -24,22 +26,36 @@ public:
     // outlive it.
     template <class Column>
     StreamedSteps(Column& series1, StepSlice consume)
-        : series1_(&series1), normal_(&series1), consume_(std::move(consume)) {}
+        : StreamedSteps(series1, static_cast<Column*>(nullptr), std::move(consume)) {}
+    // With the u when normalEffort is given: the normal one kept there as
+    // Series1 in series1.
+    template <class Column>
+    StreamedSteps(Column& series1, Column* normalEffort, StepSlice consume)
+        : series1_(&series1),
+          normal_(&series1),
+          normalEffortSink_(normalEffort),
+          normalEffort_(normalEffort),
+          consume_(std::move(consume)) {}
     StreamedSteps(const StreamedSteps&) = delete;
     StreamedSteps& operator=(const StreamedSteps&) = delete;
 
     pidcore::SeriesSink& Series1() { return *series1_; }
     pidcore::SeriesSink& Series2() { return scaled_; }
     pidcore::SeriesSink& Series3() { return setpoint_; }
+    // The sinks of the run's u; none without them.
+    pidcore::EffortSinks Effort();
 
-    // After the run: each step that not all three series reached, in step
-    // order, with the values of those that did (null for the others).
+    // After the run: each step that not all series reached (with the u, all
+    // five), in step order, with the values of those that did (null for the
+    // others, and for the u without them).
     using PartialStep =
-        std::function<void(std::size_t step, const double* normal, const double* scaled, const double* setpoint)>;
+        std::function<void(std::size_t step, const double* normal, const double* scaled, const double* setpoint,
+                           const double* normalEffort, const double* scaledEffort)>;
     void ForEachPartialStep(const PartialStep& take) const;
 
 private:
-    // Points wait here until the other of Series2 and Series3 has the same step.
+    // Points wait here until the others of Series2, Series3 (and the scaled
+    // u) have the same step.
     class PendingSink final : public pidcore::SeriesSink {
     public:
         explicit PendingSink(StreamedSteps& owner) : owner_(&owner) {}
@@ -54,11 +70,16 @@ private:
     };
 
     void Pass();
+    // The steps of Series1 (and the normal u) that can be handed over.
+    std::size_t NormalSteps() const;
 
     pidcore::SeriesSink* series1_;
     const pidseries::SeriesValues* normal_;
+    pidcore::SeriesSink* normalEffortSink_ = nullptr;
+    const pidseries::SeriesValues* normalEffort_ = nullptr;
     PendingSink scaled_{*this};
     PendingSink setpoint_{*this};
+    PendingSink scaledEffort_{*this};
     std::size_t passed_ = 0;  // steps handed over
     StepSlice consume_;
 };

@@ -1,7 +1,6 @@
 // Where a batch run's tables and images go.
 #pragma once
 
-#include <pidseries/series_values.h>
 #include <pidstorage/file_contents.h>
 
 #include <string>
@@ -13,11 +12,8 @@ namespace pidbatch {
 // batch run never writes them.
 void CheckNotParameterFile(const std::string& file, const char* option);
 
-// The CSV table of the three series to file, replacing it atomically, or to
-// standard output for "-". Throws pidstorage::EFileError.
-void WriteCsv(const std::string& file, const pidseries::SeriesValues& normal, const pidseries::SeriesValues& scaled,
-              const pidseries::SeriesValues& setpoint);
-// The same for a table however made.
+// A CSV table (pidtable::CsvTable, StreamedCsv) to file, replacing it
+// atomically, or to standard output for "-". Throws pidstorage::EFileError.
 void WriteCsv(const std::string& file, const pidstorage::FileContents& table);
 
 }  // namespace pidbatch

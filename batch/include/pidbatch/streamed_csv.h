@@ -10,6 +10,7 @@
 #include <pidbatch/box_texts.h>
 #include <pidseries/memory_budget.h>
 #include <pidstorage/file_contents.h>
+#include <pidtable/csv_table.h>
 
 #include <exception>
 #include <optional>
@@ -21,8 +22,9 @@ public:
     // texts, budget and progress (when given) must outlive it. withMetrics:
     // also measure the steps all three series reach (Metrics()). threads:
     // the processors it may keep busy (pidlimits::UsableProcessors()).
+    // layout: the table's u columns and comment.
     StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget, bool withMetrics,
-                unsigned threads, pidcore::RunProgress* progress = nullptr);
+                unsigned threads, pidcore::RunProgress* progress = nullptr, pidtable::CsvLayout layout = {});
 
     // Runs the command and hands over its table, the same bytes as
     // pidtable::CsvTable of its series: when the run stops, the rows it
@@ -45,6 +47,7 @@ private:
     pidseries::MemoryBudget* budget_;
     unsigned threads_;
     bool withMetrics_;
+    pidtable::CsvLayout layout_;
     mutable bool ran_ = false;
     mutable std::exception_ptr runError_;
     mutable std::optional<pidanalysis::MetricsAccumulator> metrics_;

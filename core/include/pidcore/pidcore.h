@@ -128,13 +128,32 @@ TScaledPidParams ReadScaledPid(const MemoLines& memo1, char32_t decimalSeparator
 // Limit is below 0 or is not a valid integer.
 std::int64_t RunSteps(const MemoLines& memo5);
 
-// Empties the three series, reads and converts the sixteen values and runs
-// both controllers. Returns when the command completed; otherwise throws
-// EConvertError, EMathError, ERunCancelled or whatever a sink threw, leaving in
-// the series the points handed before the failure. decimalSeparator is the
-// user's decimal symbol (a Unicode code point; the lines are UTF-8). progress,
-// when given, is told of the steps done and may cancel.
+// The controllers' commands, for a caller that asks for them: each run hands
+// its own to its sink, when one is given, and computes nothing more without.
+// The point of step i is (i, u_i): u_i is the command computed at step i from
+// the setpoint and the output of step i, which moves the output from step i
+// to step i + 1, the very value the run added (normal: Kp e + Ki S + Kd D,
+// output += u_i * Dt; scaled: the same with its own terms, output =
+// u_i + Pot * r_i), narrowed to double as the outputs are. Every step has its
+// u, the last one's too (the output it leads to, of step Limit + 1, is never
+// handed). A u beyond the double range stops the run at its step with
+// "Floating point overflow", as an output does; a run stopped by a fault at
+// step i has the u of the steps before i. Points go to the sink in step with
+// the run's outputs: a step's output first, then its u.
+struct EffortSinks {
+    SeriesSink* normal = nullptr;
+    SeriesSink* scaled = nullptr;
+};
+
+// Empties the three series (and the effort sinks given), reads and converts
+// the sixteen values and runs both controllers. Returns when the command
+// completed; otherwise throws EConvertError, EMathError, ERunCancelled or
+// whatever a sink threw, leaving in the series the points handed before the
+// failure. decimalSeparator is the user's decimal symbol (a Unicode code
+// point; the lines are UTF-8). progress, when given, is told of the steps done
+// and may cancel.
 void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines& memo1, SeriesSink& series1,
-                SeriesSink& series2, SeriesSink& series3, char32_t decimalSeparator, RunProgress* progress = nullptr);
+                SeriesSink& series2, SeriesSink& series3, char32_t decimalSeparator, RunProgress* progress = nullptr,
+                EffortSinks effort = {});
 
 }  // namespace pidcore

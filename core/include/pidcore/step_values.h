@@ -13,12 +13,15 @@ struct StepValues {
     double setpoint = 0;  // Series3
 };
 
-// Steps side by side: count values of each series, in step order.
+// Steps side by side: count values of each series, in step order; and of
+// the controllers' u (EffortSinks) where they are kept, null elsewhere.
 struct StepColumns {
     const double* normal = nullptr;
     const double* scaled = nullptr;
     const double* setpoint = nullptr;
     std::size_t count = 0;
+    const double* normalEffort = nullptr;
+    const double* scaledEffort = nullptr;
 };
 
 }  // namespace pidcore

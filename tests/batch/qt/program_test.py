@@ -86,7 +86,8 @@ class TestBatch(unittest.TestCase):
         for args in (["--batch", "--frobnicate"], ["--batch", "--csv"], ["--batch", "--image", "a.gif"],
                      ["--batch", "--size", "9x9"], ["--batch", "--set", "memo4:0=1"],
                      ["--batch", "--sweep", "memo3:0=1:0:1"], ["--batch", "--csv", "memo3.txt"],
-                     ["--batch", "--image", "memo5.txt.png", "--csv", "./memo5.txt"]):
+                     ["--batch", "--image", "memo5.txt.png", "--csv", "./memo5.txt"], ["--batch", "--effort"],
+                     ["--batch", "--metrics", "--header-comment"]):
             with self.subTest(args=args):
                 out = self.run_program(*args)
                 self.assertEqual(out.returncode, 2)
@@ -99,9 +100,9 @@ class TestBatch(unittest.TestCase):
             out = self.run_program(*args)
             self.assertEqual(out.returncode, 0)
             text = out.stdout.decode()
-            for option in ("--decimal-separator", "--set", "--csv", "--metrics", "--json", "--image",
-                           "--size", "--sweep", "--merge", "--jobs", "SLURM_CPUS_PER_TASK", "--stability",
-                           "--stability-only", "--stability-map", "Exit status"):
+            for option in ("--decimal-separator", "--set", "--csv", "--effort", "--header-comment", "--metrics",
+                           "--json", "--image", "--size", "--sweep", "--merge", "--jobs", "SLURM_CPUS_PER_TASK",
+                           "--stability", "--stability-only", "--stability-map", "Exit status"):
                 self.assertIn(option, text)
             # Why the green curve moves when only memo3.txt or Limit changes.
             self.assertIn("starts from the integral and previous error", " ".join(text.split()))
@@ -230,6 +231,73 @@ class TestBatch(unittest.TestCase):
                 self.assertEqual(streamed.returncode, kept.returncode)
                 with open(self.path("streamed.csv"), "rb") as a, open(self.path("kept.csv"), "rb") as b:
                     self.assertEqual(a.read(), b.read())
+
+    def test_effort_adds_two_columns_to_the_same_rows(self):
+        # A run that completes; one whose normal u leaves the double range
+        # before its output does (Dt 0.1: u is ten times the output's
+        # change), which stops it sooner; one stopped at its first step.
+        for settings, status in (((), 0), (("--set", "memo3:0=50", "--set", "memo5:0=1000"), 1),
+                                 (("--set", "memo3:3=0"), 1)):
+            with self.subTest(settings=settings):
+                plain = self.run_program("--batch", "--csv", "-", *settings)
+                effort = self.run_program("--batch", "--csv", "-", "--effort", *settings)
+                self.assertEqual((plain.returncode, effort.returncode), (status, status), effort.stderr)
+                header, rows = self.rows(effort.stdout)
+                self.assertEqual(header, "step,normal,scaled,setpoint,normal_u,scaled_u")
+                plain_lines = plain.stdout.decode().splitlines()[1:]
+                self.assertEqual([",".join(row[:4]) for row in rows], plain_lines[:len(rows)])
+                for row in rows:
+                    self.assertEqual(len(row), 6)
+                # The same table beside an image (from kept series) and made
+                # on the run's thread alone.
+                for extra in (("--image", "chart.png"), ("--jobs", "1")):
+                    kept = self.run_program("--batch", "--csv", "kept.csv", "--effort", *extra, *settings)
+                    self.assertEqual(kept.returncode, status)
+                    with open(self.path("kept.csv"), "rb") as f:
+                        self.assertEqual(f.read(), effort.stdout, extra)
+                if status == 0:
+                    self.assertEqual(len(rows), len(plain_lines))
+                    # Step 0 of the example: e = 10, S = e Dt = 1, D = e / Dt =
+                    # 100, so u = 2 * 10 + 0.5 * 1 + 0.05 * 100; the last
+                    # step's u too.
+                    self.assertEqual(rows[0][4], "25.5")
+                    self.assertTrue(rows[-1][4] and rows[-1][5])
+                else:
+                    self.assertEqual(effort.stderr.decode().splitlines()[-1], plain.stderr.decode().splitlines()[-1])
+        self.assertEqual(len(rows), 1)
+        self.assertEqual(effort.stdout, b"step,normal,scaled,setpoint,normal_u,scaled_u\n0,0,,,,\n")
+        diverging = self.run_program("--batch", "--csv", "-", "--effort", "--set", "memo3:0=50", "--set",
+                                     "memo5:0=1000")
+        # The normal run's last two rows: the last with its output alone.
+        last = self.rows(diverging.stdout)[1][-2:]
+        self.assertEqual([[cells[0], cells[2], cells[3], cells[5]] for cells in last],
+                         [["501", "", "", ""], ["502", "", "", ""]])
+        self.assertEqual([bool(cells[4]) for cells in last], [True, False])
+
+    def test_header_comment_names_each_line_of_each_box(self):
+        version = self.run_program("--version").stdout.decode().strip()
+        plain = self.run_program("--batch", "--csv", "-", "--effort", "--set", "memo3:0=3")
+        settings = ("--set", "memo3:0=3", "--set", "memo1:5=a\x1b[31m\u202e")
+        out = self.run_program("--batch", "--csv", "-", "--effort", "--header-comment", *settings)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        text = out.stdout.decode()
+        comment = text[:len(text) - len(plain.stdout.decode())]
+        self.assertEqual(text[len(comment):], plain.stdout.decode())
+        boxes = []
+        for name in ("memo5.txt", "memo3.txt", "memo1.txt"):
+            with open(self.path(name), newline="") as f:
+                lines = f.read().replace("\r\n", "\n").split("\n")
+            if name == "memo3.txt":
+                lines[0] = "3"
+            if name == "memo1.txt":
+                lines += ["", "a\\x1B[31m\\u202E"]
+            boxes += [f"# {name}: {line}" for line in lines]
+        self.assertEqual(comment.splitlines(), [f"# {version}"] + boxes)
+        # Beside an image, from the kept series: the same.
+        self.run_program("--batch", "--csv", "kept.csv", "--image", "chart.png", "--effort", "--header-comment",
+                         *settings)
+        with open(self.path("kept.csv"), "rb") as f:
+            self.assertEqual(f.read(), out.stdout)
 
     def test_sweep_rows_in_value_order_with_error_rows(self):
         out = self.run_program("--batch", "--sweep", "memo3:3=0:0.2:0.05")
