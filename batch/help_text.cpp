@@ -73,9 +73,8 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             same with its own terms), which moves its output
                             to the next step's (normal: by u * Dt; scaled: to
                             u + Pot * setpoint); the last step's too. A u
-                            beyond the double range stops the run there, as
-                            an output does, so a diverging run may stop a
-                            step or two sooner with it than without.
+                            beyond the double range is written inf or -inf;
+                            the run stops where it does without --effort.
   --header-comment          write before the --csv header, each on a line
                             starting with "# ", the program's name and
                             version, then every line of memo5.txt, memo3.txt

@@ -57,6 +57,13 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
     sink.Add(std::span<const Point>(&point, 1));
 }
 
+// A command goes to its sink as it narrows, an infinity where it is beyond
+// the double range: it is what the run added, and no fault of the run's.
+void HandCommand(SeriesSink& sink, double x, long double u) {
+    const Point point{x, static_cast<double>(u)};
+    sink.Add(std::span<const Point>(&point, 1));
+}
+
 // Steps are computed in slices with plain arithmetic into a local buffer and
 // handed to the sinks, and counted for the progress, a slice at a time: no
 // virtual call and no allocation per step, and nothing on the arithmetic's
@@ -74,7 +81,8 @@ void HandChecked(SeriesSink& sink, double x, long double y) {
 //
 // The commands are kept only in a run that hands them (kEffort): a run that
 // does not is the loop it would be without them. A command beyond the double
-// range is a fault as an output beyond it is, seen the same way.
+// range is handed as an infinity: the run goes on, and stops, exactly where it
+// would without its commands.
 constexpr std::int64_t kSliceSteps = 512;
 
 // Where the points of a slice go: every sink of the run, a step at a time in
@@ -111,9 +119,7 @@ void RunNormal(const TScheduleParams& schedule, const TNormalPidParams& params, 
             faults += y - y;
             const long double u = NormalUpdate<PlainArithmetic>(params, SetpointWith<PlainArithmetic>(schedule, i), s);
             if constexpr (kEffort) {
-                const auto ud = static_cast<double>(u);
-                commands[k] = {static_cast<double>(i), ud};
-                faults += ud - ud;
+                commands[k] = {static_cast<double>(i), static_cast<double>(u)};
             }
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
@@ -127,7 +133,7 @@ void RunNormal(const TScheduleParams& schedule, const TNormalPidParams& params, 
                 const auto i = static_cast<std::int32_t>(first + k);
                 HandChecked(series1, static_cast<double>(i), state.Output);
                 const long double u = NormalUpdate<CheckedArithmetic>(params, SetpointAt(schedule, i), state);
-                if constexpr (kEffort) HandChecked(*effort, static_cast<double>(i), u);
+                if constexpr (kEffort) HandCommand(*effort, static_cast<double>(i), u);
             }
         }
         steps.Done(count);
@@ -157,9 +163,7 @@ void RunScaled(const TScheduleParams& schedule, const TScaledPidParams& params, 
             faults += (y - y) + (yr - yr);
             const long double u = ScaledUpdate<PlainArithmetic>(params, r, s);
             if constexpr (kEffort) {
-                const auto ud = static_cast<double>(u);
-                commands[k] = {x, ud};
-                faults += ud - ud;
+                commands[k] = {x, static_cast<double>(u)};
             }
         }
         if (faults == 0 && std::isfinite(s.Output)) [[likely]] {
@@ -178,7 +182,7 @@ void RunScaled(const TScheduleParams& schedule, const TScaledPidParams& params, 
                 const long double r = SetpointAt(schedule, i);
                 HandChecked(series3, x, r);
                 const long double u = ScaledUpdate<CheckedArithmetic>(params, r, state);
-                if constexpr (kEffort) HandChecked(*effort, x, u);
+                if constexpr (kEffort) HandCommand(*effort, x, u);
             }
         }
         steps.Done(count);

@@ -386,10 +386,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, EffortDifferenceTest,
                                             false}),
                          [](const auto& info) { return info.param.name; });
 
-// Where a run with u stops, and what each sink then holds: a u beyond the
-// double range stops it as an output would (after that step's output; the
-// same run without u goes on), a fault at step i leaves the u of the steps
-// before, and a u sink out of room stops the run in step with the outputs.
+// Where a run with u stops, and what each sink then holds: a fault at step i
+// leaves the u of the steps before, and a u sink out of room stops the run in
+// step with the outputs.
 // Each sink holds a prefix of what it would hold with room for all.
 struct EffortStopCase {
     std::string name;
@@ -438,21 +437,42 @@ TScheduleParams StepAfter(std::int32_t limit, std::int32_t j) {
 
 const TNormalPidParams kHugeCommand = Normal(1e306L, 0, 0, 1e-300L);
 
+// A u beyond the double range is handed as an infinity, as it narrows: the
+// run with u goes on and stops exactly as the same run without u.
+TEST(EffortTest, ACommandBeyondTheDoubleRangeIsHandedAsAnInfinity) {
+    const struct {
+        const char* name;
+        TScheduleParams schedule;
+        TNormalPidParams normal;
+        TScaledPidParams scaled;
+        bool normalU;    // whose u leaves the double range
+        std::size_t at;  // the first step whose u does
+    } cases[] = {
+        // The output goes on, growing a millionfold a step, until it leaves
+        // the double range ...
+        {"normal, the run stopping later", StepAfter(1500, 700), kHugeCommand, kQuietScaled, true, 701},
+        // ... or the run ends first.
+        {"normal, the run completing", StepAfter(701, 700), kHugeCommand, kQuietScaled, true, 701},
+        {"scaled", Level(5, 1000), Normal(0, 0, 0, 1), Scaled(1e306L, 0, 0, 1), false, 0},
+    };
+    for (const auto& c : cases) {
+        const BothRuns with(c.schedule, c.normal, c.scaled, true), without(c.schedule, c.normal, c.scaled);
+        EXPECT_EQ(with.error, without.error) << c.name;
+        EXPECT_TRUE(SamePoints(with.series1.points, without.series1.points)) << c.name;
+        EXPECT_TRUE(SamePoints(with.series2.points, without.series2.points)) << c.name;
+        EXPECT_TRUE(SamePoints(with.series3.points, without.series3.points)) << c.name;
+        const RecordingSink& u = c.normalU ? with.effort1 : with.effort2;
+        ASSERT_GT(u.points.size(), c.at) << c.name;
+        EXPECT_TRUE(std::isfinite(u.points[c.at - (c.at > 0 ? 1 : 0)].Y) || c.at == 0) << c.name;
+        EXPECT_TRUE(std::isinf(u.points[c.at].Y)) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, EffortStopTest,
     ::testing::Values(EffortStopCase{"Completes", Level(1500, 2), Normal(2, 0.5L, 0.05L, 0.1L),
                                      Scaled(0.1L, 0.1L, 0.01L, 1), kUnlimited, kUnlimited, "", 1501, 1501, 1501, 1501,
                                      1501, ""},
-                      // Without u the output goes on, growing a millionfold a step, until
-                      // it leaves the double range ...
-                      EffortStopCase{"NormalCommandBeyondDouble", StepAfter(1500, 700), kHugeCommand, kQuietScaled,
-                                     kUnlimited, kUnlimited, kOverflow, 702, 701, 0, 0, 0, kOverflow},
-                      // ... or the run ends first.
-                      EffortStopCase{"LastNormalCommandBeyondDouble", StepAfter(701, 700), kHugeCommand, kQuietScaled,
-                                     kUnlimited, kUnlimited, kOverflow, 702, 701, 0, 0, 0, ""},
-                      EffortStopCase{"ScaledCommandBeyondDouble", Level(5, 1000), Normal(0, 0, 0, 1),
-                                     Scaled(1e306L, 0, 0, 1), kUnlimited, kUnlimited, kOverflow, 6, 6, 1, 1, 0,
-                                     kOverflow},
                       // The first derivative divides by zero: no u at all.
                       EffortStopCase{"NormalFault", Level(5, 2), Normal(1, 1, 1, 0), kQuietScaled, kUnlimited,
                                      kUnlimited, kDivisionByZero, 1, 0, 0, 0, 0, kDivisionByZero},

@@ -268,11 +268,13 @@ class TestBatch(unittest.TestCase):
         self.assertEqual(effort.stdout, b"step,normal,scaled,setpoint,normal_u,scaled_u\n0,0,,,,\n")
         diverging = self.run_program("--batch", "--csv", "-", "--effort", "--set", "memo3:0=50", "--set",
                                      "memo5:0=1000")
-        # The normal run's last two rows: the last with its output alone.
+        # The normal run's last two rows, where it stops without --effort too:
+        # its u beyond the double range, as infinities.
+        plain = self.run_program("--batch", "--csv", "-", "--set", "memo3:0=50", "--set", "memo5:0=1000")
         last = self.rows(diverging.stdout)[1][-2:]
-        self.assertEqual([[cells[0], cells[2], cells[3], cells[5]] for cells in last],
-                         [["501", "", "", ""], ["502", "", "", ""]])
-        self.assertEqual([bool(cells[4]) for cells in last], [True, False])
+        self.assertEqual([",".join(cells[:4]) for cells in last], plain.stdout.decode().splitlines()[-2:])
+        self.assertEqual([[cells[0], cells[2], cells[3], cells[4], cells[5]] for cells in last],
+                         [["503", "", "", "-inf", ""], ["504", "", "", "inf", ""]])
 
     def test_header_comment_names_each_line_of_each_box(self):
         version = self.run_program("--version").stdout.decode().strip()
