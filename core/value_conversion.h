@@ -1,6 +1,8 @@
 // Conversion of one value-box line into an integer or an extended real.
 #pragma once
 
+#include <pidcore/real_syntax.h>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,10 +15,7 @@ namespace pidcore {
 // digits taken as a two's-complement pattern.
 std::optional<std::int32_t> ParseInteger(std::string_view line);
 
-// The value of a line correctly rounded to the extended format, or nothing
-// when the line is not a valid real written with decimalSeparator (a Unicode
-// code point; the line is UTF-8) or lies beyond the extended range.
-std::optional<long double> ParseReal(std::string_view line, char32_t decimalSeparator);
+// ParseReal, the value of a real line, is public: <pidcore/real_syntax.h>.
 
 // As above, but a line that does not convert throws EConvertError with the
 // message built from the line as given.

@@ -1,5 +1,6 @@
 // The syntax of a real value in a value box, read into its parts: the one
-// grammar of decimal numbers, which the command line's sweep ranges read too.
+// grammar of decimal numbers, which the command line's sweep ranges and the
+// metrics' settings read too; and its value.
 #pragma once
 
 #include <optional>
@@ -23,5 +24,11 @@ struct RealSyntax {
 // 500, so that a further digit after reaching 500 makes the line invalid.
 // The parts are views into line.
 std::optional<RealSyntax> ScanReal(std::string_view line, std::string_view separator);
+
+// The value of a line correctly rounded to the extended format, or nothing
+// when the line is not a valid real written with decimalSeparator (a Unicode
+// code point; the line is UTF-8) or lies beyond the extended range: as a
+// value box's real converts.
+std::optional<long double> ParseReal(std::string_view line, char32_t decimalSeparator);
 
 }  // namespace pidcore
