@@ -34,6 +34,9 @@ struct Given {
     std::vector<SweepText> sweeps;
     std::optional<Shard> shard;
     std::optional<std::size_t> level;
+    // The settings' texts, read once the separator is known.
+    std::optional<std::string> settlingBand, riseLimits;
+    bool extended = false;
     std::optional<unsigned> jobs;
     std::optional<std::vector<std::string>> merge;
 };
@@ -96,6 +99,9 @@ constexpr Option kOptions[] = {
      [](Given& g, const Found& f) {
          SetOnce(g.level, ParseLevel(f.Value(), pidanalysis::MetricsAccumulator::kReportedLevels), f.name);
      }},
+    {"--settling-band", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.settlingBand, f.Value(), f.name); }},
+    {"--rise-limits", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.riseLimits, f.Value(), f.name); }},
+    {"--extended", Takes::Nothing, [](Given& g, const Found&) { g.extended = true; }},
     {"--jobs", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.jobs, ParseJobs(f.Value()), f.name); }},
     {"--merge", Takes::Values,
      [](Given& g, const Found& f) {
@@ -190,8 +196,24 @@ void CheckSweepOptions(const Given& given, const BatchOptions& options) {
     if (sweep && options.metrics != MetricsFormat::None) throw EUsageError(pidtext::kSweepWithMetrics);
 }
 
+// The level figures' settings read with separator; they go with the figures
+// that have levels.
+pidanalysis::MetricsSettings MetricsSettingsOf(const Given& given, MetricsFormat metrics, char32_t separator) {
+    const bool levels = metrics != MetricsFormat::None || given.level;
+    for (const auto& [set, name] :
+         {std::pair{given.settlingBand.has_value(), "--settling-band"},
+          std::pair{given.riseLimits.has_value(), "--rise-limits"}, std::pair{given.extended, "--extended"}})
+        if (set && !levels) throw EUsageError(Message(pidtext::kNeedsLevelFigures, {name}));
+    pidanalysis::MetricsSettings settings;
+    if (given.settlingBand) settings.settlingBandPercent = ParseSettlingBand(*given.settlingBand, separator);
+    if (given.riseLimits)
+        std::tie(settings.riseLowPercent, settings.riseHighPercent) = ParseRiseLimits(*given.riseLimits, separator);
+    settings.extended = given.extended;
+    return settings;
+}
+
 // The sweep's lines with their values read with separator.
-SweepRequest SweepOf(const Given& given, char32_t separator) {
+SweepRequest SweepOf(const Given& given, char32_t separator, const pidanalysis::MetricsSettings& settings) {
     SweepRequest request;
     std::size_t runs = 1;
     for (const SweepText& sweep : given.sweeps) {
@@ -205,6 +227,7 @@ SweepRequest SweepOf(const Given& given, char32_t separator) {
     }
     request.shard = given.shard.value_or(Shard{});
     request.level = given.level;
+    request.metricsSettings = settings;
     return request;
 }
 
@@ -221,7 +244,8 @@ BatchOptions Checked(Given given, char32_t localeSeparator) {
     options.image = CheckedImage(given);
     CheckOutputs(options);
     CheckSweepOptions(given, options);
-    if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator);
+    options.metricsSettings = MetricsSettingsOf(given, options.metrics, options.decimalSeparator);
+    if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator, options.metricsSettings);
     options.mergeParts = given.merge.value_or(std::vector<std::string>{});
     options.jobs = given.jobs;
     options.quiet = given.quiet;

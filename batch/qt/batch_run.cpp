@@ -63,28 +63,36 @@ bool Attempt(Action&& action) {
     }
 }
 
-// stop: the error that stopped the run, which the table's heading and JSON's
-// "stopped" name; null when it completed. The message reads as on standard
-// error, in both.
-void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, std::exception_ptr stop) {
-    std::optional<std::string> stopMessage;
-    if (stop) stopMessage = pidtext::EscapedControls(pidtext::ErrorText(stop));
-    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stopMessage)
-                                           : pidanalysis::MetricsTable(metrics, stopMessage));
+// How the run ended: the error that stopped it (null when it completed) and
+// the run it stopped, which the table's heading and JSON's "stopped" name.
+struct RunEnd {
+    std::exception_ptr error;
+    pidcore::Controller run = pidcore::Controller::Normal;
+};
+
+// The message reads as on standard error, in both forms.
+void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, const RunEnd& end) {
+    std::optional<pidanalysis::RunStop> stop;
+    if (end.error) stop = pidanalysis::RunStop{end.run, pidtext::EscapedControls(pidtext::ErrorText(end.error))};
+    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stop)
+                                           : pidanalysis::MetricsTable(metrics, stop));
 }
 
 // Writes what the run left in the three series; false when an output failed.
-bool WriteOutputs(const BatchOptions& options, const pidseries::SeriesValues& normal,
+bool WriteOutputs(const BatchOptions& options, const BoxTexts& texts, const pidseries::SeriesValues& normal,
                   const pidseries::SeriesValues& scaled, const pidseries::SeriesValues& setpoint,
-                  const std::vector<const pidplot::TLineSeries*>& chart, std::exception_ptr stop) {
+                  const std::vector<const pidplot::TLineSeries*>& chart, const RunEnd& end) {
     bool written = true;
     if (options.csvFile) written &= Attempt([&] { WriteCsv(*options.csvFile, normal, scaled, setpoint); });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != MetricsFormat::None) {
-        pidanalysis::MetricsAccumulator metrics;
-        pidseries::ForEachCommonStep(normal, scaled, setpoint,
-                                     [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        written &= Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), stop); });
+        written &= Attempt([&] {
+            PrintMetrics(options.metrics,
+                         pidanalysis::SeriesMetrics(normal, scaled, setpoint, end.error != nullptr,
+                                                    pidcore::TextLines(texts.memo5), options.decimalSeparator,
+                                                    options.metricsSettings),
+                         end);
+        });
     }
     return written;
 }
@@ -95,19 +103,19 @@ RunProgressBar NamedRuns(ProgressBar& bar) { return {bar, pidtext::kNormalOutput
 
 // The run on the texts into the three series, its progress on a bar, which is
 // gone again when it returns.
-std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                       pidcore::SeriesSink& series3, const BatchOptions& options) {
+RunEnd Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
+           pidcore::SeriesSink& series3, const BatchOptions& options) {
     ProgressBar bar(!options.quiet);
     RunProgressBar progress = NamedRuns(bar);
-    std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &progress);
+    pidcore::RunStage stage(&progress);
+    const std::exception_ptr error = RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &stage);
     bar.Clear();
-    return error;
+    return {error, stage.Run()};
 }
 
 // The series kept as the image, the table or only the metrics need them;
 // false when an output failed.
-bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
-                 std::exception_ptr& error) {
+bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget, RunEnd& end) {
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const OffscreenApplication app;
@@ -116,39 +124,46 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         series1.SetTitle(QString::fromUtf8(pidtext::kNormalOutputTitle));
         series2.SetTitle(QString::fromUtf8(pidtext::kScaledOutputTitle));
         series3.SetTitle(QString::fromUtf8(pidtext::kSetpointTitle));
-        error = Run(texts, series1, series2, series3, options);
-        return WriteOutputs(options, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
-                            pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, error);
+        end = Run(texts, series1, series2, series3, options);
+        return WriteOutputs(options, texts, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
+                            pidplot::LineSeriesValues(series3), {&series1, &series2, &series3}, end);
     }
+    const bool withMetrics = options.metrics != MetricsFormat::None;
     if (options.csvFile) {
         // The rows written as the run makes them; on the terminal the bar is
         // drawn on, they would share its line, and it is left out.
         ProgressBar bar(!options.quiet && !(*options.csvFile == "-" && OutputOnBarTerminal()));
         RunProgressBar progress = NamedRuns(bar);
-        const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                BatchProcessors(options.jobs), &progress);
+        pidcore::RunStage stage(&progress);
+        const StreamedCsv table(texts, options.decimalSeparator, budget,
+                                withMetrics ? std::optional(options.metricsSettings) : std::nullopt,
+                                BatchProcessors(options.jobs), &stage);
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {
-            error = table.RunError();
-            if (options.metrics != MetricsFormat::None)
-                written &= Attempt([&] { PrintMetrics(options.metrics, table.Metrics(), error); });
+            end = {table.RunError(), stage.Run()};
+            if (withMetrics) written &= Attempt([&] { PrintMetrics(options.metrics, table.Metrics(), end); });
             return written;
         }
         // The file could not be made: the run goes on without it.
         BatchOptions rest = options;
         rest.csvFile.reset();
-        return RunAndWrite(rest, texts, budget, error) && written;
+        return RunAndWrite(rest, texts, budget, end) && written;
     }
-    if (options.metrics != MetricsFormat::None) {
-        pidanalysis::MetricsAccumulator metrics;
+    if (withMetrics) {
+        pidanalysis::MetricsAccumulator metrics(options.metricsSettings);
         pidseries::CodedColumn series1(budget);
         StreamedSteps steps(series1, [&metrics](const pidcore::StepColumns& slice) { metrics.Add(slice); });
-        error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options);
-        return Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), error); });
+        end = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options);
+        return Attempt([&] {
+            PrintMetrics(
+                options.metrics,
+                steps.Metrics(metrics, end.error != nullptr, pidcore::TextLines(texts.memo5), options.decimalSeparator),
+                end);
+        });
     }
     DiscardingSink series1, series2, series3;
-    error = Run(texts, series1, series2, series3, options);
+    end = Run(texts, series1, series2, series3, options);
     return true;
 }
 
@@ -166,11 +181,11 @@ int SweepStatus(std::size_t stopped, std::size_t runs) {
 int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
     // The same share of the machine's memory as the window's chart takes.
     pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
-    std::exception_ptr error;
-    const bool written = RunAndWrite(options, texts, budget, error);
+    RunEnd end;
+    const bool written = RunAndWrite(options, texts, budget, end);
     // After the rows the run handed over.
-    if (error) PrintError(error);
-    return !error && written ? kExitCompleted : kExitStopped;
+    if (end.error) PrintError(end.error);
+    return !end.error && written ? kExitCompleted : kExitStopped;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the batch run's options.
 #pragma once
 
+#include <pidanalysis/metrics.h>
 #include <pidbatch/decimal_range.h>
 #include <pidstorage/parameter_file_names.h>
 
@@ -67,6 +68,8 @@ struct SweepRequest {
     std::vector<SweptLine> lines;
     Shard shard;
     std::optional<std::size_t> level;  // --level: from 1
+    // --settling-band, --rise-limits, --extended: for the level's figures.
+    pidanalysis::MetricsSettings metricsSettings;
 
     std::size_t Runs() const;  // rows of the whole grid
     // The rows of shard, [first, end) of the whole grid's.
@@ -84,6 +87,8 @@ struct BatchOptions {
     std::vector<LineSetting> settings;   // applied in this order
     std::optional<std::string> csvFile;  // "-" for standard output
     MetricsFormat metrics = MetricsFormat::None;
+    // --settling-band, --rise-limits, --extended.
+    pidanalysis::MetricsSettings metricsSettings;
     std::optional<ImageRequest> image;
     std::optional<SweepRequest> sweep;
     // --merge: the files of the sweep's parts, part 1 first; empty without it.
