@@ -155,7 +155,8 @@ void MetricsAccumulator::TrackLevels(Stretch& stretch, LevelList& list, std::siz
         const double setpoint = *from;
         const double* const to = std::find_if(from + 1, end, [&](double next) { return next != setpoint; });
         if (setpoint != stretch.value) {
-            CloseStretch(stretch, step, list, reportedLevels, fractions);
+            // A ramp's steps close no level: no call for each of them.
+            if (step - stretch.first >= 2) CloseStretch(stretch, step, list, reportedLevels, fractions);
             if (to - from == 1 && to != end) {
                 // One step and the next differs (a ramp): no level, only the
                 // start of the next stretch. Its thresholds and tracks go unused.
