@@ -28,7 +28,9 @@ void MetricsAccumulator::Add(const pidcore::StepColumns& steps) {
     std::size_t k = 0;
     while (k < steps.count) {
         if (pending_ == 0 && steps.count - k >= kSliceSteps) {
-            Take({steps_, steps.setpoint + k, steps.normal + k, steps.scaled + k, kSliceSteps});
+            // No scaled column for the normal controller alone (no offset from null).
+            Take({steps_, steps.setpoint + k, steps.normal + k, fractions_.withScaled ? steps.scaled + k : nullptr,
+                  kSliceSteps});
             steps_ += static_cast<std::int64_t>(kSliceSteps);
             k += kSliceSteps;
             continue;

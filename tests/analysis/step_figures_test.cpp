@@ -199,12 +199,16 @@ TEST(NormalAloneTest, GivesTheNormalControllersFiguresOnly) {
         EXPECT_EQ(alone.levels[k].normal, both.levels[k].normal);
         EXPECT_EQ(alone.levels[k].scaled, LevelResponse{});
     }
-    MetricsAccumulator pieces(Extended(), MetricsAccumulator::Controllers::NormalAlone);
-    for (std::size_t at = 0; at < setpoint.size(); at += 300) {
-        const std::size_t n = std::min<std::size_t>(300, setpoint.size() - at);
-        pieces.Add(pidcore::StepColumns{normal.data() + at, nullptr, setpoint.data() + at, n});
+    // Pieces taken where they lie (two slices from the first) and through
+    // the pending steps.
+    for (const std::size_t piece : {300, 600}) {
+        MetricsAccumulator pieces(Extended(), MetricsAccumulator::Controllers::NormalAlone);
+        for (std::size_t at = 0; at < setpoint.size(); at += piece) {
+            const std::size_t n = std::min(piece, setpoint.size() - at);
+            pieces.Add(pidcore::StepColumns{normal.data() + at, nullptr, setpoint.data() + at, n});
+        }
+        EXPECT_EQ(pieces.Result(), alone) << piece;
     }
-    EXPECT_EQ(pieces.Result(), alone);
 }
 
 // The settings' texts: a percentage as a value box writes a real, with the
