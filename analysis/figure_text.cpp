@@ -8,10 +8,21 @@
 
 namespace pidanalysis {
 
-Figure LevelSteps(const std::optional<std::int64_t>& steps, const LevelResponse& response) {
-    if (steps) return Figure::Steps(*steps);
-    // The overshoot is defined exactly when the change gives a direction and a band.
+namespace {
+
+// The overshoot is defined exactly when the change gives a direction and a band.
+Figure Missing(const LevelResponse& response) {
     return response.overshootPercent ? Figure{Figure::Kind::NotReached} : Figure{};
+}
+
+}  // namespace
+
+Figure LevelSteps(const std::optional<std::int64_t>& steps, const LevelResponse& response) {
+    return steps ? Figure::Steps(*steps) : Missing(response);
+}
+
+Figure LevelValue(const std::optional<double>& value, const LevelResponse& response) {
+    return value ? Figure::Of(*value) : Missing(response);
 }
 
 namespace {

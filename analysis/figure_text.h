@@ -6,8 +6,9 @@
 //   beyond the double range, or not a number
 //                     "inf", "-inf", "nan" in all three (a JSON string)
 //   not reached       "never" in all three (a JSON string): the output did not
-//                     get to 90 % of the change, or was outside the settling
-//                     band at the level's last step
+//                     get to the rise's upper line (so neither to the
+//                     settling min and max after it), or was outside the
+//                     settling band at the level's last step
 //   undefined         table "-", JSON null, CSV an empty field: there is
 //                     nothing to measure against (a level of zero or infinite
 //                     change, the largest error of a run of no steps)
@@ -36,9 +37,10 @@ struct Figure {
     static Figure Steps(std::int64_t count) { return {Kind::Count, 0, count}; }
 };
 
-// A level's rise or settling steps: not reached when the level has a change
-// to measure against, undefined otherwise.
+// A level's rise or settling steps, or its settling min or max: not reached
+// when the level has a change to measure against, undefined otherwise.
 Figure LevelSteps(const std::optional<std::int64_t>& steps, const LevelResponse& response);
+Figure LevelValue(const std::optional<double>& value, const LevelResponse& response);
 
 std::string FigureText(TextForm form, const Figure& figure);
 

@@ -36,6 +36,9 @@ struct Given {
     std::vector<SweepText> sweeps;
     std::optional<Shard> shard;
     std::optional<std::size_t> level;
+    // The settings' texts, read once the separator is known.
+    std::optional<std::string> settlingBand, riseLimits;
+    bool extended = false;
     std::optional<unsigned> jobs;
     std::optional<std::vector<std::string>> merge;
     bool stability = false;
@@ -103,6 +106,9 @@ constexpr Option kOptions[] = {
      [](Given& g, const Found& f) {
          SetOnce(g.level, ParseLevel(f.Value(), pidanalysis::MetricsAccumulator::kReportedLevels), f.name);
      }},
+    {"--settling-band", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.settlingBand, f.Value(), f.name); }},
+    {"--rise-limits", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.riseLimits, f.Value(), f.name); }},
+    {"--extended", Takes::Nothing, [](Given& g, const Found&) { g.extended = true; }},
     {"--jobs", Takes::Value, [](Given& g, const Found& f) { SetOnce(g.jobs, ParseJobs(f.Value()), f.name); }},
     {"--stability", Takes::Nothing, [](Given& g, const Found&) { g.stability = true; }},
     {"--stability-only", Takes::Nothing, [](Given& g, const Found&) { g.stabilityOnly = true; }},
@@ -217,8 +223,24 @@ SweepFigures FiguresOf(const Given& given) {
     return given.stability ? SweepFigures::MetricsAndStability : SweepFigures::Metrics;
 }
 
+// The level figures' settings read with separator; they go with the figures
+// that have levels.
+pidanalysis::MetricsSettings MetricsSettingsOf(const Given& given, MetricsFormat metrics, char32_t separator) {
+    const bool levels = metrics != MetricsFormat::None || given.level;
+    for (const auto& [set, name] :
+         {std::pair{given.settlingBand.has_value(), "--settling-band"},
+          std::pair{given.riseLimits.has_value(), "--rise-limits"}, std::pair{given.extended, "--extended"}})
+        if (set && !levels) throw EUsageError(Message(pidtext::kNeedsLevelFigures, {name}));
+    pidanalysis::MetricsSettings settings;
+    if (given.settlingBand) settings.settlingBandPercent = ParseSettlingBand(*given.settlingBand, separator);
+    if (given.riseLimits)
+        std::tie(settings.riseLowPercent, settings.riseHighPercent) = ParseRiseLimits(*given.riseLimits, separator);
+    settings.extended = given.extended;
+    return settings;
+}
+
 // The sweep's lines with their values read with separator.
-SweepRequest SweepOf(const Given& given, char32_t separator) {
+SweepRequest SweepOf(const Given& given, char32_t separator, const pidanalysis::MetricsSettings& settings) {
     SweepRequest request;
     std::size_t runs = 1;
     for (const SweepText& sweep : given.sweeps) {
@@ -233,6 +255,7 @@ SweepRequest SweepOf(const Given& given, char32_t separator) {
     request.shard = given.shard.value_or(Shard{});
     request.level = given.level;
     request.figures = FiguresOf(given);
+    request.metricsSettings = settings;
     return request;
 }
 
@@ -254,7 +277,8 @@ BatchOptions Checked(Given given, char32_t localeSeparator) {
     options.image = CheckedImage(given);
     CheckOutputs(given, options);
     CheckSweepOptions(given, options);
-    if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator);
+    options.metricsSettings = MetricsSettingsOf(given, options.metrics, options.decimalSeparator);
+    if (!given.sweeps.empty()) options.sweep = SweepOf(given, options.decimalSeparator, options.metricsSettings);
     if (given.stability && given.sweeps.empty()) {
         // --json names the form of the loops' figures, which then stand
         // alone on standard output as one JSON object; --metrics adds the

@@ -92,4 +92,11 @@ void StreamedSteps::ForEachPartialStep(const PartialStep& take) const {
     }
 }
 
+pidanalysis::RunMetrics StreamedSteps::Metrics(const pidanalysis::MetricsAccumulator& handed, bool stopped,
+                                               const pidcore::MemoLines& memo5, char32_t separator) const {
+    if (pidanalysis::NormalAlone(stopped, Series2Count(), Series3Count()))
+        return pidanalysis::NormalMetrics(*normal_, memo5, separator, handed.Settings());
+    return handed.Result();
+}
+
 }  // namespace pidbatch

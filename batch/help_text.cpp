@@ -10,9 +10,11 @@ const char* const kUsageText =
                         [--stability-map
                              FILE:LINE[=LOW:HIGH],FILE:LINE[=LOW:HIGH]]
                         [--sweep FILE:LINE=FROM:TO:STEP]... [--shard K/N]
-                        [--level K] [--stability-only] [--jobs N] [--quiet]
+                        [--level K] [--settling-band P] [--rise-limits A:B]
+                        [--extended] [--stability-only] [--jobs N] [--quiet]
        pidcompare --batch [--decimal-separator C]
                         [--sweep FILE:LINE=FROM:TO:STEP]... [--level K]
+                        [--settling-band P] [--rise-limits A:B] [--extended]
                         [--stability | --stability-only] --merge PART...
        pidcompare --help | -h | --version)";
 
@@ -84,11 +86,19 @@ Options (each value may also follow an "=", as in --csv=out.csv):
   --metrics                 print step-response metrics of both controllers
                             against the setpoint (see Metrics below), over the
                             steps that all three series reached: "Whole run: N
-                            steps", or for a run that stopped "Run stopped at
-                            step N: MESSAGE" (steps 0 to N-1)
+                            steps", or for a run that stopped "RUN stopped at
+                            step N: MESSAGE", RUN being the caption of the
+                            controller whose run stopped and N the first step
+                            it did not reach. A run that stopped before the
+                            scaled run drew a point (in the normal run, or on
+                            a value of memo1.txt) gives the normal
+                            controller's figures alone, over the steps its
+                            run reached, against the schedule's setpoint
   --json                    the same metrics as one JSON object, "stopped"
-                            being null or {"step": N, "message": MESSAGE};
-                            give --metrics or --json, not both. With
+                            being null or {"controller": "normal" or
+                            "scaled", "step": N, "message": MESSAGE}, and
+                            "scaled" null for the normal controller's figures
+                            alone; give --metrics or --json, not both. With
                             --stability, the loops' figures as JSON instead
   --stability               print the stability of both closed loops, worked
                             out from their values alone (see Stability
@@ -109,6 +119,19 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             normal_phase_margin and the same three scaled_
                             (empty for a loop with no loop or a value that
                             does not convert). Not with --csv -.
+  --settling-band P         the settling band: +-P % of the change around the
+                            level (0 < P < 100, default 2)
+  --rise-limits A:B         the rise: from the A % line of the change to the
+                            B % line (0 <= A < B <= 100, default 10:90); both
+                            read with a full stop or the separator in use
+  --extended                also each level's peak and its step, undershoot
+                            and settling min and max (in JSON, the keys
+                            "peak", "peak_step", "undershoot_percent",
+                            "settling_min", "settling_max"; with --level,
+                            the columns of those names after each
+                            controller's final error). These three go with
+                            --metrics, --json or --level; without them the
+                            output is that of the defaults, byte for byte
   --image FILE              draw the chart into FILE as the window draws it
                             before any zoom or pan: FILE ends in .png, or in
                             .bmp for the format of the window's tmp.bmp. Drawn
@@ -188,9 +211,13 @@ Options (each value may also follow an "=", as in --csv=out.csv):
                             are the whole sweep's output, byte for byte
   --level K                 add to each sweep row the figures of level K (from
                             1, as --metrics numbers them; at most 1000): its
-                            first step, length, setpoint and change, then each
-                            controller's overshoot, rise, settling and final
-                            error; all empty when the run has no level K
+                            first step, length, setpoint and change
+                            (level_first_step, level_length, level_value,
+                            level_change), then each controller's overshoot,
+                            rise, settling and final error (normal_ and
+                            scaled_ overshoot_percent, rise_steps,
+                            settling_steps, final_error); all empty when the
+                            run has no level K
   --stability-only          a sweep that runs nothing: each row holds the value
                             columns, the six stability columns of --stability
                             and "error", the message of the first of its
@@ -232,10 +259,15 @@ Metrics (README.md, "Step-response metrics", defines each fully):
   the setpoint before it (at step 0: the normal output). Per level and within
   it: overshoot beyond the setpoint in % of |change| (0 if never beyond);
   rise steps from the first step at or beyond 10 % of the change to the first
-  at or beyond 90 %; settling steps until the output stays within +-2 % of
-  |change| (edges inside); final error at the level's last step. "never": not
-  reached within the level; "-" (JSON null, CSV empty): undefined (no change);
-  "inf", "-inf", "nan": beyond the double range or not a number.
+  at or beyond 90 % (--rise-limits); settling steps until the output stays
+  within +-2 % of |change| (--settling-band; edges inside); final error at the
+  level's last step. With --extended: the peak, the output furthest in the
+  change's direction, and its first step; undershoot, how far the output went
+  past the level's start against the change, in % of |change|; settling min
+  and max, the least and greatest output from the step the rise ended.
+  "never": not reached within the level; "-" (JSON null, CSV empty):
+  undefined (no change); "inf", "-inf", "nan": beyond the double range or not
+  a number.
 
 Stability (README.md, "Stability of the loops", defines each fully), from each
 loop's four values, one step being the time unit:

@@ -1,5 +1,6 @@
 #include "option_values.h"
 
+#include <pidanalysis/metrics.h>
 #include <pidcore/real_syntax.h>
 #include <pidstorage/parameter_file_names.h>
 #include <pidtext/messages.h>
@@ -171,6 +172,18 @@ std::size_t ParseLevel(const std::string& value, std::size_t levels) {
     if (!level || *level < 1 || *level > levels)
         throw EUsageError(Message(pidtext::kNotALevel, {value, std::to_string(levels)}));
     return *level;
+}
+
+long double ParseSettlingBand(const std::string& value, char32_t separator) {
+    const auto band = pidanalysis::ReadSettlingBand(value, separator);
+    if (!band) throw EUsageError(Message(pidtext::kNotABand, {"--settling-band", value}));
+    return *band;
+}
+
+std::pair<long double, long double> ParseRiseLimits(const std::string& value, char32_t separator) {
+    const auto limits = pidanalysis::ReadRiseLimits(value, separator);
+    if (!limits) throw EUsageError(Message(pidtext::kNotRiseLimits, {"--rise-limits", value}));
+    return *limits;
 }
 
 unsigned ParseJobs(const std::string& value) {

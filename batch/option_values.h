@@ -64,6 +64,11 @@ Shard ParseShard(const std::string& value);
 // --level K, from 1 to levels.
 std::size_t ParseLevel(const std::string& value, std::size_t levels);
 
+// --settling-band P and --rise-limits A:B, read with separator or a full
+// stop (see pidanalysis::ReadSettlingBand).
+long double ParseSettlingBand(const std::string& value, char32_t separator);
+std::pair<long double, long double> ParseRiseLimits(const std::string& value, char32_t separator);
+
 // --jobs N, from 1 to kMaxJobs.
 unsigned ParseJobs(const std::string& value);
 

@@ -15,13 +15,14 @@
 namespace pidbatch {
 
 StreamedCsv::StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
-                         bool withMetrics, unsigned threads, pidcore::RunProgress* progress, pidtable::CsvLayout layout)
+                         const std::optional<pidanalysis::MetricsSettings>& metrics, unsigned threads,
+                         pidcore::RunProgress* progress, pidtable::CsvLayout layout)
     : texts_(&texts),
       decimalSeparator_(decimalSeparator),
       progress_(progress),
       budget_(&budget),
       threads_(threads),
-      withMetrics_(withMetrics),
+      metricsSettings_(metrics),
       layout_(std::move(layout)) {}
 
 void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
@@ -37,7 +38,8 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
     };
     pidtable::CsvRows rows(writeChecked, layout_);
     metrics_.reset();
-    if (withMetrics_) metrics_.emplace();
+    figures_.reset();
+    if (metricsSettings_) metrics_.emplace(*metricsSettings_);
     // With a processor to spare the rows are made there while the run goes
     // on, and the run only hands its steps over (making rows too where the
     // worker falls behind); else (or when there is no room for the worker's
@@ -81,13 +83,14 @@ void StreamedCsv::WriteTo(const pidstorage::PieceWriter& write) const {
             if (metrics_ && normal && scaled && setpoint) metrics_->Add({*normal, *scaled, *setpoint});
             if (!writeError) rows.Row(partial, normal, scaled, setpoint, normalEffort, scaledEffort);
         });
+        if (metrics_)
+            figures_ =
+                steps.Metrics(*metrics_, runError_ != nullptr, pidcore::TextLines(texts_->memo5), decimalSeparator_);
     }
     rows.Finish();
     if (writeError) std::rethrow_exception(writeError);
 }
 
-pidanalysis::RunMetrics StreamedCsv::Metrics() const {
-    return metrics_ ? metrics_->Result() : pidanalysis::RunMetrics{};
-}
+pidanalysis::RunMetrics StreamedCsv::Metrics() const { return figures_.value_or(pidanalysis::RunMetrics{}); }
 
 }  // namespace pidbatch

@@ -93,6 +93,7 @@ pidanalysis::SweepLayout SweepLayoutOf(const SweepRequest& sweep) {
         for (const SweptLine& line : sweep.lines) layout.valueColumns.push_back(LineName(line.where));
     }
     layout.level = sweep.level;
+    layout.extended = sweep.metricsSettings.extended;
     return layout;
 }
 
@@ -205,7 +206,7 @@ std::size_t RunSweep(const BoxTexts& texts, const SweepRequest& sweep, char32_t 
             if (stable) stability = SummariesOf(ReadLoops(changed, decimalSeparator));
             if (!state[worker]) state[worker] = std::make_unique<Worker>(SweepWorkerBudget(memory, workers));
             Worker& w = *state[worker];
-            w.metrics = pidanalysis::MetricsAccumulator();
+            w.metrics = pidanalysis::MetricsAccumulator(sweep.metricsSettings);
             StreamedSteps& steps = w.StepsFor(pidcore::RunSteps(pidcore::TextLines(changed.memo5)));
             error = RunOnTexts(changed, steps.Series1(), steps.Series2(), steps.Series3(), decimalSeparator);
             if (!error && stable) return pidanalysis::StabilitySweepRow(layout, values, w.metrics.Result(), stability);

@@ -59,15 +59,8 @@ void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines&
 
     // Each line is converted as soon as it is read: the first bad one ends
     // the command before any later line is looked at.
-    TScheduleParams schedule;
-    schedule.Limit = ConvertInteger(memo5.Line(0));
-    schedule.Interval1 = ConvertInteger(memo5.Line(1));
-    schedule.Interval2 = ConvertInteger(memo5.Line(2));
-    schedule.Interval3 = ConvertInteger(memo5.Line(3));
-    schedule.Rise = ConvertReal(memo5.Line(4), decimalSeparator);
-    schedule.A1 = ConvertInteger(memo5.Line(5));
-    schedule.A2 = ConvertInteger(memo5.Line(6));
-    schedule.A3 = ConvertInteger(memo5.Line(7));
+    if (progress != nullptr) progress->Begins(Controller::Normal);
+    const TScheduleParams schedule = ReadSchedule(memo5, decimalSeparator);
 
     const TNormalPidParams normal = ReadNormalPid(memo3, decimalSeparator);
 
@@ -76,6 +69,7 @@ void RunCommand(const MemoLines& memo5, const MemoLines& memo3, const MemoLines&
     RunNormalPid(schedule, normal, state, series1, effort.normal, normalSteps);
 
     // Read only now: a bad line here leaves the first run drawn in full.
+    if (progress != nullptr) progress->Begins(Controller::Scaled);
     const TScaledPidParams scaled = ReadScaledPid(memo1, decimalSeparator);
 
     StepCounter scaledSteps(progress, Controller::Scaled, runSteps);

@@ -1,22 +1,13 @@
 // The setpoint of each step: three levels and one ramp over the step index.
 #pragma once
 
+#include <pidcore/schedule.h>
+
 #include <cstdint>
 
 #include "checked_arithmetic.h"
 
 namespace pidcore {
-
-struct TScheduleParams {
-    std::int32_t Limit = 0;  // last step index of both runs
-    std::int32_t Interval1 = 0;
-    std::int32_t Interval2 = 0;
-    std::int32_t Interval3 = 0;
-    long double Rise = 0;
-    std::int32_t A1 = 0;
-    std::int32_t A2 = 0;
-    std::int32_t A3 = 0;
-};
 
 // Three tests in a fixed order, each later one that holds replacing the value:
 // the ramp is computed (and may overflow) whenever i is past Interval2, even

@@ -77,7 +77,11 @@ void ChartMenu::ExportCsv() {
 }
 
 void ChartMenu::ShowMetrics() {
-    if (metricsWindow_ == nullptr) metricsWindow_ = new MetricsWindow(window_);
+    if (metricsWindow_ == nullptr) {
+        metricsWindow_ = new MetricsWindow(window_);
+        connect(metricsWindow_, &MetricsWindow::SettingsChanged, this,
+                [this] { ShowErrorsOf([this] { UpdateMetrics(); }); });
+    }
     UpdateMetrics();
     metricsWindow_->show();
     metricsWindow_->raise();
@@ -88,10 +92,13 @@ void ChartMenu::RunStarts() {
     if (stabilityWindow_ != nullptr) stabilityWindow_->Map()->Cancel();
 }
 
-void ChartMenu::RunEnded(std::exception_ptr stop, const RunLoops& loops) {
+void ChartMenu::RunEnded(std::exception_ptr stop, pidcore::Controller stoppedRun, const RunLoops& loops,
+                         const pidcore::TextLines& memo5, char32_t separator) {
     hasRun_ = true;
-    stopMessage_.reset();
-    if (stop) stopMessage_ = ErrorBoxText(stop);
+    stop_.reset();
+    if (stop) stop_ = pidanalysis::RunStop{stoppedRun, ErrorBoxText(stop).toStdString()};
+    memo5_ = memo5;
+    separator_ = separator;
     loops_ = loops;
     if (metricsWindow_ != nullptr && metricsWindow_->isVisible())
         QMetaObject::invokeMethod(
@@ -127,23 +134,21 @@ void ChartMenu::UpdateMetrics() {
         metricsWindow_->SetText(QStringLiteral("No run yet: the figures of a run appear here after \"OK\"."));
         return;
     }
-    pidanalysis::MetricsAccumulator metrics;
     WorkProgress progress(window_, QStringLiteral("Step-response metrics: step %1 of %2"));
+    pidanalysis::RunMetrics metrics;
     try {
-        pidseries::ForEachCommonStep(
-            pidplot::LineSeriesValues(*normal_), pidplot::LineSeriesValues(*scaled_),
-            pidplot::LineSeriesValues(*setpoint_), [&metrics](const pidcore::StepValues& step) { metrics.Add(step); },
-            [&progress](std::size_t done, std::size_t steps) {
-                progress.StopIfCancelled();
-                progress.Show(done, steps);
-            });
+        metrics =
+            pidanalysis::SeriesMetrics(pidplot::LineSeriesValues(*normal_), pidplot::LineSeriesValues(*scaled_),
+                                       pidplot::LineSeriesValues(*setpoint_), stop_.has_value(), memo5_, separator_,
+                                       metricsWindow_->Settings(), [&progress](std::size_t done, std::size_t steps) {
+                                           progress.StopIfCancelled();
+                                           progress.Show(done, steps);
+                                       });
     } catch (const pidcore::ERunCancelled&) {
         metricsWindow_->SetText(QStringLiteral("The figures of the last run were not computed: cancelled."));
         return;
     }
-    std::optional<std::string> stop;
-    if (stopMessage_) stop = stopMessage_->toStdString();
-    metricsWindow_->SetText(QString::fromStdString(pidanalysis::MetricsTable(metrics.Result(), stop)));
+    metricsWindow_->SetText(QString::fromStdString(pidanalysis::MetricsTable(metrics, stop_)));
 }
 
 }  // namespace pidui

@@ -7,6 +7,7 @@
 #include "save_dialog.h"
 #include "stability_window.h"
 
+#include <pidanalysis/metrics.h>
 #include <pidplot/line_series.h>
 #include <pidui/chart.h>
 
@@ -34,10 +35,13 @@ public:
     // makes it stale.
     void RunStarts();
     // After each run: stop is the error that stopped it, null when it
-    // completed; loops, the loops' values as it read them (also when it
-    // stopped, or did not start). The metrics and stability windows, when
-    // shown, show the run's figures as soon as the event loop runs again.
-    void RunEnded(std::exception_ptr stop, const RunLoops& loops);
+    // completed, and stoppedRun the run it stopped (see pidcore::RunStage);
+    // loops, the loops' values as it read them (also when it stopped, or did
+    // not start); memo5 and separator, the schedule's text as it read it. The
+    // metrics and stability windows, when shown, show the run's figures as
+    // soon as the event loop runs again.
+    void RunEnded(std::exception_ptr stop, pidcore::Controller stoppedRun, const RunLoops& loops,
+                  const pidcore::TextLines& memo5, char32_t separator);
 
     QMenu* Menu() const { return menu_; }
 
@@ -68,8 +72,11 @@ private:
     QAction* stability_;
     SaveDialog saveDialog_;
     bool hasRun_ = false;
-    // The error text of the last run when it stopped.
-    std::optional<QString> stopMessage_;
+    // Where the last run stopped, with the error box's text; and its
+    // schedule, for the setpoint of a normal run that stopped.
+    std::optional<pidanalysis::RunStop> stop_;
+    pidcore::TextLines memo5_{""};
+    char32_t separator_ = U'.';
     MetricsWindow* metricsWindow_ = nullptr;
     // The last run's loops, and those of the run the reference was kept
     // from.

@@ -284,9 +284,10 @@ void TForm1::Button1Click() {
 
     std::optional<LineRead> lastRead;
     std::exception_ptr runError, storingError;
+    pidcore::RunStage stage(&progress);
     try {
         pidcore::RunCommand(NotedLines(*Memo5, lastRead), NotedLines(*Memo3, lastRead), NotedLines(*Memo1, lastRead),
-                            series1, series2, series3, decimalSeparator_, &progress);
+                            series1, series2, series3, decimalSeparator_, &stage);
     } catch (...) {
         runError = std::current_exception();
     }
@@ -298,7 +299,8 @@ void TForm1::Button1Click() {
     seriesChanged();
     // Memory ran out for points handed before whatever else stopped the run.
     const std::exception_ptr error = WithReferenceHint(storingError ? storingError : runError, Chart1->HasReference());
-    chartMenu_->RunEnded(error, ReadRunLoops(LinesOf(*Memo3), LinesOf(*Memo1), decimalSeparator_));
+    chartMenu_->RunEnded(error, stage.Run(), ReadRunLoops(LinesOf(*Memo3), LinesOf(*Memo1), decimalSeparator_),
+                         LinesOf(*Memo5), decimalSeparator_);
     if (error) {
         try {
             std::rethrow_exception(error);

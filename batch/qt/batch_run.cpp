@@ -66,14 +66,19 @@ bool Attempt(Action&& action) {
     }
 }
 
-// stop: the error that stopped the run, which the table's heading and JSON's
-// "stopped" name; null when it completed. The message reads as on standard
-// error, in both.
-void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, std::exception_ptr stop) {
-    std::optional<std::string> stopMessage;
-    if (stop) stopMessage = pidtext::EscapedControls(pidtext::ErrorText(stop));
-    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stopMessage)
-                                           : pidanalysis::MetricsTable(metrics, stopMessage));
+// How the run ended: the error that stopped it (null when it completed) and
+// the run it stopped, which the table's heading and JSON's "stopped" name.
+struct RunEnd {
+    std::exception_ptr error;
+    pidcore::Controller run = pidcore::Controller::Normal;
+};
+
+// The message reads as on standard error, in both forms.
+void PrintMetrics(MetricsFormat format, const pidanalysis::RunMetrics& metrics, const RunEnd& end) {
+    std::optional<pidanalysis::RunStop> stop;
+    if (end.error) stop = pidanalysis::RunStop{end.run, pidtext::EscapedControls(pidtext::ErrorText(end.error))};
+    PrintOut(format == MetricsFormat::Json ? pidanalysis::MetricsJson(metrics, stop)
+                                           : pidanalysis::MetricsTable(metrics, stop));
 }
 
 // The table's u columns and comment, as the options ask.
@@ -88,7 +93,7 @@ pidtable::CsvLayout LayoutOf(const BatchOptions& options, const BoxTexts& texts)
 bool WriteOutputs(const BatchOptions& options, const BoxTexts& texts, const pidseries::SeriesValues& normal,
                   const pidseries::SeriesValues& scaled, const pidseries::SeriesValues& setpoint,
                   std::optional<pidtable::EffortValues> effort, const std::vector<const pidplot::TLineSeries*>& chart,
-                  std::exception_ptr stop) {
+                  const RunEnd& end) {
     bool written = true;
     if (options.csvFile)
         written &= Attempt([&] {
@@ -97,10 +102,13 @@ bool WriteOutputs(const BatchOptions& options, const BoxTexts& texts, const pids
         });
     if (options.image) written &= Attempt([&] { SaveChartImage(*options.image, chart); });
     if (options.metrics != MetricsFormat::None) {
-        pidanalysis::MetricsAccumulator metrics;
-        pidseries::ForEachCommonStep(normal, scaled, setpoint,
-                                     [&metrics](const pidcore::StepValues& step) { metrics.Add(step); });
-        written &= Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), stop); });
+        written &= Attempt([&] {
+            PrintMetrics(options.metrics,
+                         pidanalysis::SeriesMetrics(normal, scaled, setpoint, end.error != nullptr,
+                                                    pidcore::TextLines(texts.memo5), options.decimalSeparator,
+                                                    options.metricsSettings),
+                         end);
+        });
     }
     return written;
 }
@@ -111,20 +119,20 @@ RunProgressBar NamedRuns(ProgressBar& bar) { return {bar, pidtext::kNormalOutput
 
 // The run on the texts into the three series (and the u into effort), its
 // progress on a bar, which is gone again when it returns.
-std::exception_ptr Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
-                       pidcore::SeriesSink& series3, const BatchOptions& options, pidcore::EffortSinks effort = {}) {
+RunEnd Run(const BoxTexts& texts, pidcore::SeriesSink& series1, pidcore::SeriesSink& series2,
+           pidcore::SeriesSink& series3, const BatchOptions& options, pidcore::EffortSinks effort = {}) {
     ProgressBar bar(!options.quiet);
     RunProgressBar progress = NamedRuns(bar);
-    std::exception_ptr error =
-        RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &progress, effort);
+    pidcore::RunStage stage(&progress);
+    const std::exception_ptr error =
+        RunOnTexts(texts, series1, series2, series3, options.decimalSeparator, &stage, effort);
     bar.Clear();
-    return error;
+    return {error, stage.Run()};
 }
 
 // The series kept as the image, the table or only the metrics need them;
 // false when an output failed.
-bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget,
-                 std::exception_ptr& error) {
+bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::MemoryBudget& budget, RunEnd& end) {
     if (options.image) {
         // The chart's own series, so that the drawing is the window's.
         const OffscreenApplication app;
@@ -136,43 +144,50 @@ bool RunAndWrite(const BatchOptions& options, const BoxTexts& texts, pidseries::
         // The u for the table only: the chart does not draw them.
         pidseries::CodedColumn normalEffort(budget), scaledEffort(budget);
         const bool effort = options.csvFile && options.effort;
-        error = Run(texts, series1, series2, series3, options,
-                    effort ? pidcore::EffortSinks{&normalEffort, &scaledEffort} : pidcore::EffortSinks{});
+        end = Run(texts, series1, series2, series3, options,
+                  effort ? pidcore::EffortSinks{&normalEffort, &scaledEffort} : pidcore::EffortSinks{});
         return WriteOutputs(
             options, texts, pidplot::LineSeriesValues(series1), pidplot::LineSeriesValues(series2),
             pidplot::LineSeriesValues(series3),
             effort ? std::optional<pidtable::EffortValues>({&normalEffort, &scaledEffort}) : std::nullopt,
-            {&series1, &series2, &series3}, error);
+            {&series1, &series2, &series3}, end);
     }
+    const bool withMetrics = options.metrics != MetricsFormat::None;
     if (options.csvFile) {
         // The rows written as the run makes them; on the terminal the bar is
         // drawn on, they would share its line, and it is left out.
         ProgressBar bar(!options.quiet && !(*options.csvFile == "-" && OutputOnBarTerminal()));
         RunProgressBar progress = NamedRuns(bar);
-        const StreamedCsv table(texts, options.decimalSeparator, budget, options.metrics != MetricsFormat::None,
-                                BatchProcessors(options.jobs), &progress, LayoutOf(options, texts));
+        pidcore::RunStage stage(&progress);
+        const StreamedCsv table(texts, options.decimalSeparator, budget,
+                                withMetrics ? std::optional(options.metricsSettings) : std::nullopt,
+                                BatchProcessors(options.jobs), &stage, LayoutOf(options, texts));
         bool written = Attempt([&] { WriteCsv(*options.csvFile, table); });
         bar.Clear();
         if (table.Ran()) {
-            error = table.RunError();
-            if (options.metrics != MetricsFormat::None)
-                written &= Attempt([&] { PrintMetrics(options.metrics, table.Metrics(), error); });
+            end = {table.RunError(), stage.Run()};
+            if (withMetrics) written &= Attempt([&] { PrintMetrics(options.metrics, table.Metrics(), end); });
             return written;
         }
         // The file could not be made: the run goes on without it.
         BatchOptions rest = options;
         rest.csvFile.reset();
-        return RunAndWrite(rest, texts, budget, error) && written;
+        return RunAndWrite(rest, texts, budget, end) && written;
     }
-    if (options.metrics != MetricsFormat::None) {
-        pidanalysis::MetricsAccumulator metrics;
+    if (withMetrics) {
+        pidanalysis::MetricsAccumulator metrics(options.metricsSettings);
         pidseries::CodedColumn series1(budget);
         StreamedSteps steps(series1, [&metrics](const pidcore::StepColumns& slice) { metrics.Add(slice); });
-        error = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options);
-        return Attempt([&] { PrintMetrics(options.metrics, metrics.Result(), error); });
+        end = Run(texts, steps.Series1(), steps.Series2(), steps.Series3(), options);
+        return Attempt([&] {
+            PrintMetrics(
+                options.metrics,
+                steps.Metrics(metrics, end.error != nullptr, pidcore::TextLines(texts.memo5), options.decimalSeparator),
+                end);
+        });
     }
     DiscardingSink series1, series2, series3;
-    error = Run(texts, series1, series2, series3, options);
+    end = Run(texts, series1, series2, series3, options);
     return true;
 }
 
@@ -227,17 +242,17 @@ int RunOnce(const BatchOptions& options, const BoxTexts& texts) {
     BatchOptions run = options;
     if (options.stabilityMap) run.image.reset();
     bool completed = true;
-    std::exception_ptr error;
+    RunEnd end;
     // Nothing runs for the loops' figures alone.
     if (!loopFigures || run.csvFile || run.image || run.metrics != MetricsFormat::None) {
         // The same share of the machine's memory as the window's chart takes.
         pidseries::MemoryBudget budget(pidseries::MemoryBudget::SystemBudget());
-        const bool written = RunAndWrite(run, texts, budget, error);
+        const bool written = RunAndWrite(run, texts, budget, end);
         // After the rows the run handed over.
-        if (error) PrintError(error);
-        completed = !error && written;
+        if (end.error) PrintError(end.error);
+        completed = !end.error && written;
     }
-    if (loopFigures) completed &= WriteLoopFigures(options, texts, error);
+    if (loopFigures) completed &= WriteLoopFigures(options, texts, end.error);
     return completed ? kExitCompleted : kExitStopped;
 }
 

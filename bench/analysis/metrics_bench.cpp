@@ -2,7 +2,7 @@
 // bare extended-precision error sums (the least any accumulator of IAE, ISE
 // and ITAE does: the ratio is the cost of the largest error, the levels and
 // the buffering) and beside simulating the same run (what metrics add to a
-// batch run).
+// batch run); and with the extended level figures (--extended), beside it.
 #include <pidanalysis/metrics.h>
 #include <pidcore/pidcore.h>
 
@@ -57,9 +57,9 @@ Series SeriesOf(const Click& click) {
     return {std::move(s3.values), std::move(s1.values), std::move(s2.values)};
 }
 
-void Accumulate(benchmark::State& state, const Series& s) {
+void Accumulate(benchmark::State& state, const Series& s, const pidanalysis::MetricsSettings& settings) {
     for (auto _ : state) {
-        pidanalysis::MetricsAccumulator accumulator;
+        pidanalysis::MetricsAccumulator accumulator(settings);
         for (std::size_t i = 0; i < s.setpoint.size(); ++i)
             accumulator.Add({.normal = s.normal[i], .scaled = s.scaled[i], .setpoint = s.setpoint[i]});
         pidanalysis::RunMetrics m = accumulator.Result();
@@ -114,12 +114,16 @@ int main(int argc, char** argv) {
         std::cerr << "the run did not complete\n";
         return 1;
     }
-    benchmark::RegisterBenchmark("BM_Accumulate", Accumulate, std::cref(series))->Unit(benchmark::kMillisecond);
+    const pidanalysis::MetricsSettings plain, extended{2, 10, 90, true};
+    benchmark::RegisterBenchmark("BM_Accumulate", Accumulate, std::cref(series), plain)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AccumulateExtended", Accumulate, std::cref(series), extended)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ExtendedSums", ExtendedSums, std::cref(series))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Simulate", Simulate, std::cref(click))->Unit(benchmark::kMillisecond);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto accumulate = reporter.Seconds("BM_Accumulate");
+    const auto accumulateExtended = reporter.Seconds("BM_AccumulateExtended");
     const auto sums = reporter.Seconds("BM_ExtendedSums");
     const auto simulate = reporter.Seconds("BM_Simulate");
     // Times are in milliseconds per run of kSteps steps; real, then processor.
@@ -132,6 +136,9 @@ int main(int argc, char** argv) {
     if (accumulate && simulate)
         std::cout << "accumulate: " << accumulate->first / simulate->first << " x BM_Simulate ("
                   << accumulate->second / simulate->second << " x in processor time)\n";
+    if (accumulate && accumulateExtended)
+        std::cout << "extended figures: " << accumulateExtended->first / accumulate->first << " x BM_Accumulate ("
+                  << accumulateExtended->second / accumulate->second << " x in processor time)\n";
     benchmark::Shutdown();
     return 0;
 }

@@ -23,7 +23,12 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 LevelResponse Answer(std::optional<double> overshoot, std::optional<std::int64_t> rise,
                      std::optional<std::int64_t> settling, double finalError) {
-    return {overshoot, rise, settling, finalError};
+    LevelResponse r;
+    r.overshootPercent = overshoot;
+    r.riseSteps = rise;
+    r.settlingSteps = settling;
+    r.finalError = finalError;
+    return r;
 }
 
 struct LevelCase {

@@ -19,6 +19,8 @@ void PrintOptional(const std::optional<T>& value, std::ostream* os) {
         *os << "-";
 }
 
+inline std::ostream& operator<<(std::ostream& os, const PeakOutput& p) { return os << p.value << " at " << p.step; }
+
 inline void PrintTo(const LevelResponse& r, std::ostream* os) {
     *os << "{overshoot ";
     PrintOptional(r.overshootPercent, os);
@@ -26,7 +28,15 @@ inline void PrintTo(const LevelResponse& r, std::ostream* os) {
     PrintOptional(r.riseSteps, os);
     *os << ", settling ";
     PrintOptional(r.settlingSteps, os);
-    *os << ", final error " << r.finalError << "}";
+    *os << ", final error " << r.finalError << ", peak ";
+    PrintOptional(r.peak, os);
+    *os << ", undershoot ";
+    PrintOptional(r.undershootPercent, os);
+    *os << "%, settling min ";
+    PrintOptional(r.settlingMin, os);
+    *os << ", max ";
+    PrintOptional(r.settlingMax, os);
+    *os << "}";
 }
 
 inline void PrintTo(const LevelMetrics& l, std::ostream* os) {
@@ -52,6 +62,25 @@ inline RunMetrics Feed(const std::vector<double>& setpoint, const std::vector<do
                        const std::vector<double>& scaled,
                        std::size_t reportedLevels = MetricsAccumulator::kReportedLevels) {
     MetricsAccumulator accumulator(reportedLevels);
+    for (std::size_t i = 0; i < setpoint.size() && i < normal.size() && i < scaled.size(); ++i)
+        accumulator.Add({.normal = normal[i], .scaled = scaled[i], .setpoint = setpoint[i]});
+    return accumulator.Result();
+}
+
+// The normal controller alone, fed in order as many steps as the shorter of
+// the two has, with settings.
+inline RunMetrics FeedNormal(const std::vector<double>& setpoint, const std::vector<double>& normal,
+                             const MetricsSettings& settings = {}) {
+    MetricsAccumulator accumulator(settings, MetricsAccumulator::Controllers::NormalAlone);
+    for (std::size_t i = 0; i < setpoint.size() && i < normal.size(); ++i)
+        accumulator.Add({.normal = normal[i], .scaled = 0, .setpoint = setpoint[i]});
+    return accumulator.Result();
+}
+
+// Both controllers with settings.
+inline RunMetrics FeedWith(const MetricsSettings& settings, const std::vector<double>& setpoint,
+                           const std::vector<double>& normal, const std::vector<double>& scaled) {
+    MetricsAccumulator accumulator(settings);
     for (std::size_t i = 0; i < setpoint.size() && i < normal.size() && i < scaled.size(); ++i)
         accumulator.Add({.normal = normal[i], .scaled = scaled[i], .setpoint = setpoint[i]});
     return accumulator.Result();

@@ -207,6 +207,20 @@ TEST(CommandLine, StabilityMapAxesAndRanges) {
     EXPECT_FALSE(Parse({"--batch", "--image", "c.png"}).batch.stabilityMap);
 }
 
+// The level figures' settings, read with the separator in use or a full stop
+// once it is known, for --metrics, --json and a sweep's level.
+TEST(CommandLine, LevelFigureSettings) {
+    const BatchOptions o = Parse({"--batch", "--json", "--settling-band", "2,5", "--rise-limits=5:97.5", "--extended",
+                                  "--decimal-separator", ","},
+                                 U'.')
+                               .batch;
+    EXPECT_EQ(o.metricsSettings, (pidanalysis::MetricsSettings{2.5L, 5, 97.5L, true}));
+    EXPECT_EQ(Parse({"--batch", "--metrics"}).batch.metricsSettings, pidanalysis::MetricsSettings{});
+    const BatchOptions sweep =
+        Parse({"--batch", "--sweep", "memo3:0=1:2:1", "--level", "2", "--settling-band", "5", "--extended"}).batch;
+    EXPECT_EQ(sweep.sweep->metricsSettings, (pidanalysis::MetricsSettings{5, 10, 90, true}));
+}
+
 struct UsageCase {
     const char* name;
     Args args;
@@ -285,6 +299,24 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LevelWithoutSweep", {"--batch", "--metrics", "--level", "1"}, "--level needs --sweep"},
         UsageCase{"LevelZero", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "0"}, "from 1 to 1000"},
         UsageCase{"LevelBeyondReported", {"--batch", "--sweep", "memo3:0=1:2:1", "--level", "1001"}, "from 1 to 1000"},
+        UsageCase{"BandWithoutFigures",
+                  {"--batch", "--csv", "-", "--settling-band", "5"},
+                  "--settling-band needs --metrics, --json or --level"},
+        UsageCase{"RiseLimitsWithoutFigures",
+                  {"--batch", "--sweep", "memo3:0=1:2:1", "--rise-limits", "5:95"},
+                  "--rise-limits needs --metrics, --json or --level"},
+        UsageCase{"ExtendedWithoutFigures", {"--batch", "--extended"}, "--extended needs --metrics, --json or --level"},
+        UsageCase{"BandZero",
+                  {"--batch", "--metrics", "--settling-band", "0"},
+                  "--settling-band: '0' is not a percentage above 0 and below 100"},
+        UsageCase{"BandNotANumber", {"--batch", "--metrics", "--settling-band", "5%"}, "'5%' is not a percentage"},
+        UsageCase{"BandTwice",
+                  {"--batch", "--metrics", "--settling-band", "5", "--settling-band=6"},
+                  "--settling-band given twice"},
+        UsageCase{"RiseLimitsReversed",
+                  {"--batch", "--json", "--rise-limits", "90:10"},
+                  "--rise-limits: '90:10' is not A:B, two percentages with 0 <= A < B <= 100"},
+        UsageCase{"RiseLimitsOne", {"--batch", "--json", "--rise-limits", "90"}, "'90' is not A:B"},
         // Without --batch only Qt's options are the window's; anything else
         // is a usage error, never a window.
         UsageCase{"BatchWithOneDash", {"-batch"}, "unknown argument '-batch'"},

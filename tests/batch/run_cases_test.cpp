@@ -28,6 +28,7 @@ namespace {
 
 using pidcore::testing::RecordingSink;
 using pidtable::CsvTable;
+using pidanalysis::SeriesMetrics;
 using pidseries::ForEachCommonStep;
 
 // A stable loop over all three levels and the ramp; values with no short
@@ -52,6 +53,29 @@ struct RunCase {
     const char* error;  // as the error box shows it; empty when the run completes
     End end;
 };
+
+// The run that a run ending there stopped: the one going, or the next to
+// begin (a value it reads did not convert).
+pidcore::Controller StoppedRun(End end) {
+    return end == End::BeforeTheRuns || end == End::InTheNormalRun ? pidcore::Controller::Normal
+                                                                   : pidcore::Controller::Scaled;
+}
+
+// A run whose scaled run drew nothing gives the normal controller's figures
+// alone.
+bool NormalAloneAt(End end) {
+    return end == End::BeforeTheRuns || end == End::InTheNormalRun || end == End::BetweenTheRuns;
+}
+
+// The setpoints the scaled run draws on memo5 when both runs complete.
+std::vector<double> Setpoints(const std::string& memo5) {
+    RecordingSink normal, scaled, setpoint;
+    pidcore::RunCommand(pidcore::TextLines(memo5), pidcore::TextLines(kMemo3), pidcore::TextLines(kMemo1), normal,
+                        scaled, setpoint, U',');
+    std::vector<double> values;
+    for (const pidcore::Point& p : setpoint.points) values.push_back(p.Y);
+    return values;
+}
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
@@ -188,18 +212,61 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     EXPECT_EQ(kept.size(), std::min({reference1.points.size(), reference2.points.size(), reference3.points.size()}));
     EXPECT_EQ(streamed, kept);
 
+    // The figures of what the run reached: both controllers' over the steps
+    // all three series reached; or, where the scaled run drew nothing, the
+    // normal controller's alone over its steps, each against the setpoint
+    // the scaled run draws when it runs.
+    const pidanalysis::MetricsSettings settings{2, 10, 90, true};
+    const bool stopped = !std::string(c.error).empty();
+    const pidanalysis::RunMetrics figures =
+        SeriesMetrics(normal, scaled, setpoint, stopped, pidcore::TextLines(c.memo5), U',', settings);
+    pidanalysis::RunMetrics expected;
+    if (NormalAloneAt(c.end)) {
+        pidanalysis::MetricsAccumulator alone(settings, pidanalysis::MetricsAccumulator::Controllers::NormalAlone);
+        const std::vector<double> normalValues = Values(normal);
+        const std::vector<double> setpoints = normalValues.empty() ? std::vector<double>{} : Setpoints(c.memo5);
+        for (std::size_t i = 0; i < normalValues.size(); ++i)
+            alone.Add({.normal = normalValues[i], .scaled = 0, .setpoint = setpoints.at(i)});
+        expected = alone.Result();
+    } else {
+        pidanalysis::MetricsAccumulator both(settings);
+        ForEachCommonStep(normal, scaled, setpoint, [&](const pidcore::StepValues& step) { both.Add(step); });
+        expected = both.Result();
+    }
+    EXPECT_EQ(figures.withScaled, !NormalAloneAt(c.end));
+    EXPECT_EQ(figures.steps, static_cast<std::int64_t>(NormalAloneAt(c.end) ? normal.Count() : figures.steps));
+    EXPECT_EQ(pidanalysis::MetricsJson(figures), pidanalysis::MetricsJson(expected));
+
+    // The same while the run goes on, and the run it stopped.
+    pidanalysis::MetricsAccumulator handed(settings);
+    pidseries::CodedColumn handedSeries1(budget);
+    StreamedSteps handing(handedSeries1, [&handed](const pidcore::StepColumns& slice) { handed.Add(slice); });
+    pidcore::RunStage stage;
+    RunOnTexts(texts, handing.Series1(), handing.Series2(), handing.Series3(), U',', &stage);
+    const pidanalysis::RunMetrics streamedMetrics = handing.Metrics(handed, stopped, pidcore::TextLines(c.memo5), U',');
+    EXPECT_EQ(pidanalysis::MetricsJson(streamedMetrics), pidanalysis::MetricsJson(figures));
+    if (stopped) {
+        EXPECT_EQ(stage.Run(), StoppedRun(c.end));
+        // Headed with the run and the first step it did not reach.
+        const std::size_t stopStep = StoppedRun(c.end) == pidcore::Controller::Normal
+                                         ? normal.Count()
+                                         : std::min({normal.Count(), scaled.Count(), setpoint.Count()});
+        const std::string table = pidanalysis::MetricsTable(figures, pidanalysis::RunStop{stage.Run(), c.error});
+        EXPECT_EQ(table.substr(0, table.find('\n')),
+                  std::string(StoppedRun(c.end) == pidcore::Controller::Normal ? "Нормальный ПИДР" : "ПИДР VEL'a") +
+                      " stopped at step " + std::to_string(stopStep) + ": " + c.error);
+    }
+
     // The table written while the run goes on is the kept series' table, byte
     // for byte, and its metrics those of the kept series: made on the run's
     // thread and on a second one.
-    pidanalysis::MetricsAccumulator keptMetrics;
-    ForEachCommonStep(normal, scaled, setpoint, [&](const pidcore::StepValues& step) { keptMetrics.Add(step); });
     for (const unsigned threads : {1u, 2u}) {
-        const StreamedCsv streamedCsv(texts, U',', budget, true, threads);
+        const StreamedCsv streamedCsv(texts, U',', budget, settings, threads);
         std::string written;
         streamedCsv.WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
         EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
-        EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
+        EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(figures));
     }
 
     // With the u: the same four columns byte for byte, then the u as
@@ -223,12 +290,12 @@ TEST_P(BatchRun, GivesRunCommandsPointsAndTableBitForBit) {
     EXPECT_EQ(Bits(withEffort.columns[3]), Bits(Values(referenceEffort1)));
     EXPECT_EQ(Bits(withEffort.columns[4]), Bits(Values(referenceEffort2)));
     for (const unsigned threads : {1u, 2u}) {
-        const StreamedCsv streamedCsv(texts, U',', budget, true, threads, nullptr, {true, {}});
+        const StreamedCsv streamedCsv(texts, U',', budget, settings, threads, nullptr, {true, {}});
         std::string written;
         streamedCsv.WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, effortTable) << threads << " threads";
         EXPECT_EQ(streamedCsv.RunError() ? pidtext::ErrorText(streamedCsv.RunError()) : "", c.error);
-        EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(keptMetrics.Result()));
+        EXPECT_EQ(pidanalysis::MetricsJson(streamedCsv.Metrics()), pidanalysis::MetricsJson(figures));
     }
 }
 
@@ -238,6 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"NoStepsAtLimitMinusOne", "-1" + kMemo5.substr(3), kMemo3, kMemo1, "", End::Completed},
                       RunCase{"ConversionErrorInTheSchedule", kMemo5.substr(0, 20) + "x" + kMemo5.substr(20), kMemo3,
                               kMemo1, "'x0,05' is not a valid floating point value.", End::BeforeTheRuns},
+                      RunCase{"ConversionErrorInTheNormalPid", kMemo5, "0,1\r\n0,1\r\n0.01\r\n0,3", kMemo1,
+                              "'0.01' is not a valid floating point value.", End::BeforeTheRuns},
                       // The normal run completes; reading the scaled PID's values stops it.
                       RunCase{"ConversionErrorAfterTheNormalRun", kMemo5, kMemo3, "0,1\r\n0,01\r\n0.05\r\n0,7",
                               "'0.05' is not a valid floating point value.", End::BetweenTheRuns},
@@ -276,12 +345,12 @@ TEST(BatchRunLong, StreamedTableIsTheKeptTableAndAFailedWriteStillRunsToTheEnd) 
     CsvTable(normal, scaled, setpoint, {}, pidtable::EffortValues{&normalEffort, &scaledEffort})
         .WriteTo([&withEffort](std::string_view piece) { withEffort += piece; });
     for (const unsigned threads : {1u, 2u}) {
-        const StreamedCsv streamed(texts, U',', budget, true, threads);
+        const StreamedCsv streamed(texts, U',', budget, pidanalysis::MetricsSettings{}, threads);
         std::string written;
         streamed.WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, Csv(normal, scaled, setpoint)) << threads << " threads";
         written.clear();
-        StreamedCsv(texts, U',', budget, false, threads, nullptr, {true, {}})
+        StreamedCsv(texts, U',', budget, std::nullopt, threads, nullptr, {true, {}})
             .WriteTo([&written](std::string_view piece) { written += piece; });
         EXPECT_EQ(written, withEffort) << threads << " threads, with the u";
 
@@ -312,6 +381,45 @@ TEST(BatchRunLong, SpentBudgetStopsTheRunWithOutOfMemory) {
     EXPECT_EQ(pidtext::ErrorText(error), "Out of memory.");
     EXPECT_EQ(normal.Count(), 3 * pidseries::ValueColumn::kChunkSize);
     EXPECT_EQ(scaled.Count(), 0u);
+    // The normal run's figures over the steps it kept.
+    const pidanalysis::RunMetrics m =
+        SeriesMetrics(normal, scaled, setpoint, true, pidcore::TextLines(texts.memo5), U',', {});
+    EXPECT_FALSE(m.withScaled);
+    EXPECT_EQ(m.steps, static_cast<std::int64_t>(normal.Count()));
+}
+
+// A run cancelled in either run: the figures of what it reached, headed with
+// the run cancelled.
+TEST(BatchRunLong, CancelledRunIsHeadedWithTheRunCancelled) {
+    class CancelAt final : public pidcore::RunProgress {
+    public:
+        explicit CancelAt(std::int64_t steps) : steps_(steps) {}
+        bool Proceed(pidcore::Controller controller, std::int64_t done, std::int64_t total) override {
+            return (controller == pidcore::Controller::Scaled ? total + done : done) < steps_;
+        }
+
+    private:
+        std::int64_t steps_;
+    };
+    const BoxTexts texts{kMemo1, kMemo3, "9999" + kMemo5.substr(3)};
+    pidseries::MemoryBudget budget(std::numeric_limits<std::size_t>::max());
+    for (const auto& [at, run, line] :
+         {std::tuple{1000, pidcore::Controller::Normal, "Нормальный ПИДР stopped at step 1024: Run cancelled."},
+          std::tuple{10000 + 1000, pidcore::Controller::Scaled, "ПИДР VEL'a stopped at step 1024: Run cancelled."}}) {
+        pidseries::ValueColumn normal(budget), scaled(budget), setpoint(budget);
+        CancelAt cancel(at);
+        pidcore::RunStage stage(&cancel);
+        const std::exception_ptr error = RunOnTexts(texts, normal, scaled, setpoint, U',', &stage);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(stage.Run(), run);
+        const pidanalysis::RunMetrics m =
+            SeriesMetrics(normal, scaled, setpoint, true, pidcore::TextLines(texts.memo5), U',', {});
+        EXPECT_EQ(m.withScaled, run == pidcore::Controller::Scaled);
+        EXPECT_EQ(m.steps, 1024);
+        const std::string table =
+            pidanalysis::MetricsTable(m, pidanalysis::RunStop{stage.Run(), pidtext::ErrorText(error)});
+        EXPECT_EQ(table.substr(0, table.find('\n')), line);
+    }
 }
 
 }  // namespace

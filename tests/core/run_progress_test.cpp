@@ -46,6 +46,17 @@ public:
         return BothRuns(reports.back()) < stopAt_;
     }
 
+    // Told as each run begins: which, after how many reports, with how many
+    // points in Series1.
+    struct Beginning {
+        Controller controller;
+        std::size_t reportsBefore, count1;
+    };
+    void Begins(Controller controller) override {
+        beginnings.push_back({controller, reports.size(), series_.series1.points.size()});
+    }
+    std::vector<Beginning> beginnings;
+
     // The steps of both runs a report stands for.
     static std::int64_t BothRuns(const Report& r) {
         return r.controller == Controller::Scaled ? r.total + r.done : r.done;
@@ -139,6 +150,71 @@ TEST_P(RunCancelTest, StopsWithThePointsHandedSoFar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StopAt, RunCancelTest, ::testing::Values(1, 512, 513, 3001, 3002, 6002));
+
+// Each run is told as it begins, before the values it reads: a failure
+// stops the run last told. The normal run's beginning comes first, before
+// the schedule is read; the scaled run's after every report of the normal
+// run, before memo1 is read.
+TEST(RunBeginsTest, EachRunIsToldBeforeItReadsItsValues) {
+    constexpr std::int32_t kLimit = 1000;
+    struct Case {
+        const char* name;
+        std::string memo5, memo3, memo1;
+        std::vector<Controller> begun;
+    };
+    const Case cases[] = {
+        {"completes",
+         Memo5(kLimit),
+         "2\n0.5\n0.05\n0.1",
+         "0.1\n0.1\n0.01\n1",
+         {Controller::Normal, Controller::Scaled}},
+        {"schedule does not convert", "x", "2\n0.5\n0.05\n0.1", "0.1\n0.1\n0.01\n1", {Controller::Normal}},
+        {"memo3 does not convert", Memo5(kLimit), "x", "0.1\n0.1\n0.01\n1", {Controller::Normal}},
+        {"normal run divides by zero", Memo5(kLimit), "2\n0.5\n0.05\n0", "0.1\n0.1\n0.01\n1", {Controller::Normal}},
+        {"memo1 does not convert", Memo5(kLimit), "2\n0.5\n0.05\n0.1", "x", {Controller::Normal, Controller::Scaled}},
+    };
+    for (const Case& c : cases) {
+        Series s;
+        RecordingProgress progress(s, std::numeric_limits<std::int64_t>::max());
+        try {
+            RunCommand(TextLines(c.memo5), TextLines(c.memo3), TextLines(c.memo1), s.series1, s.series2, s.series3, '.',
+                       &progress);
+        } catch (const std::exception&) {}
+        std::vector<Controller> begun;
+        for (const auto& b : progress.beginnings) begun.push_back(b.controller);
+        EXPECT_EQ(begun, c.begun) << c.name;
+        ASSERT_FALSE(progress.beginnings.empty()) << c.name;
+        EXPECT_EQ(progress.beginnings[0].reportsBefore, 0u) << c.name;
+        EXPECT_EQ(progress.beginnings[0].count1, 0u) << c.name;
+        if (progress.beginnings.size() < 2) continue;
+        const auto& scaled = progress.beginnings[1];
+        EXPECT_EQ(scaled.count1, std::size_t{kLimit} + 1) << c.name;
+        for (std::size_t k = 0; k < progress.reports.size(); ++k)
+            EXPECT_EQ(progress.reports[k].controller,
+                      k < scaled.reportsBefore ? Controller::Normal : Controller::Scaled)
+                << c.name << ", report " << k;
+    }
+}
+
+// RunStage keeps the run last begun and passes every report on.
+TEST(RunBeginsTest, StageKeepsTheRunLastBegunAndPassesReportsOn) {
+    Series s;
+    RecordingProgress next(s, 600);  // cancels in the scaled run
+    RunStage stage(&next);
+    EXPECT_EQ(stage.Run(), Controller::Normal);
+    EXPECT_THROW(RunCommand(TextLines(Memo5(511)), kMemo3, kMemo1, s.series1, s.series2, s.series3, '.', &stage),
+                 ERunCancelled);
+    EXPECT_EQ(stage.Run(), Controller::Scaled);
+    EXPECT_EQ(next.beginnings.size(), 2u);
+    ASSERT_FALSE(next.reports.empty());
+    EXPECT_EQ(next.reports.back().controller, Controller::Scaled);
+
+    RunStage alone;
+    EXPECT_THROW(RunCommand(TextLines(Memo5(511)), TextLines("1\n0\n0\n0"), kMemo1, s.series1, s.series2, s.series3,
+                            '.', &alone),
+                 EMathError);
+    EXPECT_EQ(alone.Run(), Controller::Normal);
+}
 
 }  // namespace
 }  // namespace pidcore

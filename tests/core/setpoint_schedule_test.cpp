@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "recording_sink.h"
+
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -12,6 +15,8 @@
 
 namespace pidcore {
 namespace {
+
+using testing::RecordingSink;
 
 TScheduleParams Schedule(std::int32_t interval1, std::int32_t interval2, std::int32_t interval3, long double rise,
                          std::int32_t a1, std::int32_t a2, std::int32_t a3) {
@@ -84,6 +89,42 @@ TEST(SetpointOverflowTest, RampBeyondTheExtendedRangeOverflows) {
         }
     }
     EXPECT_EQ(SetpointAt(Schedule(0, 1, 100, 1e4932L, 0, 0, 0), 1), 0.0L);
+}
+
+// The schedule's setpoints are those the scaled run hands Series3, read from
+// memo5 as a command reads it: over levels and a ramp that cross the runs'
+// slices, and up to a ramp that leaves the double range (where the run
+// stops, the setpoint is infinite).
+TEST(ScheduleSetpointsTest, AreTheSetpointsTheScaledRunDraws) {
+    const struct {
+        const char* memo5;
+        std::size_t drawn;  // steps of Series3 when the run stops; all when 0
+    } cases[] = {
+        {"2000\n300\n700\n1500\n0,1\n10\n5\n25", 0},
+        {"2000\n-1\n-1\n3000\n0,3\n0\n0\n0", 0},
+        {"2000\n-1\n-1\n3000\n1e305\n0\n0\n0", 1798},
+    };
+    for (const auto& c : cases) {
+        RecordingSink series1, series2, series3;
+        try {
+            RunCommand(TextLines(c.memo5), TextLines("0\n0\n0\n1"), TextLines("0\n0\n0\n1"), series1, series2, series3,
+                       ',');
+        } catch (const EMathError&) {}
+        const TScheduleParams schedule = ReadSchedule(TextLines(c.memo5), ',');
+        ASSERT_EQ(series3.points.size(), c.drawn == 0 ? 2001u : c.drawn) << c.memo5;
+        std::vector<double> setpoints(2001);
+        // In two pieces, the second from an odd step.
+        ScheduleSetpoints(schedule, 0, 777, setpoints.data());
+        ScheduleSetpoints(schedule, 777, 2001 - 777, setpoints.data() + 777);
+        for (std::size_t i = 0; i < series3.points.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(setpoints[i]), std::bit_cast<std::uint64_t>(series3.points[i].Y))
+                << c.memo5 << ", step " << i;
+        }
+        if (c.drawn != 0) {
+            EXPECT_EQ(setpoints[c.drawn], std::numeric_limits<double>::infinity());
+        }
+    }
+    EXPECT_THROW(ReadSchedule(TextLines("10\n1\n2\n3\n0.1\n1\n2"), '.'), EConvertError);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ QString MetricsText(const TForm1& form) {
 }
 
 // The table of `pidcompare --batch --metrics` for the window's series.
-QString ExpectedMetrics(const TForm1& form, const std::optional<std::string>& stop) {
+QString ExpectedMetrics(const TForm1& form, const std::optional<pidanalysis::RunStop>& stop) {
     pidanalysis::MetricsAccumulator metrics;
     for (std::size_t i = 0; i < std::min({form.Series1->Count(), form.Series2->Count(), form.Series3->Count()}); ++i)
         metrics.Add({.normal = form.Series1->Y(i), .scaled = form.Series2->Y(i), .setpoint = form.Series3->Y(i)});
@@ -449,8 +449,9 @@ private slots:
         SetMemoText(form.Memo1, "0.1\r\n0.1\r\n0.01\r\n1e4932");  // overflows at the scaled run's first step
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QCOMPARE(errors.texts, QStringList{"Floating point overflow."});
-        QTRY_COMPARE(MetricsText(form), ExpectedMetrics(form, "Floating point overflow."));
-        QVERIFY(MetricsText(form).startsWith("Run stopped at step 1: Floating point overflow.\nSteps 0 to 0 "));
+        QTRY_COMPARE(MetricsText(form), ExpectedMetrics(form, pidanalysis::RunStop{pidcore::Controller::Scaled,
+                                                                                   "Floating point overflow."}));
+        QVERIFY(MetricsText(form).startsWith("ПИДР VEL'a stopped at step 1: Floating point overflow.\nSteps 0 to 0 "));
 
         auto* text = window->findChild<QPlainTextEdit*>();
         QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByKeyboard);

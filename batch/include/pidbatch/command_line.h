@@ -2,6 +2,7 @@
 // the batch run's options.
 #pragma once
 
+#include <pidanalysis/metrics.h>
 #include <pidbatch/decimal_range.h>
 #include <pidstorage/parameter_file_names.h>
 
@@ -75,6 +76,8 @@ struct SweepRequest {
     Shard shard;
     std::optional<std::size_t> level;  // --level: from 1
     SweepFigures figures = SweepFigures::Metrics;
+    // --settling-band, --rise-limits, --extended: for the level's figures.
+    pidanalysis::MetricsSettings metricsSettings;
 
     std::size_t Runs() const;  // rows of the whole grid
     // The rows of shard, [first, end) of the whole grid's.
@@ -115,6 +118,8 @@ struct BatchOptions {
     // The run's metrics. With --stability, --json is the form of the loops'
     // figures instead: this is then None.
     MetricsFormat metrics = MetricsFormat::None;
+    // --settling-band, --rise-limits, --extended.
+    pidanalysis::MetricsSettings metricsSettings;
     // --stability without --sweep: the loops' figures as a table or JSON,
     // printed after the run's metrics; None without it.
     MetricsFormat stability = MetricsFormat::None;

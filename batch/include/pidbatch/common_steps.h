@@ -1,6 +1,7 @@
 // The steps that all three series reached, handed over while a run goes on.
 #pragma once
 
+#include <pidanalysis/metrics.h>
 #include <pidcore/pidcore.h>
 #include <pidseries/series_values.h>
 
@@ -52,6 +53,18 @@ public:
         std::function<void(std::size_t step, const double* normal, const double* scaled, const double* setpoint,
                            const double* normalEffort, const double* scaledEffort)>;
     void ForEachPartialStep(const PartialStep& take) const;
+
+    // The points Series2 and Series3 took.
+    std::size_t Series2Count() const { return passed_ + scaled_.waiting.size(); }
+    std::size_t Series3Count() const { return passed_ + setpoint_.waiting.size(); }
+
+    // After the run, the figures of what it reached (see
+    // pidanalysis::SeriesMetrics): those of the steps handed to handed, or,
+    // when it stopped before the scaled run drew a point, the normal
+    // controller's alone from Series1, against memo5's schedule as the run
+    // read it with separator.
+    pidanalysis::RunMetrics Metrics(const pidanalysis::MetricsAccumulator& handed, bool stopped,
+                                    const pidcore::MemoLines& memo5, char32_t separator) const;
 
 private:
     // Points wait here until the others of Series2, Series3 (and the scaled

@@ -19,12 +19,13 @@ namespace pidbatch {
 
 class StreamedCsv final : public pidstorage::FileContents {
 public:
-    // texts, budget and progress (when given) must outlive it. withMetrics:
-    // also measure the steps all three series reach (Metrics()). threads:
+    // texts, budget and progress (when given) must outlive it. metrics: also
+    // measure what the run reaches with those settings (Metrics()). threads:
     // the processors it may keep busy (pidlimits::UsableProcessors()).
     // layout: the table's u columns and comment.
-    StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget, bool withMetrics,
-                unsigned threads, pidcore::RunProgress* progress = nullptr, pidtable::CsvLayout layout = {});
+    StreamedCsv(const BoxTexts& texts, char32_t decimalSeparator, pidseries::MemoryBudget& budget,
+                const std::optional<pidanalysis::MetricsSettings>& metrics, unsigned threads,
+                pidcore::RunProgress* progress = nullptr, pidtable::CsvLayout layout = {});
 
     // Runs the command and hands over its table, the same bytes as
     // pidtable::CsvTable of its series: when the run stops, the rows it
@@ -37,7 +38,7 @@ public:
     bool Ran() const { return ran_; }
     // The error that stopped the run; null when it completed.
     std::exception_ptr RunError() const { return runError_; }
-    // The metrics of the run, when asked for.
+    // The metrics of the run, when asked for (see StreamedSteps::Metrics).
     pidanalysis::RunMetrics Metrics() const;
 
 private:
@@ -46,11 +47,12 @@ private:
     pidcore::RunProgress* progress_;
     pidseries::MemoryBudget* budget_;
     unsigned threads_;
-    bool withMetrics_;
+    std::optional<pidanalysis::MetricsSettings> metricsSettings_;
     pidtable::CsvLayout layout_;
     mutable bool ran_ = false;
     mutable std::exception_ptr runError_;
     mutable std::optional<pidanalysis::MetricsAccumulator> metrics_;
+    mutable std::optional<pidanalysis::RunMetrics> figures_;
 };
 
 }  // namespace pidbatch

@@ -82,6 +82,31 @@ public:
     // done grows from call to call and ends at total when that run completes.
     // False stops the command, which then throws ERunCancelled.
     virtual bool Proceed(Controller controller, std::int64_t done, std::int64_t total) = 0;
+    // Told as the command comes to each run, before it reads the values that
+    // run reads: the normal run's at the command's start (the schedule is
+    // read for it), the scaled run's once the normal run completed. Whatever
+    // stops the command stops the run last told.
+    virtual void Begins(Controller controller) { static_cast<void>(controller); }
+};
+
+// The run a command is at, for a caller that reports which run stopped: a
+// progress that passes every report on to next, when given. For one thread.
+class RunStage final : public RunProgress {
+public:
+    explicit RunStage(RunProgress* next = nullptr) : next_(next) {}
+    bool Proceed(Controller controller, std::int64_t done, std::int64_t total) override {
+        return next_ == nullptr || next_->Proceed(controller, done, total);
+    }
+    void Begins(Controller controller) override {
+        run_ = controller;
+        if (next_ != nullptr) next_->Begins(controller);
+    }
+    // The run last begun: the normal run before the command starts.
+    Controller Run() const { return run_; }
+
+private:
+    RunProgress* next_;
+    Controller run_ = Controller::Normal;
 };
 
 // A command stopped through its progress: no fault, nothing to report.

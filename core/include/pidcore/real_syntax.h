@@ -1,6 +1,6 @@
 // The syntax of a real value in a value box, read into its parts, and its
 // value: the one grammar of decimal numbers, which the command line's sweep
-// ranges and map ranges read too.
+// and map ranges and the metrics' settings read too.
 #pragma once
 
 #include <optional>
@@ -27,7 +27,8 @@ std::optional<RealSyntax> ScanReal(std::string_view line, std::string_view separ
 
 // The value of a line correctly rounded to the extended format, or nothing
 // when the line is not a valid real written with decimalSeparator (a Unicode
-// code point; the line is UTF-8) or lies beyond the extended range.
+// code point; the line is UTF-8) or lies beyond the extended range: as a
+// value box's real converts.
 std::optional<long double> ParseReal(std::string_view line, char32_t decimalSeparator);
 
 }  // namespace pidcore

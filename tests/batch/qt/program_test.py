@@ -194,32 +194,87 @@ class TestBatch(unittest.TestCase):
         self.assertIn("give one of them", out.stderr.decode())
 
     def test_stopped_run_says_where_and_why_in_table_and_json(self):
-        # Each place a run can stop: the steps all three series reached, and
-        # the message, whether the series are kept for a table or not.
+        # Each place a run can stop: the run it stopped and the first step
+        # that run did not reach, the message, and the figures of what it
+        # reached (the normal controller's alone where the scaled run drew
+        # nothing), whether the series are kept for a table, for an image or
+        # not at all.
+        normal, scaled = "Нормальный ПИДР", "ПИДР VEL'a"
         cases = (
-            ("memo5:1=x", 0, "'x' is not a valid integer value."),
-            ("memo3:3=0", 0, "Floating point division by zero."),
-            ("memo1:0=x", 0, "'x' is not a valid floating point value."),
-            ("memo1:3=1e4932", 1, "Floating point overflow."),
+            (("memo5:1=x",), normal, 0, 0, "'x' is not a valid integer value."),
+            (("memo3:3=0",), normal, 1, 1, "Floating point division by zero."),
+            (("memo3:0=50", "memo5:0=1000"), normal, 505, 505, "Floating point overflow."),
+            (("memo1:0=x",), scaled, 0, 401, "'x' is not a valid floating point value."),
+            (("memo1:3=1e4932",), scaled, 1, 1, "Floating point overflow."),
             # Shown escaped in all three, JSON's string too.
-            ("memo3:0=a\tb\x9b\u202e", 0, "'a\\x09b\\u009B\\u202E' is not a valid floating point value."),
+            (("memo3:0=a\tb\x9b\u202e",), normal, 0, 0,
+             "'a\\x09b\\u009B\\u202E' is not a valid floating point value."),
         )
-        for setting, step, message in cases:
-            for extra in ((), ("--csv", "run.csv")):
-                with self.subTest(setting=setting, extra=extra):
-                    out = self.run_program("--batch", "--metrics", "--set", setting, *extra)
+        for settings, run, step, steps, message in cases:
+            alone = run == normal or step == 0
+            sets = [arg for setting in settings for arg in ("--set", setting)]
+            for extra in ((), ("--csv", "run.csv"), ("--image", "run.png")):
+                with self.subTest(settings=settings, extra=extra):
+                    out = self.run_program("--batch", "--metrics", *sets, *extra)
                     self.assertEqual(out.returncode, 1)
                     lines = out.stdout.decode().splitlines()
-                    self.assertEqual(lines[0], f"Run stopped at step {step}: {message}")
-                    self.assertTrue(lines[1].startswith(f"Steps 0 to {step - 1} " if step else "No steps "),
+                    self.assertEqual(lines[0], f"{run} stopped at step {step}: {message}")
+                    self.assertTrue(lines[1].startswith(f"Steps 0 to {steps - 1} " if steps else "No steps "),
                                     lines[1])
+                    self.assertTrue(lines[1].endswith(normal if alone else scaled), lines[1])
                     self.assertNotIn("Whole run", out.stdout.decode())
                     self.assertEqual(out.stderr.decode().splitlines()[-1], message)
-                    out = self.run_program("--batch", "--json", "--set", setting, *extra)
+                    out = self.run_program("--batch", "--json", *sets, *extra)
                     self.assertEqual(out.returncode, 1)
                     figures = json.loads(out.stdout)
-                    self.assertEqual(figures["steps"], step)
-                    self.assertEqual(figures["stopped"], {"step": step, "message": message})
+                    self.assertEqual(figures["steps"], steps)
+                    self.assertEqual(figures["stopped"], {"controller": "normal" if run == normal else "scaled",
+                                                          "step": step, "message": message})
+                    self.assertEqual(figures["scaled"] is None, alone)
+                    if steps == 505:
+                        self.assertGreater(figures["normal"]["iae"], 0)
+
+    def test_level_figures_with_their_settings(self):
+        # The extended figures and the settings, in the table, in JSON and in
+        # a sweep's level columns; the same from the series kept for a table
+        # or an image. Without them the output is that of the defaults.
+        out = self.run_program("--batch", "--metrics", "--extended", "--settling-band", "5",
+                               "--rise-limits", "5:95")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        table = out.stdout.decode()
+        for row in ("Rise steps (5-95 %)", "Settling steps (±5 %)", "Peak (at step)", "Undershoot %",
+                    "Settling min", "Settling max"):
+            self.assertIn("\n" + row + " ", table)
+        plain = self.run_program("--batch", "--metrics").stdout.decode()
+        self.assertNotIn("Peak", plain)
+        self.assertEqual(self.run_program("--batch", "--metrics", "--settling-band", "2", "--rise-limits",
+                                          "10:90").stdout.decode(), plain)
+        args = ("--batch", "--json", "--extended", "--settling-band", "2.5")
+        out = self.run_program(*args)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        figures = json.loads(out.stdout)
+        self.assertEqual(figures["settings"], {"settling_band_percent": 2.5, "rise_limits_percent": [10, 90]})
+        for level in figures["levels"]:
+            for controller in ("normal", "scaled"):
+                self.assertEqual(list(level[controller])[4:],
+                                 ["peak", "peak_step", "undershoot_percent", "settling_min", "settling_max"])
+        for extra in (("--csv", "run.csv"), ("--image", "run.png")):
+            self.assertEqual(self.run_program(*args, *extra).stdout, out.stdout)
+        out = self.run_program("--batch", "--sweep", "memo3:0=1:2:1", "--level", "2", "--extended")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        header, rows = self.rows(out.stdout)
+        self.assertIn(",normal_final_error,normal_peak,normal_peak_step,normal_undershoot_percent,"
+                      "normal_settling_min,normal_settling_max,scaled_overshoot_percent,", header)
+        self.assertEqual([len(row) for row in rows], [header.count(",") + 1] * 2)
+        for args, message in (
+                (("--extended",), "--extended needs --metrics, --json or --level"),
+                (("--metrics", "--settling-band", "0"),
+                 "--settling-band: '0' is not a percentage above 0 and below 100"),
+                (("--json", "--rise-limits", "90:10"),
+                 "--rise-limits: '90:10' is not A:B, two percentages with 0 <= A < B <= 100")):
+            out = self.run_program("--batch", *args)
+            self.assertEqual(out.returncode, 2)
+            self.assertIn(message, out.stderr.decode())
 
     def test_table_written_during_the_run_is_the_kept_series_table(self):
         # With --image the three series are kept for the chart and the table
@@ -495,7 +550,7 @@ class TestBatch(unittest.TestCase):
         out = self.run_program("--batch", "--metrics", "--stability", "--set", "memo3:3=0")
         self.assertEqual((out.returncode, out.stderr), (1, b"Floating point division by zero.\n"))
         text = out.stdout.decode()
-        self.assertTrue(text.startswith("Run stopped at step 0: Floating point division by zero.\n"), text)
+        self.assertTrue(text.startswith("Нормальный ПИДР stopped at step 1: Floating point division by zero.\n"), text)
         self.assertIn("\n\nClosed loop", text)
         out = self.run_program("--batch", "--stability", "--csv", "-")
         self.assertEqual(out.returncode, 2)

@@ -92,6 +92,11 @@ inline constexpr char kNotAShard[] = "--shard: '%s' is not K/N with 1 <= K <= N"
 inline constexpr char kShardNeedsSweep[] = "--shard needs --sweep";
 inline constexpr char kNotALevel[] = "--level: '%s' is not a level number from 1 to %s";
 inline constexpr char kLevelNeedsSweep[] = "--level needs --sweep";
+// A setting of the level figures: the setting's name (an option, or the
+// metrics window's label), then the text it was given.
+inline constexpr char kNotABand[] = "%s: '%s' is not a percentage above 0 and below 100";
+inline constexpr char kNotRiseLimits[] = "%s: '%s' is not A:B, two percentages with 0 <= A < B <= 100";
+inline constexpr char kNeedsLevelFigures[] = "%s needs --metrics, --json or --level";
 inline constexpr char kNotJobs[] = "--jobs: '%s' is not a number of processors from 1 to %s";
 inline constexpr char kMergeNeedsParts[] = "--merge needs the files of the parts, part 1 first";
 inline constexpr char kMergeNeedsSweep[] = "--merge needs the sweep's --sweep options";
